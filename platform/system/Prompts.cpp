@@ -1,0 +1,130 @@
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace vantrel {
+namespace {
+
+QWidget* activeParent() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class DesktopPrompts final : public PromptService {
+public:
+    void message(MessageKind kind, const QString& title, const QString& text) override
+    {
+        QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, activeParent());
+        box.exec();
+    }
+    bool askYesNo(const QString& title, const QString& text, MessageKind kind) override
+    {
+        QMessageBox box(iconOf(kind), title, text, QMessageBox::Yes | QMessageBox::No, activeParent());
+        box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+        box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+        return box.exec() == QMessageBox::Yes;
+    }
+    Answer askYesNoCancel(const QString& title, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, activeParent());
+        box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+        box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+        }
+    }
+    bool askOkCancel(const QString& title, const QString& text, MessageKind kind) override
+    {
+        QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, activeParent());
+        box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        return box.exec() == QMessageBox::Ok;
+    }
+    QString saveFileName(const FileDialogRequest& r) override
+    {
+        QFileDialog dlg(activeParent(), r.title, r.directory, toQtFileFilter(r.filter));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(r.defaultSuffix);
+        if (!r.fileName.isEmpty())
+            dlg.selectFile(r.fileName);
+        if (!r.overwritePrompt)
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    }
+    QString openFileName(const FileDialogRequest& r) override
+    {
+        return QFileDialog::getOpenFileName(activeParent(), r.title, r.directory, toQtFileFilter(r.filter));
+    }
+    QStringList openFileNames(const FileDialogRequest& r) override
+    {
+        return QFileDialog::getOpenFileNames(activeParent(), r.title, r.directory, toQtFileFilter(r.filter));
+    }
+    QString folderName(const QString& title, const QString& directory) override
+    {
+        return QFileDialog::getExistingDirectory(activeParent(), title, directory);
+    }
+    int execDialog(QDialog& dialog) override { return dialog.exec(); }
+    void preview(const QString& title, const std::function<void(QWidget*)>& show) override
+    {
+        (void)title;
+        show(activeParent());
+    }
+};
+
+class RealWaits final : public WaitService {
+public:
+    void pause(int milliseconds) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+    void processEvents() override { QApplication::processEvents(); }
+};
+
+DesktopPrompts gDesktopPrompts;
+RealWaits gRealWaits;
+PromptService* gPrompts = &gDesktopPrompts;
+WaitService* gWaits = &gRealWaits;
+
+} // namespace
+
+PromptService& prompts() { return *gPrompts; }
+void setPrompts(PromptService* service) { gPrompts = service ? service : &gDesktopPrompts; }
+WaitService& waits() { return *gWaits; }
+void setWaits(WaitService* service) { gWaits = service ? service : &gRealWaits; }
+
+QString toQtFileFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                   QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace vantrel

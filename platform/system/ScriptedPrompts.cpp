@@ -1,0 +1,123 @@
+#include "ScriptedPrompts.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+namespace vantrel {
+
+ScriptedPrompts::ScriptedPrompts()
+{
+    setPrompts(this);
+    setWaits(this);
+}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    setPrompts(nullptr);
+    setWaits(nullptr);
+}
+
+QStringList ScriptedPrompts::texts() const
+{
+    QStringList out;
+    for (const auto& r : recorded)
+        out << r.text;
+    return out;
+}
+
+QString ScriptedPrompts::lastText() const { return recorded.isEmpty() ? QString() : recorded.last().text; }
+
+int ScriptedPrompts::count(const QString& call) const
+{
+    int n = 0;
+    for (const auto& r : recorded)
+        n += r.call == call ? 1 : 0;
+    return n;
+}
+
+void ScriptedPrompts::clear()
+{
+    recorded.clear();
+    pauses.clear();
+}
+
+void ScriptedPrompts::message(MessageKind kind, const QString& title, const QString& text)
+{
+    recorded.append({QStringLiteral("message"), kind, title, text});
+}
+
+bool ScriptedPrompts::askYesNo(const QString& title, const QString& text, MessageKind kind)
+{
+    recorded.append({QStringLiteral("askYesNo"), kind, title, text});
+    if (yesNo.empty())
+        return defaultYes;
+    const bool answer = yesNo.front();
+    yesNo.pop_front();
+    return answer;
+}
+
+Answer ScriptedPrompts::askYesNoCancel(const QString& title, const QString& text)
+{
+    recorded.append({QStringLiteral("askYesNoCancel"), MessageKind::Question, title, text});
+    if (yesNoCancel.empty())
+        return defaultYes ? Answer::Yes : Answer::Cancel;
+    const Answer answer = yesNoCancel.front();
+    yesNoCancel.pop_front();
+    return answer;
+}
+
+bool ScriptedPrompts::askOkCancel(const QString& title, const QString& text, MessageKind kind)
+{
+    recorded.append({QStringLiteral("askOkCancel"), kind, title, text});
+    if (yesNo.empty())
+        return defaultYes;
+    const bool answer = yesNo.front();
+    yesNo.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompts::nextFile(const QString& call, const QString& title)
+{
+    recorded.append({call, MessageKind::Question, title, QString()});
+    if (files.empty())
+        return {};
+    QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+QString ScriptedPrompts::saveFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("saveFileName"), r.title); }
+QString ScriptedPrompts::openFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("openFileName"), r.title); }
+QString ScriptedPrompts::folderName(const QString& title, const QString&) { return nextFile(QStringLiteral("folderName"), title); }
+
+QStringList ScriptedPrompts::openFileNames(const FileDialogRequest& r)
+{
+    recorded.append({QStringLiteral("openFileNames"), MessageKind::Question, r.title, QString()});
+    if (fileLists.empty())
+        return {};
+    QStringList f = fileLists.front();
+    fileLists.pop_front();
+    return f;
+}
+
+int ScriptedPrompts::execDialog(QDialog& dialog)
+{
+    recorded.append({QStringLiteral("execDialog"), MessageKind::Information, dialog.windowTitle(), dialog.objectName()});
+    if (!dialogHandler)
+        return QDialog::Rejected;
+    dialog.show();
+    const int result = dialogHandler(dialog);
+    dialog.hide();
+    return result;
+}
+
+void ScriptedPrompts::preview(const QString& title, const std::function<void(QWidget*)>&)
+{
+    recorded.append({QStringLiteral("preview"), MessageKind::Information, title, QString()});
+}
+
+void ScriptedPrompts::pause(int milliseconds) { pauses.append(milliseconds); }
+
+void ScriptedPrompts::processEvents() { QCoreApplication::processEvents(); }
+
+} // namespace vantrel

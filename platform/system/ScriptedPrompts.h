@@ -1,0 +1,61 @@
+#pragma once
+// Test double of PromptService and WaitService: records every prompt and answers from scripts.
+// Installed for the lifetime of the object, so a test writes `ScriptedPrompts prompts;`.
+
+#include "Prompts.h"
+
+#include <QList>
+#include <deque>
+
+namespace vantrel {
+
+struct RecordedPrompt {
+    QString call;  // "message", "askYesNo", "askYesNoCancel", "askOkCancel", "saveFileName", ...
+    MessageKind kind = MessageKind::Information;
+    QString title;
+    QString text;
+};
+
+class ScriptedPrompts final : public PromptService, public WaitService {
+public:
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    // Answers used in order; when a queue is empty the default answer applies.
+    std::deque<bool> yesNo;           // askYesNo and askOkCancel
+    std::deque<Answer> yesNoCancel;
+    std::deque<QString> files;        // saveFileName, openFileName, folderName
+    std::deque<QStringList> fileLists;
+    bool defaultYes = false;
+    // Called for execDialog; the dialog is shown (not modal) while it runs. Default: rejects.
+    std::function<int(QDialog&)> dialogHandler;
+    QList<RecordedPrompt> recorded;
+    QList<int> pauses;                // every fixed pause asked for, in milliseconds
+
+    // Texts of the recorded prompts, for short assertions.
+    QStringList texts() const;
+    QString lastText() const;
+    int count(const QString& call) const;
+    void clear();
+
+    void message(MessageKind kind, const QString& title, const QString& text) override;
+    bool askYesNo(const QString& title, const QString& text, MessageKind kind) override;
+    Answer askYesNoCancel(const QString& title, const QString& text) override;
+    bool askOkCancel(const QString& title, const QString& text, MessageKind kind) override;
+    QString saveFileName(const FileDialogRequest& request) override;
+    QString openFileName(const FileDialogRequest& request) override;
+    QStringList openFileNames(const FileDialogRequest& request) override;
+    QString folderName(const QString& title, const QString& directory) override;
+    int execDialog(QDialog& dialog) override;
+    void preview(const QString& title, const std::function<void(QWidget*)>& show) override;
+
+    void pause(int milliseconds) override;
+    void processEvents() override;
+
+private:
+    QString nextFile(const QString& call, const QString& title);
+};
+
+} // namespace vantrel
