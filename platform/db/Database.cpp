@@ -1,0 +1,479 @@
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace vantrel::db {
+namespace {
+
+QString lastError(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接"); }
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql, int offset, int* nextOffset) : db_(db)
+    {
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.constData() + offset, sql.size() - offset, &stmt_, &tail);
+        if (rc != SQLITE_OK)
+            throw DbError(lastError(db));
+        *nextOffset = tail ? static_cast<int>(tail - sql.constData()) : sql.size();
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+    void bind(const QVariantList& params)
+    {
+        const int expected = sqlite3_bind_parameter_count(stmt_);
+        if (expected != params.size())
+            throw DbError(QStringLiteral("参数个数不符：需要 %1 个，给出 %2 个").arg(expected).arg(params.size()));
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            int rc = SQLITE_OK;
+            if (v.isNull() || !v.isValid()) {
+                rc = sqlite3_bind_null(stmt_, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt_, i + 1, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob(stmt_, i + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt_, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                throw DbError(lastError(db_));
+        }
+    }
+
+    // Steps once; true while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DbError(lastError(db_));
+    }
+
+    QVariant column(int i) const
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                       sqlite3_column_bytes(stmt_, i)));
+        default:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                              sqlite3_column_bytes(stmt_, i)));
+        }
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool hasDatabaseHeader(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+} // namespace
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& path)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
+    if (!hasDatabaseHeader(path))
+        throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(QDir::toNativeSeparators(path)));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = lastError(db);
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+    }
+    db_ = db;
+    path_ = path;
+    sqlite3_busy_timeout(db_, 10000);
+    try {
+        // Rollback journal: a closed database is one file that can be copied as a whole.
+        execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        close();
+        throw DbError(QStringLiteral("文件不是有效的数据库：%1（%2）").arg(QDir::toNativeSeparators(path), e.message()));
+    }
+}
+
+void Connection::create(const QString& path)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = lastError(db);
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("无法创建数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+    }
+    db_ = db;
+    path_ = path;
+    execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+void Connection::setConnectionString(const QString& text) { connectionString_ = text; }
+
+QString Connection::dataSourceOf(const QString& connectionString)
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*Data Source\\s*=\\s*([^;]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(connectionString);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+void Connection::setConnected(bool connected)
+{
+    if (!connected) {
+        close();
+        return;
+    }
+    if (isOpen())
+        return;
+    open(dataSourceOf(connectionString_));
+}
+
+void Connection::requireOpen() const
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库未连接"));
+}
+
+int Connection::execute(const QString& sql)
+{
+    requireOpen();
+    const QByteArray text = sql.toUtf8();
+    int offset = 0;
+    int changed = 0;
+    while (offset < text.size()) {
+        int next = offset;
+        Statement st(db_, text, offset, &next);
+        if (!st.get()) { // only white space or a comment was left
+            offset = next;
+            if (next == offset)
+                break;
+            continue;
+        }
+        while (st.step()) {
+        }
+        changed = sqlite3_changes(db_);
+        offset = next;
+    }
+    return changed;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return execute(sql);
+    requireOpen();
+    const QByteArray text = sql.toUtf8();
+    int next = 0;
+    Statement st(db_, text, 0, &next);
+    if (!st.get())
+        return 0;
+    st.bind(params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    requireOpen();
+    const QByteArray text = sql.toUtf8();
+    int next = 0;
+    Statement st(db_, text, 0, &next);
+    if (!st.get())
+        return {};
+    st.bind(params);
+    return st.step() ? st.column(0) : QVariant();
+}
+
+void Connection::beginTransaction() { execute(QStringLiteral("BEGIN")); }
+void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+void Connection::rollback()
+{
+    if (inTransaction())
+        execute(QStringLiteral("ROLLBACK"));
+}
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::attach(const QString& path, const QString& alias)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
+    if (!hasDatabaseHeader(path))
+        throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(QDir::toNativeSeparators(path)));
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(alias).hasMatch())
+        throw DbError(QStringLiteral("无效的数据库别名：%1").arg(alias));
+    execute(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {path});
+}
+
+void Connection::detach(const QString& alias)
+{
+    execute(QStringLiteral("DETACH DATABASE ") + alias);
+}
+
+void Connection::backupTo(const QString& path)
+{
+    requireOpen();
+    QFile::remove(path);
+    sqlite3* target = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString message = lastError(target);
+        sqlite3_close(target);
+        throw DbError(QStringLiteral("无法创建数据库副本 %1：%2").arg(QDir::toNativeSeparators(path), message));
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main");
+    if (!backup) {
+        const QString message = lastError(target);
+        sqlite3_close(target);
+        throw DbError(message);
+    }
+    sqlite3_backup_step(backup, -1);
+    const int rc = sqlite3_backup_finish(backup);
+    const QString message = lastError(target);
+    sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(target);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("数据库复制失败：%1").arg(message));
+}
+
+QStringList Connection::tableNames() const
+{
+    requireOpen();
+    QStringList out;
+    DataSet ds(const_cast<Connection*>(this));
+    ds.open(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.asString(QStringLiteral("name"));
+    return out;
+}
+
+QStringList Connection::columnNames(const QString& table) const
+{
+    requireOpen();
+    QStringList out;
+    DataSet ds(const_cast<Connection*>(this));
+    ds.open(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.asString(QStringLiteral("name"));
+    return out;
+}
+
+bool Connection::hasTable(const QString& table) const
+{
+    requireOpen();
+    return const_cast<Connection*>(this)
+               ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE"),
+                        {table})
+               .toInt() > 0;
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.beginTransaction(); }
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            connection_.rollback();
+        } catch (...) { // a failed rollback leaves SQLite to roll back on close
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    connection_.commit();
+    done_ = true;
+}
+
+int Command::execute()
+{
+    if (!connection_)
+        throw DbError(QStringLiteral("数据库未连接"));
+    return connection_->execute(commandText_);
+}
+
+QString Field::asString() const
+{
+    if (isNull())
+        return {};
+    if (value_.typeId() == QMetaType::Double)
+        return QString::number(value_.toDouble(), 'g', 15);
+    return value_.toString();
+}
+
+double Field::asFloat() const
+{
+    if (isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = value_.typeId() == QMetaType::QString ? value_.toString().trimmed().toDouble(&ok) : value_.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+int Field::asInteger() const
+{
+    const double d = asFloat();
+    return static_cast<int>(std::llround(d));
+}
+
+bool Field::asBoolean() const { return asFloat() != 0.0; }
+
+void DataSet::open()
+{
+    close();
+    if (!connection_ || !connection_->isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QByteArray text = commandText_.toUtf8();
+    int next = 0;
+    Statement st(connection_->handle(), text, 0, &next);
+    if (!st.get())
+        throw DbError(QStringLiteral("空的查询语句"));
+    st.bind(params_);
+    const int n = sqlite3_column_count(st.get());
+    fields_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        fields_.push_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
+    try {
+        while (st.step()) {
+            std::vector<QVariant> row;
+            row.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(st.column(i));
+            rows_.push_back(std::move(row));
+        }
+    } catch (...) {
+        fields_.clear();
+        rows_.clear();
+        throw;
+    }
+    active_ = true;
+    current_ = 0;
+}
+
+void DataSet::open(const QString& sql, const QVariantList& params)
+{
+    commandText_ = sql;
+    params_ = params;
+    open();
+}
+
+void DataSet::close()
+{
+    active_ = false;
+    fields_.clear();
+    rows_.clear();
+    current_ = 0;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList out;
+    for (const auto& f : fields_)
+        out << f;
+    return out;
+}
+
+int DataSet::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Field DataSet::field(const QString& name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("找不到字段：%1").arg(name));
+    return field(i);
+}
+
+Field DataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(QStringLiteral("字段序号越界：%1").arg(index));
+    if (eof() || current_ < 0)
+        throw DbError(QStringLiteral("没有当前记录"));
+    return Field(fields_[static_cast<size_t>(index)], rows_[static_cast<size_t>(current_)][static_cast<size_t>(index)]);
+}
+
+QString quoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString sqlNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qlonglong>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace vantrel::db

@@ -1,0 +1,185 @@
+#pragma once
+// Our thin layer over SQLite, shaped like the connection / command / dataset trio the windows were
+// designed around: a Connection opened on one database file, a Command that runs statement texts on
+// it, and a DataSet that holds the rows of one query with a current record, fields read by name
+// without regard to case, and Null read as 0 or empty text.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+namespace vantrel::db {
+
+// Every failure of the layer: opening, preparing or running a statement.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file. A missing file or a file that is not a database fails with
+    // DbError; an empty database is never created here.
+    void open(const QString& path);
+    // Creates a new, empty database file (used by tools and tests that build databases).
+    void create(const QString& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Connection-string form of the Windows design: "...;Data Source=<path>;..." (other properties
+    // such as the provider and password are accepted and ignored). setConnected(true) opens it.
+    void setConnectionString(const QString& text);
+    QString connectionString() const { return connectionString_; }
+    void setConnected(bool connected);
+    bool connected() const { return isOpen(); }
+    static QString dataSourceOf(const QString& connectionString);
+
+    // Runs one or more statements separated by ";" (no parameters), or one statement with bound
+    // parameters. Returns the number of rows the last statement changed.
+    int execute(const QString& sql);
+    int execute(const QString& sql, const QVariantList& params);
+    // The first column of the first row of a query, or an invalid QVariant when it has no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Makes another database file reachable as `alias`.table in statements.
+    void attach(const QString& path, const QString& alias);
+    void detach(const QString& alias);
+    // Copies the open database into a file (works while the database is open and in use).
+    void backupTo(const QString& path);
+
+    QStringList tableNames() const;
+    QStringList columnNames(const QString& table) const;
+    bool hasTable(const QString& table) const;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    void requireOpen() const;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString connectionString_;
+};
+
+// RAII transaction: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+// A statement text on a connection, run without a result (the ADO command).
+class Command {
+public:
+    explicit Command(Connection* connection = nullptr) : connection_(connection) {}
+    void setConnection(Connection* connection) { connection_ = connection; }
+    Connection* connection() const { return connection_; }
+    void setCommandText(const QString& text) { commandText_ = text; }
+    QString commandText() const { return commandText_; }
+    void setCommandTimeout(int seconds) { timeout_ = seconds; }
+    int commandTimeout() const { return timeout_; }
+    int execute();
+
+private:
+    Connection* connection_ = nullptr;
+    QString commandText_;
+    int timeout_ = 30;
+};
+
+// One field of the current record.
+class Field {
+public:
+    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) {}
+    const QString& name() const { return name_; }
+    const QVariant& value() const { return value_; }
+    bool isNull() const { return value_.isNull() || !value_.isValid(); }
+    QString asString() const;   // Null reads as empty text
+    double asFloat() const;     // Null and non-numbers read as 0
+    int asInteger() const;      // Null and non-numbers read as 0
+    bool asBoolean() const;
+
+private:
+    QString name_;
+    QVariant value_;
+};
+
+// The rows of one query, held in memory, with a current record (the ADO dataset).
+class DataSet {
+public:
+    explicit DataSet(Connection* connection = nullptr) : connection_(connection) {}
+    void setConnection(Connection* connection) { connection_ = connection; }
+    Connection* connection() const { return connection_; }
+    void setCommandText(const QString& text) { commandText_ = text; }
+    QString commandText() const { return commandText_; }
+    void setParameters(const QVariantList& params) { params_ = params; }
+
+    void open();                       // runs the command text; the cursor is on the first record
+    void open(const QString& sql, const QVariantList& params = {});
+    void close();
+    bool active() const { return active_; }
+
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    QString fieldName(int index) const { return fields_.at(static_cast<size_t>(index)); }
+    QStringList fieldNames() const;
+    bool hasField(const QString& name) const { return indexOf(name) >= 0; }
+
+    bool eof() const { return !active_ || current_ >= recordCount(); }
+    bool bof() const { return !active_ || current_ < 0 || recordCount() == 0; }
+    void first() { current_ = 0; }
+    void last() { current_ = recordCount() - 1; }
+    void next() { if (current_ < recordCount()) ++current_; }
+    void prior() { if (current_ >= 0) --current_; }
+    // Moves to the k-th record counted from 1; beyond the last record the dataset is at eof.
+    void moveToRecord(int k) { current_ = k - 1; }
+    int recNo() const { return current_ + 1; }
+
+    Field field(const QString& name) const;   // by name, without regard to case; throws when absent
+    Field field(int index) const;
+    QVariant value(const QString& name) const { return field(name).value(); }
+    QString asString(const QString& name) const { return field(name).asString(); }
+    double asFloat(const QString& name) const { return field(name).asFloat(); }
+    int asInteger(const QString& name) const { return field(name).asInteger(); }
+
+private:
+    int indexOf(const QString& name) const;
+    Connection* connection_ = nullptr;
+    QString commandText_;
+    QVariantList params_;
+    bool active_ = false;
+    std::vector<QString> fields_;
+    std::vector<std::vector<QVariant>> rows_;
+    int current_ = 0;
+};
+
+// The one quoting helper: a text as an SQL literal, single quotes doubled.
+QString quoted(const QString& text);
+// A number as SQL text, always in the C locale, without exponent for ordinary amounts.
+QString sqlNumber(double value);
+
+} // namespace vantrel::db

@@ -1,0 +1,140 @@
+#include "Database.h"
+#include "DayNumber.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vantrel::db;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("VANTRELdb.mdb"));
+    Connection cn;
+    void SetUp() override
+    {
+        Connection maker;
+        maker.create(path);
+        maker.execute(QStringLiteral(
+            "CREATE TABLE tProjInfo (sProjID TEXT COLLATE NOCASE, sProjName TEXT, iYearLX INTEGER, fAmount REAL);"
+            "INSERT INTO tProjInfo VALUES ('2013AA001', 'Alpha', 2013, 12.5);"
+            "INSERT INTO tProjInfo VALUES ('2013AA002', NULL, 2013, NULL);"));
+        maker.close();
+        cn.open(path);
+    }
+};
+
+} // namespace
+
+TEST(Connection, RefusesMissingFilesAndFilesThatAreNotDatabases)
+{
+    QTemporaryDir dir;
+    Connection cn;
+    const QString missing = dir.filePath(QStringLiteral("none.mdb"));
+    EXPECT_THROW(cn.open(missing), DbError);
+    EXPECT_FALSE(QFile::exists(missing)) << "opening must never create a database";
+
+    const QString text = dir.filePath(QStringLiteral("text.mdb"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database at all, just some text");
+    f.close();
+    EXPECT_THROW(cn.open(text), DbError);
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    QFile e(empty);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.close();
+    EXPECT_THROW(cn.open(empty), DbError);
+    EXPECT_FALSE(cn.isOpen());
+}
+
+TEST_F(Fixture, DataSetReadsFieldsByNameWithNullAsZeroOrEmpty)
+{
+    DataSet rs(&cn);
+    rs.open(QStringLiteral("select * from TPROJINFO order by sProjID"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.fieldCount(), 4);
+    EXPECT_EQ(rs.asString(QStringLiteral("SPROJNAME")), QStringLiteral("Alpha"));
+    EXPECT_DOUBLE_EQ(rs.asFloat(QStringLiteral("famount")), 12.5);
+    EXPECT_EQ(rs.field(QStringLiteral("fAmount")).asString(), QStringLiteral("12.5"));
+    rs.moveToRecord(2);
+    EXPECT_EQ(rs.asString(QStringLiteral("sProjName")), QString());
+    EXPECT_EQ(rs.asFloat(QStringLiteral("fAmount")), 0.0);
+    EXPECT_EQ(rs.asInteger(QStringLiteral("fAmount")), 0);
+    rs.next();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.field(QStringLiteral("sProjName")), DbError);
+
+    // The field list is known also when the query returns nothing.
+    rs.open(QStringLiteral("select sProjID, iYearLX from tProjInfo where 1=0"));
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_TRUE(rs.eof());
+}
+
+TEST_F(Fixture, BoundParametersCarryQuotesAndWildcardsAsText)
+{
+    cn.execute(QStringLiteral("insert into tProjInfo values (?, ?, ?, ?)"),
+               {QStringLiteral("X'1"), QStringLiteral("50% O'Neil"), 2013, 1.25});
+    DataSet rs(&cn);
+    rs.open(QStringLiteral("select sProjName from tProjInfo where sProjID=?"), {QStringLiteral("x'1")});
+    ASSERT_EQ(rs.recordCount(), 1) << "text keys compare without regard to case";
+    EXPECT_EQ(rs.asString(QStringLiteral("sProjName")), QStringLiteral("50% O'Neil"));
+    EXPECT_EQ(quoted(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+    EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo where sProjName=") + quoted(QStringLiteral("50% O'Neil"))).toInt(), 1);
+}
+
+TEST_F(Fixture, FailedTransactionLeavesTheOldRowsWhole)
+{
+    try {
+        Transaction t(cn);
+        cn.execute(QStringLiteral("delete from tProjInfo"));
+        cn.execute(QStringLiteral("insert into tNoSuchTable values (1)"));
+        t.commit();
+        FAIL() << "the insert must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("tNoSuchTable")));
+    }
+    EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+    EXPECT_FALSE(cn.inTransaction());
+}
+
+TEST_F(Fixture, AttachAndBackupReachOtherFiles)
+{
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    cn.backupTo(copy);
+    cn.execute(QStringLiteral("delete from tProjInfo"));
+    cn.attach(copy, QStringLiteral("src"));
+    cn.execute(QStringLiteral("insert into tProjInfo select * from src.tProjInfo"));
+    cn.detach(QStringLiteral("src"));
+    EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+    EXPECT_THROW(cn.attach(copy, QStringLiteral("x; drop table tProjInfo")), DbError);
+    EXPECT_EQ(Connection::dataSourceOf(QStringLiteral("Provider=P;User ID=Admin;Data Source=/a/b c.mdb;Persist Security Info=False")),
+              QStringLiteral("/a/b c.mdb"));
+    // The copy is a complete, single-file database.
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-journal")));
+    Connection other;
+    other.open(copy);
+    EXPECT_EQ(other.columnNames(QStringLiteral("tProjInfo")).size(), 4);
+}
+
+TEST(DayNumber, ConvertsBothWays)
+{
+    struct Case { QDateTime moment; double day; };
+    const Case cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 2.0},
+        {QDateTime(QDate(2013, 6, 30), QTime(12, 0)), 41455.5},
+        {QDateTime(QDate(2016, 12, 26), QTime(18, 0)), 42730.75},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(toDayNumber(c.moment), c.day);
+        EXPECT_EQ(fromDayNumber(c.day), c.moment);
+    }
+    EXPECT_EQ(dayNumberText(41455.5), QStringLiteral("2013-06-30 12:00:00"));
+    EXPECT_EQ(sqlNumber(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(sqlNumber(-1234567.0), QStringLiteral("-1234567"));
+    EXPECT_EQ(sqlNumber(12.34), QStringLiteral("12.34"));
+}
