@@ -156,7 +156,8 @@ void Connection::create(const QString& path)
     }
     db_ = db;
     path_ = path;
-    execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // Writing the header at once makes even an empty database a recognisable database file.
+    execute(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA user_version=1"));
 }
 
 void Connection::close()

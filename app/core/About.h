@@ -1,0 +1,16 @@
+#pragma once
+// The About box: created hidden at start-up, shown by the main window, hidden by its button.
+
+#include <QDialog>
+
+class QPushButton;
+
+class TForm_about : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm_about(QWidget* parent = nullptr);
+    QPushButton* Button1;
+    void Button1Click();
+};
+
+extern TForm_about* Form_about;

@@ -1,0 +1,141 @@
+#include "Common.h"
+#include "Datam.h"
+#include "IniFile.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "TestProgramFolder.h"
+
+#include <QDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommonFixture : ::testing::Test {
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    void SetUp() override
+    {
+        vantrel::IniFile(folder.file(QStringLiteral("Setup.ini")))
+            .writeString(QStringLiteral("Security"), QStringLiteral("DBPassword"), QStringLiteral("Pa55-word"));
+        folder.start();
+    }
+};
+
+} // namespace
+
+TEST_F(CommonFixture, FailingStatementIsLoggedWithItsTextAndRaisedAgain)
+{
+    vantrel::db::DataSet ds(&Datam->cn);
+    ds.open(QStringLiteral("select 1 as x"));
+    const QString sql = QStringLiteral("select * from tNoSuchTable");
+    EXPECT_THROW(Common->ExecSQLQuery(ds, sql), vantrel::db::DbError);
+    EXPECT_FALSE(ds.active());
+    EXPECT_THROW(Common->ExecSQLCommand(QStringLiteral("delete from tNoSuchTable")), vantrel::db::DbError);
+    const QStringList lines = folder.errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1Char('[')));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("] COMMON@TCommon.ExecSQLQuery :: ")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" (") + sql + QLatin1Char(')')));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("COMMON@TCommon.ExecSQLCommand :: ")));
+}
+
+TEST_F(CommonFixture, PasswordsNeverReachTheLog)
+{
+    const QString sql = QStringLiteral("insert into tProjInfo select * from [;database=/x/y.mdb;pwd=") + gsDBPassword +
+                        QStringLiteral("].tProjInfo");
+    EXPECT_THROW(Common->ExecSQLCommand(sql), vantrel::db::DbError);
+    Common->RecordClientError(QStringLiteral("TfrmMain"), QStringLiteral("TfrmMain.Test"),
+                              QStringLiteral("open failed with Pa55-word"));
+    const QString log = folder.errorLog();
+    EXPECT_FALSE(log.contains(QStringLiteral("Pa55-word")));
+    EXPECT_TRUE(log.contains(QStringLiteral("pwd=******")));
+    EXPECT_TRUE(log.contains(QStringLiteral("TfrmMain@TfrmMain.Test :: open failed with ******")));
+}
+
+TEST_F(CommonFixture, BoundParametersKeepTypedQuotesAsText)
+{
+    Common->ExecSQLCommand(QStringLiteral("create table tNames (sName text)"));
+    Common->ExecSQLCommand(QStringLiteral("insert into tNames values (?)"), {QStringLiteral("O'Neil') or 1=1 --")});
+    vantrel::db::DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, QStringLiteral("select count(*) as n from tNames where sName=?"), {QStringLiteral("O'Neil') or 1=1 --")});
+    EXPECT_EQ(ds.asInteger(QStringLiteral("n")), 1);
+}
+
+TEST(CommonTextHelpers, Table)
+{
+    struct Case { QString in; QString changed; bool checked; QString inverted; };
+    const Case cases[] = {
+        {QStringLiteral("a/b:c"), QStringLiteral("a／b：c"), false, QStringLiteral("a/b:c")},
+        {QStringLiteral("line\r\nbreak"), QStringLiteral("linebreak"), true, QStringLiteral("line\r\nbreak")},
+        {QString(), QString(), true, QString()},
+        {QStringLiteral("O'Neil"), QStringLiteral("O'Neil"), false, QStringLiteral("O''Neil")},
+        {QStringLiteral("say \"hi\" <x>|*?\\"), QStringLiteral("say “hi“ 〈x〉｜＊？＼"), false, QStringLiteral("say \"\"hi\"\" <x>|*?\\")},
+        {QStringLiteral("[20130001001] 项目"), QStringLiteral("[20130001001] 项目"), false, QStringLiteral("[20130001001] 项目")},
+        {QStringLiteral("高效节能电机研究"), QStringLiteral("高效节能电机研究"), true, QStringLiteral("高效节能电机研究")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TCommon::ChangeString(c.in), c.changed) << c.in.toStdString();
+        EXPECT_EQ(TCommon::CheckString(c.in), c.checked) << c.in.toStdString();
+        EXPECT_EQ(TCommon::TakeInvertedComma(c.in), c.inverted) << c.in.toStdString();
+    }
+}
+
+TEST(CommonTextHelpers, BracketsAndBinaryDigits)
+{
+    const QString node = QStringLiteral("[2013AB12345] 新型材料研究");
+    EXPECT_EQ(TCommon::GetStrInBrackets(node), QStringLiteral("2013AB12345"));
+    EXPECT_EQ(TCommon::GetStrOutBrackets(node), QStringLiteral("新型材料研究"));
+    EXPECT_EQ(TCommon::GetStrInBrackets(QStringLiteral("no bracket")), QString());
+    EXPECT_EQ(TCommon::GetStrOutBrackets(QStringLiteral("no bracket")), QString());
+    EXPECT_EQ(TCommon::ModifyString(QStringLiteral("0000000000"), 5, QStringLiteral("1")), QStringLiteral("0000100000"));
+
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    folder.start();
+    struct Case { QString digits; int value; };
+    const Case cases[] = {{QStringLiteral("101"), 5}, {QStringLiteral("12"), 4}, {QStringLiteral("0"), 0}, {QStringLiteral("1x1"), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Common->BinToDec(c.digits), c.value) << c.digits.toStdString();
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("COMMON@TCommon.BinToDec")));
+}
+
+TEST_F(CommonFixture, CreateHelpNumbersAndColoursTheLines)
+{
+    Datam->cnLib.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tHelp (sFileName TEXT COLLATE NOCASE, iTextFlag INTEGER, iSheetIndex INTEGER, "
+        "sDataTypeCode TEXT, sModuleCode TEXT, sTaskCode TEXT, sContentID TEXT, sContent TEXT, sColor TEXT);"
+        "DELETE FROM tHelp;"
+        "INSERT INTO tHelp VALUES ('BNE.cll',0,2,'E','N','B','003','  third  ','clBlue');"
+        "INSERT INTO tHelp VALUES ('BNE.cll',0,2,'E','N','B','001','first','clRed');"
+        "INSERT INTO tHelp VALUES ('BNE.cll',0,2,'E','N','B','002','second','');"
+        "INSERT INTO tHelp VALUES ('BNE.cll',0,3,'E','N','B','001','other sheet','clRed');"));
+    QTextEdit pane;
+    pane.setPlainText(QStringLiteral("old"));
+    Common->CreateHelp(QStringLiteral("BNE.cll "), 0, 2, &pane, QString(), QString(), QString());
+    ASSERT_EQ(pane.document()->blockCount(), 3);
+    const QStringList expected = {QStringLiteral("1.first"), QStringLiteral("2.second"), QStringLiteral("3.third")};
+    const QColor colours[] = {Qt::red, Qt::black, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        const QTextBlock block = pane.document()->findBlockByNumber(i);
+        EXPECT_EQ(block.text(), expected[i]);
+        EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), colours[i]) << i;
+    }
+    Common->CreateHelp(QString(), 7, 0, &pane, QString(), QString(), QString());
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("COMMON@TCommon.CreateHelp")));
+}
+
+TEST_F(CommonFixture, RandomFileNamesAreFreshAndDistinct)
+{
+    QDir().mkpath(folder.file(QStringLiteral("Temp")));
+    QString previous;
+    for (int i = 0; i < 50; ++i) {
+        const QString name = Common->GetRandomFileName();
+        EXPECT_TRUE(name.startsWith(folder.path() + QStringLiteral("Temp/temp")));
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".zov")));
+        EXPECT_NE(name, previous);
+        previous = name;
+    }
+}

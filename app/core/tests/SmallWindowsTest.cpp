@@ -1,0 +1,71 @@
+#include "About.h"
+#include "PicInfo.h"
+#include "Progress.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "TestProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(ProgressWindow, HidingDoesNotStopTheOperationAndTheOwnerIsLockedMeanwhile)
+{
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    folder.start();
+    EXPECT_EQ(frmProgress->windowTitle(), gsSystemTitle);
+    EXPECT_FALSE(frmProgress->isVisible());
+    QWidget owner;
+    {
+        ProgressRun run(QStringLiteral("正在读入[表2]表数据..."), 4, &owner);
+        EXPECT_TRUE(frmProgress->isVisible());
+        EXPECT_FALSE(owner.isEnabled());
+        EXPECT_EQ(frmProgress->lblCaption->text(), QStringLiteral("正在读入[表2]表数据..."));
+        run.step();
+        frmProgress->Button1->click();
+        EXPECT_FALSE(frmProgress->isVisible());
+        run.step();
+        run.step(QStringLiteral("正在保存..."));
+        EXPECT_EQ(frmProgress->Gauge1->value(), 3);
+        EXPECT_EQ(frmProgress->Gauge1->maximum(), 4);
+    }
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_FALSE(frmProgress->isVisible());
+    frmProgress->Gauge1->setValue(3);
+    frmProgress->Timer1Timer();
+    frmProgress->Timer1Timer();
+    EXPECT_EQ(frmProgress->Gauge1->value(), 4);
+}
+
+TEST(IconLegend, OneInstanceWhileOpenAndANewOneAfterClosing)
+{
+    TfrmPicInfo* first = ensurePicInfo();
+    first->show();
+    EXPECT_EQ(ensurePicInfo(), first);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("图标释义"));
+    EXPECT_EQ(first->findChildren<QLabel*>().size(), 8);
+    first->cmdCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmPicInfo, nullptr);
+    TfrmPicInfo* second = ensurePicInfo();
+    EXPECT_NE(second, nullptr);
+    delete second;
+    EXPECT_EQ(frmPicInfo, nullptr);
+}
+
+TEST(AboutBox, KeepsItsSizeAndHidesOnItsButton)
+{
+    TForm_about about;
+    about.show();
+    EXPECT_EQ(about.size(), QSize(400, 300));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于软件"));
+    about.Button1->click();
+    EXPECT_FALSE(about.isVisible());
+    about.show();
+    EXPECT_TRUE(about.isVisible());
+}
