@@ -1,0 +1,178 @@
+#pragma once
+// The statement workspace of a module: the project tree on the left, the project's statement
+// workbook in the grid Cell1 on the right, help text or audit findings below. One implementation;
+// TfrmInputDataN, TfrmInputDataM and TfrmInputDataP only choose their module's traits.
+
+#include "CellSeam.h"
+#include "StatementTraits.h"
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTreeWidget;
+
+class TfrmInputData : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmInputData(const StatementTraits& traits, QWidget* parent = nullptr);
+    ~TfrmInputData() override;
+
+    const StatementTraits& traits() const { return traits_; }
+
+    // Public fields of the open node.
+    QString sProjID;
+    QString sUserText;
+    QString sProjName;
+    QString sProjType;
+    QString sLoadFileName;
+    int iYear = 0;
+    int iBaseFlag = 0;
+
+    // Controls, by their names.
+    QWidget* ToolBar1;
+    QToolButton *cmdHideUnit, *cmdEdit, *cmdSave, *cmdPrint, *cmdBatchAddRow, *cmdInsertRow, *cmdRemoveRow,
+        *cmdExportExcel, *cmdDoc, *cmdVerify, *compareVerify, *btnGetData, *cmdReport, *cmdUnreport, *cmdText, *btnPDF,
+        *cmdExit;
+    QComboBox* comboZoom;
+    QWidget* panelLeft;
+    QTabWidget* pcUnitView;
+    QWidget *tsTreeView, *tsFilter;
+    QTreeWidget* UnitTree;
+    QGroupBox* GroupBox1;
+    QLabel *lbCellStatus, *lbTextStatus, *lbStatus;
+    QPushButton* cmdPicInfo;
+    QLineEdit *edtProjID, *edtProjName, *edtUnitName, *edtManager;
+    QPushButton* cmdFilter;
+    QLabel* lblCount;
+    QTreeWidget* lvResults;
+    QWidget *panelRight, *panelTop;
+    TCell* Cell1;
+    TCell* Cell2;
+    QSplitter* splitterRight;
+    QTabWidget* pageDown;
+    QWidget *tsHelp, *tsErrorMsg;
+    QTextEdit* lsbHelp;
+    QPushButton* cmdHelpExit;
+
+    // Commands and events.
+    void UnitTreeDblClick();
+    void SetStatusShow(const QString& sProjID);
+    void cmdExitClick();
+    void cmdHideUnitClick();
+    void cmdPicInfoClick();
+    void comboZoomClick();
+    void cmdHelpExitClick();
+    void cmdFilterClick();
+    void lvResultsDblClick();
+    void cmdEditClick();
+    void cmdSaveClick();
+    void cmdInsertRowClick();
+    void cmdBatchAddRowClick();
+    void cmdRemoveRowClick();
+    void cmdExpandClick();
+    void cmdCollapseClick();
+
+    void Cell1SheetChanged(int oldsheet, int newsheet);
+    void Cell1EditFinish(QString& text, int& approve);
+    void Cell1SelChanged(int col1, int row1, int col2, int row2);
+    void Cell1ChangeCell(int col, int row, const QString& text);
+    void Cell1DropCellSelected(int col, int row);
+
+    // Whether a fill, save or total is running (the window then takes no command).
+    bool isBusy() const { return busy_ > 0; }
+    int sheetCountDescribed() const { return MaxPage; }
+    bool sheetLoaded(int sheet) const { return sheet >= 0 && sheet < iLoaded.size() && iLoaded[sheet] == 1; }
+    QString sheetLabelDescribed(int sheet) const { return sheet >= 0 && sheet < sSheetName.size() ? sSheetName[sheet] : QString(); }
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Busy;
+    void FormCreate();
+    void showPlaceholder();
+    void Initialize(const QString& sFileName);
+    void ClearTrashData(const QString& sProjID, const QString& sProjType);
+    QList<int> queryYears();
+    void firstShow(int n);
+    void everyShow(int n);
+    void coverPage(int n);
+    void runSummary(int n, const QString& label);
+    void provinceList(int n);
+    void fundingModeLock(int n, bool editStart);
+    void unitSubKindList(int n, bool onChoice);
+    void cityList(int n, bool onChoice);
+    void municipalityLock(int n);
+    void fundingTotalsOpen(int n);
+    bool editing() const;
+    void setStatusChar(int position, const QString& value);
+    QString operation(const QString& handler) const;
+    void runHandler(const QString& handler, const std::function<void()>& body);
+    void saveFundingTotals(int sheet);
+    void afterSaveCommands();
+    void resizePanels();
+    void TipShowHere();
+
+    const StatementTraits& traits_;
+    QString sSql;
+    bool bSetCurSheetSign = false;
+    int iSelCol = 0, iSelRow = 0;
+    int iCurrentLine = 0;
+    int iCurSheet = 0;
+    int iRatioSheet = 0;
+    int MaxPage = 0;
+    int iHelpTextFlag = 0;
+    int busy_ = 0;
+    int sortColumn_ = 0;
+    int sortDirection_ = 1;
+    int shownSheet_ = -1;
+    QList<int> years_;
+
+    // Sheet description, one entry per sheet of the open workbook.
+    QVector<QString> sSheetName, sActiveTableName, sFullChineseName, sDateTypeCode;
+    QVector<int> iTop, iLeft, iBottom, iRight, iOriental, iTitleStartRow, iTitleEndRow, iStartRow, iEndRow, iRowCount, iLoaded;
+    // Rows appended by a first show that then failed: removed before the next attempt.
+    QVector<int> iAppended;
+};
+
+class TfrmInputDataN : public TfrmInputData {
+    Q_OBJECT
+public:
+    explicit TfrmInputDataN(QWidget* parent = nullptr);
+    ~TfrmInputDataN() override;
+};
+class TfrmInputDataM : public TfrmInputData {
+    Q_OBJECT
+public:
+    explicit TfrmInputDataM(QWidget* parent = nullptr);
+    ~TfrmInputDataM() override;
+};
+class TfrmInputDataP : public TfrmInputData {
+    Q_OBJECT
+public:
+    explicit TfrmInputDataP(QWidget* parent = nullptr);
+    ~TfrmInputDataP() override;
+};
+
+extern TfrmInputDataN* frmInputDataN;
+extern TfrmInputDataM* frmInputDataM;
+extern TfrmInputDataP* frmInputDataP;
+
+// The main window's 收支报表 / 审计报表 / 验收报表: sets the module code, creates the module's
+// workspace unless it exists, shows it and hides `mainWindow`, which is shown again on close.
+TfrmInputData* openStatementWorkspace(const QString& moduleCode, QWidget* mainWindow);

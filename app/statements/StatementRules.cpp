@@ -1,0 +1,240 @@
+#include "StatementRules.h"
+
+#include "Workbook.h"
+
+#include <cmath>
+
+using vantrel::sheet::Workbook;
+
+BoundSql yearsQuery(const QString& projID, int yearLX)
+{
+    BoundSql q;
+    q.sql = QStringLiteral("Select distinct iYear from tProjInfo,tProjYear Where tProjInfo.sProjID=tProjYear.sProjID"
+                           " And tProjInfo.iYearLX=tProjYear.iYearLX");
+    if (projID != QStringLiteral("0")) {
+        q.sql += QStringLiteral(" And substr(tProjInfo.sProjID,1,") + QString::number(projID.size()) + QStringLiteral(")=?");
+        q.params << projID;
+    }
+    q.sql += QStringLiteral(" And tProjInfo.iYearLX=? Order by iYear");
+    q.params << yearLX;
+    return q;
+}
+
+void addYearCopies(Workbook& book, const QList<int>& years)
+{
+    const int last = book.sheetCount() - 1;
+    if (last < 0)
+        return;
+    for (int k = 1; k <= years.size(); ++k)
+        book.copySheet(last, last + k, QStringLiteral("表5-") + QString::number(years[k - 1]));
+    book.removeSheet(last);
+}
+
+QString statusOrZeros(const QString& status)
+{
+    static const QString zeros = QStringLiteral("0000000000");
+    return status.size() < 10 ? zeros : status;
+}
+
+CommandStates commandStatesFor(const QString& projID, const QString& status)
+{
+    const QString s = statusOrZeros(status);
+    CommandStates c;
+    const bool reported = s[4] != QLatin1Char('0');
+    if (reported) {
+        c.unreport = true;
+    } else {
+        c.edit = projID.size() > 8;
+        c.report = s[0] == QLatin1Char('1') && s[1] == QLatin1Char('1');
+    }
+    c.print = c.exportExcel = true;
+    c.text = c.verify = c.compareVerify = projID.size() > 8;
+    c.getData = projID.size() > 7;
+    return c;
+}
+
+QList<BoundSql> clearTrashStatements(const StatementTraits& traits, const QString& projID, const QString& projType)
+{
+    const QString keepYear0 = QStringLiteral(" where sProjID = ? and iYear > 0");
+    const QString all = QStringLiteral(" where sProjID = ?");
+    if (projType == QStringLiteral("D"))
+        return {{QStringLiteral("delete from ") + traits.trashTableD + keepYear0, {projID}},
+                {QStringLiteral("delete from ") + traits.trashTableE + all, {projID}}};
+    if (projType == QStringLiteral("E"))
+        return {{QStringLiteral("delete from ") + traits.trashTableE + keepYear0, {projID}},
+                {QStringLiteral("delete from ") + traits.trashTableD + all, {projID}}};
+    return {};
+}
+
+QString coverClassText(const QString& classLevel, int periodFlag, int periodYear, int periodMonth)
+{
+    if (classLevel.isEmpty())
+        return {};
+    QString text = classLevel + QStringLiteral("★");
+    if (periodFlag == 1)
+        return text + QStringLiteral("长期");
+    if (periodYear > 0)
+        text += QString::number(periodYear) + QStringLiteral("年");
+    if (periodMonth > 0)
+        text += QString::number(periodMonth) + QStringLiteral("个月");
+    return text;
+}
+
+QString coverBaseText(int baseFlag) { return baseFlag == 1 ? QStringLiteral("（基础）") : QStringLiteral("（汇总）"); }
+
+QString coverLevelText(const QString& projID)
+{
+    switch (projID.size()) {
+    case 11: return QStringLiteral("（项目级）");
+    case 14: return QStringLiteral("（课题级）");
+    case 18: return QStringLiteral("（子课题级）");
+    case 22: return QStringLiteral("（任务级）");
+    default: return {};
+    }
+}
+
+QString coverOldIdText(const QString& projID, const QString& oldID)
+{
+    if (oldID.trimmed().isEmpty())
+        return {};
+    return projID + QStringLiteral("（原") + oldID + QStringLiteral("）");
+}
+
+QStringList unitSubKinds(const QString& kind)
+{
+    if (kind == QStringLiteral("事业单位"))
+        return {QStringLiteral("科研机构"), QStringLiteral("高等院校"), QStringLiteral("医疗卫生机构"), QStringLiteral("其他事业单位")};
+    if (kind == QStringLiteral("企业"))
+        return {QStringLiteral("国有企业"), QStringLiteral("股份制企业"), QStringLiteral("合资企业"), QStringLiteral("民营企业"),
+                QStringLiteral("外资企业")};
+    if (kind == QStringLiteral("其他机构"))
+        return {QStringLiteral("社会团体"), QStringLiteral("中介机构"), QStringLiteral("其他")};
+    return {};
+}
+
+bool isMunicipality(const QString& province)
+{
+    return province == QStringLiteral("北京市") || province == QStringLiteral("天津市") ||
+           province == QStringLiteral("上海市") || province == QStringLiteral("重庆市");
+}
+
+QString dropListText(const QStringList& entries)
+{
+    QString text;
+    for (const QString& e : entries)
+        text += e + QStringLiteral("\n\r");
+    return text;
+}
+
+BoundSql cityQuery(const StatementTraits& traits, const QString& province, bool atEditStart)
+{
+    const QString head = QStringLiteral("Select * from tRegion Where length(sRegionID)=4 And substr(sRegionID,1,2)=");
+    if (!atEditStart)
+        return {head + QStringLiteral("(Select sRegionID from tRegion Where length(sRegionID)=2 And sRegionName=?)"
+                                      " Order by sRegionID"),
+                {province}};
+    QString inner = QStringLiteral("(Select sRegionID from tRegion Where sRegionName=?");
+    if (!traits.cityStatementInnerLevel.isEmpty())
+        inner += QString(traits.cityStatementInnerLevel).replace(QStringLiteral("Len("), QStringLiteral("length("));
+    return {head + inner + QStringLiteral(") Order by sRegionID"), {province}};
+}
+
+long long RoundEx(double fIn)
+{
+    if (fIn > 0)
+        return static_cast<long long>(std::trunc(fIn + 0.500000001));
+    return static_cast<long long>(std::trunc(fIn - 0.500000001));
+}
+
+double roundEntryAmount(double value)
+{
+    // SEAM: the shared amount helper (roundAmount, half away from zero on the shown decimal value)
+    // replaces this once it is in the core; the store rounds with it too.
+    const double scaled = QString::number(value * 100.0, 'g', 15).toDouble();
+    return static_cast<double>(RoundEx(scaled)) / 100.0;
+}
+
+EntryCheck checkEntry(const QString& typed, bool numericCell)
+{
+    EntryCheck r;
+    if (!numericCell) {
+        r.recalc = true;
+        return r;
+    }
+    double v = 0;
+    if (!Workbook::parseNumber(typed, &v) || !std::isfinite(v))
+        v = 0;
+    if (v == 0)
+        return r;
+    if (std::fabs(v) > kAmountLimit) {
+        r.replace = true;
+        r.text = QStringLiteral("0");
+        r.tooLarge = true;
+        return r;
+    }
+    r.replace = true;
+    r.text = QString::number(roundEntryAmount(v), 'g', 15);
+    r.recalc = true;
+    return r;
+}
+
+int insertRowStart(int formatRow, int dataRows, int endRow, int currentRow)
+{
+    const int limit = endRow + dataRows;
+    if (formatRow < currentRow && currentRow < limit)
+        return currentRow - 1;
+    if (formatRow < currentRow && currentRow - 1 < limit)
+        return currentRow - 2;
+    if (currentRow <= formatRow)
+        return formatRow;
+    return -1;
+}
+
+bool isFundingTotalLabel(const QString& label) { return label.trimmed().right(4) == QStringLiteral("资金合计"); }
+
+std::optional<std::array<double, 4>> fundingTotals(const Workbook& book, int sheet)
+{
+    static const QString kLabels[4] = {QStringLiteral("中央财政资金合计"), QStringLiteral("地方财政资金合计"),
+                                       QStringLiteral("单位自筹资金合计"), QStringLiteral("其他资金合计")};
+    std::array<double, 4> values{};
+    int count = 0;
+    const int rows = book.sheet(sheet).rows();
+    for (int r = 9; r <= rows; ++r) {
+        const QString label = book.cellText(sheet, 1, r).trimmed();
+        for (int k = 0; k < 4; ++k) {
+            if (label != kLabels[k])
+                continue;
+            if (count < 4)
+                values[static_cast<std::size_t>(count)] = book.cellNumber(sheet, 3, r);
+            ++count;
+            if (k == 3)
+                return count == 4 ? std::optional(values) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+BoundSql filterQuery(int yearLX, const QString& id, const QString& name, const QString& unit, const QString& manager)
+{
+    auto pattern = [](QString text) {
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return QStringLiteral("%") + text + QStringLiteral("%");
+    };
+    BoundSql q;
+    q.sql = QStringLiteral("Select sProjID,sProjName,sUnitName,sManager from vProjInfo Where iYearLX=?");
+    q.params << yearLX;
+    const std::pair<QString, QString> parts[] = {{QStringLiteral("sProjID"), id},
+                                                 {QStringLiteral("sProjName"), name},
+                                                 {QStringLiteral("sUnitName"), unit},
+                                                 {QStringLiteral("sManager"), manager}};
+    for (const auto& [column, text] : parts) {
+        if (text.isEmpty())
+            continue;
+        q.sql += QStringLiteral(" And ( ") + column + QStringLiteral(" LIKE ? ESCAPE '\\')");
+        q.params << pattern(text);
+    }
+    q.sql += QStringLiteral(" order by sProjID");
+    return q;
+}

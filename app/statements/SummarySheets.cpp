@@ -1,0 +1,416 @@
+#include "SummarySheets.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "Datam.h"
+#include "DayNumber.h"
+#include "ErrorLog.h"
+#include "Progress.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+#include "Workbook.h"
+
+#include <optional>
+#include <stdexcept>
+
+using vantrel::db::DataSet;
+using vantrel::db::quoted;
+using vantrel::sheet::CellRange;
+using vantrel::sheet::Workbook;
+
+namespace {
+
+const QString kCaller = QStringLiteral("TfrmInputData");
+
+QString two(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
+
+// The prefix condition "the node and all projects below it"; empty for the root node "0".
+QString subtreeCondition(const QString& column, const QString& id)
+{
+    if (id == QStringLiteral("0"))
+        return {};
+    return QStringLiteral(" And substr(") + column + QStringLiteral(",1,") + QString::number(id.size()) +
+           QStringLiteral(")=") + quoted(id);
+}
+
+QString dictionarySql(const QString& dictTable, const QString& tableName)
+{
+    return QStringLiteral("Select * from ") + dictTable +
+           QStringLiteral(" Where ((sFormat='') or (sFormat='2') or (sFormat IS NULL)) And upper(sTableName)=") +
+           quoted(tableName.toUpper());
+}
+
+} // namespace
+
+// The progress window of one fill routine: started with its maximum (表4 only once its records are
+// counted), stepped, and closed at the end in every case.
+class SummaryProgress {
+public:
+    SummaryProgress(QString caption, bool enabled, QWidget* owner) : caption_(std::move(caption)), enabled_(enabled), owner_(owner) {}
+    void start(int maximum)
+    {
+        if (enabled_ && !run_)
+            run_.emplace(caption_, maximum, owner_);
+    }
+    void step()
+    {
+        if (run_)
+            run_->step();
+    }
+    void finish() { run_.reset(); }
+
+private:
+    QString caption_;
+    bool enabled_;
+    QWidget* owner_;
+    std::optional<ProgressRun> run_;
+};
+
+namespace {
+
+void setRowHeight(Workbook& book, int sheet, int row, int height) { book.sheet(sheet).setRowHeight(row, height); }
+
+} // namespace
+
+QString levelLetter(const QString& projID)
+{
+    switch (projID.size()) {
+    case 1:
+    case 8: return QStringLiteral("A");
+    case 11: return QStringLiteral("B");
+    case 14: return QStringLiteral("C");
+    case 18: return QStringLiteral("D");
+    case 22: return QStringLiteral("E");
+    default: return {};
+    }
+}
+
+SummarySheets::SummarySheets(const StatementTraits& traits, Workbook& book, int sheet, QString projName, SummaryOptions options)
+    : traits_(traits), book_(book), sheet_(sheet), projName_(std::move(projName)), options_(std::move(options))
+{
+    if (options_.operationClass.isEmpty())
+        options_.operationClass = traits_.className;
+}
+
+int SummarySheets::yearOfLabel(const QString& label)
+{
+    bool ok = false;
+    const int year = label.right(4).toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(label.right(4)).toStdString());
+    return year;
+}
+
+void SummarySheets::frame(const QString& routine, const QString& caption, int maximum,
+                          const std::function<void(SummaryProgress&)>& body)
+{
+    book_.setManualCalc(true);
+    SummaryProgress progress(caption, options_.useProgress, options_.progressOwner);
+    if (maximum > 0)
+        progress.start(maximum);
+    try {
+        body(progress);
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        progress.finish();
+        recordClientError(kCaller, options_.operationClass + QLatin1Char('.') + routine, text);
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
+    }
+    progress.finish();
+    book_.setManualCalc(false);
+    book_.calculateSheet(sheet_);
+}
+
+bool SummarySheets::writeHeader(const QString& sql, int idCol, int idRow, int nameCol, int nameRow, const QString& id)
+{
+    DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, sql);
+    if (ds.recordCount() == 0)
+        return false;
+    book_.setCellText(sheet_, idCol, idRow, id);
+    book_.setCellText(sheet_, nameCol, nameRow, projName_);
+    return true;
+}
+
+bool SummarySheets::fillPart(const QString& dictTableName, const QString& viewSql)
+{
+    DataSet dict(&Datam->cnLib);
+    Common->ExecSQLQuery(dict, dictionarySql(options_.dictTable, dictTableName));
+    if (dict.recordCount() == 0)
+        return false;
+    DataSet view(&Datam->cn);
+    Common->ExecSQLQuery(view, viewSql);
+    if (view.recordCount() == 0)
+        return false;
+    for (dict.first(); !dict.eof(); dict.next())
+        book_.setCellNumber(sheet_, dict.asInteger(QStringLiteral("iCol")), dict.asInteger(QStringLiteral("iRow")),
+                            view.asFloat(dict.asString(QStringLiteral("sFieldName")).trimmed()));
+    return true;
+}
+
+void SummarySheets::GetSumTable2(const QString& sProjID)
+{
+    const QString year = QString::number(giYearLX);
+    const QString level = levelLetter(sProjID);
+    frame(QStringLiteral("GetSumTable2"), QStringLiteral("正在读入[表2]表数据..."), 5, [&](SummaryProgress& progress) {
+        const int W = book_.sheet(sheet_).cols();
+        int anchors[4] = {10, 13, 16, 19};
+        writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
+                        QStringLiteral(" And iYearLX=") + year,
+                    2, 3, 2, 4, sProjID);
+        progress.step();
+        for (int section = 0; section < 4; ++section) {
+            DataSet ds(&Datam->cn);
+            Common->ExecSQLQuery(ds, QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("2_0") +
+                                         QString::number(section + 1) + QLatin1Char('_') + level +
+                                         QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+                                         QStringLiteral(" And iYearLX=") + year + QStringLiteral(" Order by iYear"));
+            const int n = ds.recordCount();
+            if (n >= 1) {
+                const int a = anchors[section];
+                const int perYear = section == 0 ? 2 : 1;
+                for (int later = section + 1; later < 4; ++later)
+                    anchors[later] += perYear * n;
+                const auto pattern = book_.copyRange(sheet_, CellRange{1, a, W, a});
+                book_.insertRows(sheet_, a + 1, 1);
+                for (int c = 1; c <= W; ++c)
+                    if (auto* cell = book_.sheet(sheet_).cellAt(c, a + 1))
+                        cell->inputMode = vantrel::sheet::InputFree;
+                if (perYear * n - 1 > 0)
+                    book_.insertRows(sheet_, a + 2, perYear * n - 1);
+                double sums[3] = {0, 0, 0};
+                int j = 0;
+                for (ds.first(); !ds.eof(); ds.next()) {
+                    ++j;
+                    const int r = a + perYear * (j - 1) + 1;
+                    book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
+                    setRowHeight(book_, sheet_, r, 35);
+                    book_.setCellText(sheet_, 1, r, QString::number(ds.asInteger(QStringLiteral("iYear"))) + QStringLiteral("年小计"));
+                    book_.setCellNumber(sheet_, 5, r, ds.asFloat(QStringLiteral("F02")));
+                    book_.setCellNumber(sheet_, 6, r, ds.asFloat(QStringLiteral("F03")));
+                    book_.setCellNumber(sheet_, 8, r, ds.asFloat(QStringLiteral("F04")));
+                    if (section == 0) {
+                        book_.paste(sheet_, 1, r + 1, pattern, vantrel::sheet::PasteAll, true, false);
+                        setRowHeight(book_, sheet_, r + 1, 35);
+                        book_.setCellText(sheet_, 1, r + 1, QStringLiteral("  其中：基本建设投入"));
+                        book_.setCellNumber(sheet_, 5, r + 1, ds.asFloat(QStringLiteral("F06")));
+                        book_.setCellNumber(sheet_, 6, r + 1, ds.asFloat(QStringLiteral("F07")));
+                        book_.setCellNumber(sheet_, 8, r + 1, ds.asFloat(QStringLiteral("F08")));
+                        sums[0] += ds.asFloat(QStringLiteral("F02"));
+                        sums[1] += ds.asFloat(QStringLiteral("F03"));
+                        sums[2] += ds.asFloat(QStringLiteral("F04"));
+                    }
+                }
+                if (section == 0) {
+                    book_.setCellNumber(sheet_, 5, 9, sums[0]);
+                    book_.setCellNumber(sheet_, 6, 9, sums[1]);
+                    book_.setCellNumber(sheet_, 8, 9, sums[2]);
+                }
+                book_.sheet(sheet_).setRowHidden(a, true);
+                book_.sheet(sheet_).setRowHidden(a + perYear * n + 1, true);
+            }
+            progress.step();
+        }
+        if (traits_.fundingTable.isEmpty())
+            return;
+        const QString t = traits_.fundingTable;
+        DataSet ds(&Datam->cn);
+        Common->ExecSQLQuery(ds, QStringLiteral("Select sum(%1.F01) as F01,sum(%1.F02) as F02,sum(%1.F03) as F03,"
+                                                "sum(%1.F04) as F04 from tProjInfo,%1 Where tProjInfo.sProjID=%1.sProjID"
+                                                " And iYearLX=").arg(t) +
+                                     year + subtreeCondition(QStringLiteral("tProjInfo.sProjID"), sProjID));
+        static const std::pair<const char*, const char*> kTotals[] = {
+            {"中央财政资金合计", "F01"}, {"地方财政资金合计", "F02"}, {"单位自筹资金合计", "F03"}, {"其他资金合计", "F04"}};
+        const int rows = book_.sheet(sheet_).rows();
+        for (int r = 9; r <= rows; ++r) {
+            const QString label = book_.cellText(sheet_, 1, r).trimmed();
+            for (const auto& [text, field] : kTotals)
+                if (label == QString::fromUtf8(text))
+                    book_.setCellNumber(sheet_, 3, r, ds.asFloat(QString::fromLatin1(field)));
+        }
+    });
+}
+
+void SummarySheets::GetSumTable3(const QString& sProjID)
+{
+    const QString year = QString::number(giYearLX);
+    const QString level = levelLetter(sProjID);
+    const int last = options_.lastPart > 0 ? options_.lastPart : 12;
+    frame(QStringLiteral("GetSumTable3"), QStringLiteral("正在读入[表3]表数据..."), 12, [&](SummaryProgress& progress) {
+        writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
+                        QStringLiteral(" And iYearLX=") + year,
+                    3, 4, 3, 5, sProjID);
+        for (int k = options_.firstPart; k <= last; ++k) {
+            const QString nn = two(k);
+            if (fillPart(traits_.table3DictPrefix + nn,
+                         QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("3_") + nn + QLatin1Char('_') +
+                             level + QStringLiteral(" Where sProjID=") + quoted(sProjID) + QStringLiteral(" And iYearLX=") + year))
+                progress.step();
+        }
+    });
+}
+
+void SummarySheets::GetSumTable4(const QString& sProjID)
+{
+    const QString year = QString::number(giYearLX);
+    QStringList views;
+    switch (sProjID.size()) {
+    case 1:
+    case 8: views = {QStringLiteral("B"), QStringLiteral("C")}; break;
+    case 11: views = {QStringLiteral("C"), QStringLiteral("D")}; break;
+    case 14: views = {QStringLiteral("D"), QStringLiteral("E")}; break;
+    case 18:
+    case 22: views = {QStringLiteral("E")}; break;
+    default: break;
+    }
+    // The progress window appears only once there are records: its maximum is their count.
+    frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 0, [&](SummaryProgress& progress) {
+        writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
+                        QStringLiteral(" And iYearLX=") + year,
+                    2, 3, 2, 4, sProjID);
+        if (views.isEmpty())
+            return;
+        QString sql;
+        for (const QString& v : views) {
+            if (!sql.isEmpty())
+                sql += QStringLiteral(" Union ");
+            sql += QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("4_") + v +
+                   QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
+        }
+        sql += QStringLiteral(" Order by sProjID");
+        DataSet ds(&Datam->cn);
+        Common->ExecSQLQuery(ds, sql);
+        if (ds.recordCount() == 0)
+            return;
+        progress.start(ds.recordCount());
+        auto& sheet = book_.sheet(sheet_);
+        const int W = sheet.cols();
+        for (int c = 1; c <= W; ++c)
+            if (auto* cell = sheet.cellAt(c, 9))
+                cell->inputMode = vantrel::sheet::InputFree;
+        const auto pattern = book_.copyRange(sheet_, CellRange{1, 9, W, 9});
+        auto dateText = [&](double day) {
+            const QDateTime t = vantrel::db::fromDayNumber(day);
+            if (!traits_.table4DateFormat.isEmpty())
+                return t.toString(traits_.table4DateFormat);
+            return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                           : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        };
+        int r = 10;
+        QString previous;
+        bool havePrevious = false;
+        for (ds.first(); !ds.eof(); ds.next(), ++r) {
+            const QString id = ds.asString(QStringLiteral("sProjID"));
+            const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
+            book_.insertRows(sheet_, r, 1);
+            book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
+            book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
+            book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
+            book_.setCellText(sheet_, 4, r, ds.asString(QStringLiteral("sUnitName")));
+            for (int k = 1; k <= 5; ++k)
+                book_.setCellNumber(sheet_, 4 + k, r, ds.asFloat(QStringLiteral("F0") + QString::number(k)));
+            if (ds.asFloat(QStringLiteral("fEndDate")) > 0)
+                book_.setCellText(sheet_, 10, r, dateText(ds.asFloat(QStringLiteral("fStartDate"))) +
+                                                     options_.table4DateJoin + dateText(ds.asFloat(QStringLiteral("fEndDate"))));
+            const int best = options_.rowBestHeight ? options_.rowBestHeight(r) : 0;
+            sheet.setRowHeight(r, best > 28 ? best + 4 : 32);
+            previous = id;
+            havePrevious = true;
+            progress.step();
+        }
+        for (int row = 1; row <= sheet.rows(); ++row)
+            for (int c = 1; c <= W; ++c)
+                if (auto* cell = sheet.cellAt(c, row))
+                    cell->inputMode = vantrel::sheet::InputLocked;
+        sheet.setRowHidden(9, true);
+        sheet.setRowHidden(sheet.rows(), true);
+    });
+}
+
+void SummarySheets::GetSumTable5(const QString& sProjID)
+{
+    const int sheetYear = options_.table5Year != 0 ? options_.table5Year : yearOfLabel(book_.sheet(sheet_).label());
+    const QString year = QString::number(giYearLX);
+    const QString level = levelLetter(sProjID);
+    const QString dictPrefix = options_.table5DictPrefix.isEmpty() ? traits_.table5DictPrefix : options_.table5DictPrefix;
+    const int last = options_.lastPart > 0 ? options_.lastPart : 12;
+    frame(QStringLiteral("GetSumTable5"), QStringLiteral("正在读入[表5]表数据..."), 12, [&](SummaryProgress& progress) {
+        writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
+                        QStringLiteral(" And iYearLX=") + year,
+                    3, 4, 3, 5, sProjID);
+        book_.setCellNumber(sheet_, 12, 3, sheetYear);
+        for (int k = options_.firstPart; k <= last; ++k) {
+            const QString nn = two(k);
+            if (fillPart(dictPrefix + nn, QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("5_") + nn +
+                                              QLatin1Char('_') + level + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+                                              QStringLiteral(" And iYearLX=") + year + QStringLiteral(" And iYear=") +
+                                              QString::number(sheetYear)))
+                progress.step();
+        }
+    });
+}
+
+void SummarySheets::GetSumAttachedTable2(const QString& sProjID)
+{
+    const QString level = levelLetter(sProjID);
+    const int last = options_.lastPart > 0 ? options_.lastPart : 18;
+    frame(QStringLiteral("GetSumAttachedTable2"), QStringLiteral("正在读入[附表2]表数据..."), 18, [&](SummaryProgress& progress) {
+        writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID), options_.attachedIdCol,
+                    options_.attachedIdRow, options_.attachedNameCol, options_.attachedNameRow, sProjID);
+        for (int k = options_.firstPart; k <= last; ++k) {
+            const QString nn = two(k);
+            if (fillPart(QStringLiteral("TBPDE") + nn, QStringLiteral("Select * from vBP2_") + nn + QLatin1Char('_') + level +
+                                                           QStringLiteral(" Where sProjID=") + quoted(sProjID)))
+                progress.step();
+        }
+    });
+}
+
+bool TotalTable5(const StatementTraits& traits, const QString& sProjID, int iYear, QWidget* progressOwner)
+{
+    if (traits.detailTable.isEmpty())
+        return true;
+    const QString T = traits.detailTable;
+    QString base = QStringLiteral("Select ");
+    for (int f = 9; f <= 28; ++f) {
+        if (f > 9)
+            base += QLatin1Char(',');
+        base += QStringLiteral("Sum(%1.F%2) as F%2").arg(T, two(f));
+    }
+    base += QStringLiteral(" from ") + T + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+            QStringLiteral(" and iYear=") + QString::number(iYear);
+    std::optional<ProgressRun> progress;
+    progress.emplace(QStringLiteral("正在汇总表5数据..."), 3, progressOwner);
+    try {
+        static const char kGroups[] = {'A', 'B', 'C'};
+        static const char kCategories[] = {'A', 'B', 'C', 'D', 'E', 'F'};
+        for (int j = 1; j <= 3; ++j) {
+            for (int i = 1; i <= 6; ++i) {
+                const QString gg = QString::number(16 + i);
+                DataSet ds(&Datam->cn);
+                Common->ExecSQLQuery(ds, base + QStringLiteral(" and  C03=") + quoted(QString(QLatin1Char(kCategories[i - 1]))) +
+                                             QStringLiteral(" and C04=") + quoted(QString(QLatin1Char(kGroups[j - 1]))));
+                for (int k = 1; k <= 4; ++k) {
+                    QString set;
+                    for (int m = 1; m <= 5; ++m) {
+                        if (m > 1)
+                            set += QLatin1Char(',');
+                        set += QStringLiteral("F") + gg + two(m) + QLatin1Char('=') +
+                               vantrel::db::sqlNumber(ds.asFloat(QStringLiteral("F") + two(5 * k + 3 + m)));
+                    }
+                    Common->ExecSQLCommand(QStringLiteral("Update ") + traits.yearTablePrefix + two((j - 1) * 4 + k) +
+                                           QStringLiteral(" Set ") + set + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+                                           QStringLiteral(" and iYear=") + QString::number(iYear));
+                }
+            }
+            progress->step();
+        }
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        progress.reset();
+        recordClientError(kCaller, traits.className + QStringLiteral(".TotalTable5"), text);
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
+        return false;
+    }
+    return true;
+}
