@@ -180,8 +180,11 @@ bool copyEntry(const std::string& source, const std::string& target)
         return clearForFile(target) && ::symlink(link.c_str(), target.c_str()) == 0;
     }
     if (S_ISDIR(st.st_mode)) {
+        // A link in the way is replaced by a real folder (never written through); a file in the
+        // way is not destroyed to make room for a folder.
         struct stat tst;
-        if (::lstat(target.c_str(), &tst) == 0 && !S_ISDIR(tst.st_mode) && !clearForFile(target))
+        if (::lstat(target.c_str(), &tst) == 0 && !S_ISDIR(tst.st_mode) &&
+            (!S_ISLNK(tst.st_mode) || ::unlink(target.c_str()) != 0))
             return false;
         if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
@@ -258,6 +261,8 @@ bool deleteDir(std::string_view folder)
         return ::unlink(path.c_str()) == 0 || !exists(path);
     if (!S_ISDIR(st.st_mode))
         return true; // no folder of that name
+    if (canonical(path) == "/")
+        return false; // the root of the file system is never emptied
     removeEntry(path);
     return !exists(path);
 }

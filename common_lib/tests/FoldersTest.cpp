@@ -103,6 +103,11 @@ TEST(CopyDir, ShellRules)
     EXPECT_EQ(readFile(dest + QStringLiteral("/工作/extra.txt")), "kept");
     EXPECT_EQ(readFile(dest + QStringLiteral("/工作/报表/b.txt")), "b");
 
+    // A file where the folder copy would go is not destroyed to make room.
+    writeFile(tmp.filePath(QStringLiteral("plain/工作")), "file");
+    EXPECT_FALSE(copyDir(root, tmp.filePath(QStringLiteral("plain"))));
+    EXPECT_EQ(readFile(tmp.filePath(QStringLiteral("plain/工作"))), "file");
+
     EXPECT_FALSE(copyDir(tmp.filePath(QStringLiteral("none")), dest));
     EXPECT_FALSE(copyDir(root, root + QStringLiteral("/报表"))); // into itself
     EXPECT_FALSE(copyDir(root, tmp.path()));                     // onto itself
