@@ -247,7 +247,7 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
         const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
                                               textFlags(cell), text);
-        double height = needed.height() + 2 + 4;
+        double height = needed.height() + 4;
         // A merged area shares the height with its other rows.
         for (int r = area.row1; r <= area.row2; ++r)
             if (r != row && !sh.isRowHidden(r))

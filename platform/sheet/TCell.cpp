@@ -1181,6 +1181,13 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TCell::keyPressEvent(QKeyEvent* event)
 {
+    // Keys that reach the control while its editor is open belong to the editor.
+    if (isEditing()) {
+        QWidget* editor = m_combo && m_combo->isVisible() ? static_cast<QWidget*>(m_combo) : m_editor;
+        if (!eventFilter(editor, event))
+            QApplication::sendEvent(editor, event);
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (event->matches(QKeySequence::Copy)) {
         copySelectionToClipboard();
