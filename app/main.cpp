@@ -1,3 +1,8 @@
+#include "InputData.h"
 #include "StartUp.h"
 
-int main(int argc, char** argv) { return runProgram(argc, argv); }
+int main(int argc, char** argv)
+{
+    registerStatementWorkspaces();
+    return runProgram(argc, argv);
+}

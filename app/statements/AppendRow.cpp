@@ -62,7 +62,7 @@ void TfrmAppendRow::cmdOKClick()
     if (iRowCount != 0 && Cell1) {
         const int sheet = Cell1->GetCurSheet();
         const int n = Cell1->GetRows(sheet) - 1 - iRowCount;
-        statementServices().AppendRowEx(iBeginRow + n, spinRows->value(), iBeginRow, n, *Cell1);
+        statementServices().AppendRowEx(iBeginRow + n, spinRows->value(), iBeginRow, n, Cell1);
     }
     accept();
     close();

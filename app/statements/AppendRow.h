@@ -2,7 +2,7 @@
 // The row-append dialog "追加行": how many rows (1 to 50) to add after the last data row of the
 // current sheet's floating area. Created for each use by the statement workspaces.
 
-#include "CellSeam.h"
+#include "TCell.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,7 +20,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
-    TCell* Cell1 = nullptr;
+    vantrel::sheet::TCell* Cell1 = nullptr;
     QString cUserType;
     int iBeginRow = 0;
     int iRowCount = 0;

@@ -13,6 +13,7 @@
 #include "StatementRules.h"
 #include "StatementServices.h"
 #include "SummarySheets.h"
+#include "WorkWindows.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -286,11 +287,15 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
     // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
 
-    connect(Cell1, &TCell::SheetChanged, this, &TfrmInputData::Cell1SheetChanged);
-    connect(Cell1, &TCell::EditFinish, this, &TfrmInputData::Cell1EditFinish);
-    connect(Cell1, &TCell::SelChanged, this, &TfrmInputData::Cell1SelChanged);
-    connect(Cell1, &TCell::ChangeCell, this, &TfrmInputData::Cell1ChangeCell);
-    connect(Cell1, &TCell::DropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
+    connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
+    Cell1->setEditFinishHook([this](int, int, QString& text) {
+        int approve = 0;
+        Cell1EditFinish(text, approve);
+        return true;
+    });
+    connect(Cell1, &TCell::OnSelChanged, this, &TfrmInputData::Cell1SelChanged);
+    connect(Cell1, &TCell::OnChangeCell, this, &TfrmInputData::Cell1ChangeCell);
+    connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
 
     FormCreate();
 }
@@ -300,6 +305,10 @@ TfrmInputData::~TfrmInputData() = default;
 void TfrmInputData::FormCreate()
 {
     setWindowTitle(gsSystemTitle + traits_.captionSuffix);
+    Cell1->LocalizeControl(2052);
+    Cell2->LocalizeControl(2052);
+    Cell1->setRdonlyCellColor(15853019);
+    Cell1->setWndBkColor(16510175);
     iHelpTextFlag = 0;
     sortDirection_ = 1;
     sortColumn_ = 0;
@@ -312,6 +321,7 @@ void TfrmInputData::FormCreate()
     Cell2->SetCellString(1, 2, 0, gsSystemTitle);
     Cell1->closefile();
     Cell1->OpenFile(programPath(QStringLiteral("cell/title.cll")), QString());
+    Cell1->setExtendPaste(2);
     iCurSheet = 0;
     sProjID.clear();
     sProjType = QStringLiteral("title");
@@ -373,10 +383,10 @@ void TfrmInputData::UnitTreeDblClick()
         compareVerify->setEnabled(false);
         btnGetData->setEnabled(false);
     }
-    sProjID = node->data(0, kNodeStringData).toString();
+    sProjID = node->data(0, TCommon::StringDataRole).toString();
     sUserText = node->text(0);
     sProjName = TCommon::GetStrOutBrackets(sUserText);
-    const QString yearText = node->data(0, kNodeStringData2).toString();
+    const QString yearText = node->data(0, TCommon::StringData2Role).toString();
     if (!yearText.trimmed().isEmpty()) {
         iYear = yearText.toInt();
         if (node->parent())
@@ -436,7 +446,7 @@ void TfrmInputData::UnitTreeDblClick()
         Cell1->EnableUndo(true);
         bSetCurSheetSign = true;
         Cell1->SetModified(false);
-        services.SetCellReadOnly(5, sProjType, *Cell1);
+        services.SetCellReadOnly(5, sProjType, Cell1);
 
         const CommandStates states =
             commandStatesFor(sProjID, statusOrZeros(services.GetDataStatusBatch(sProjID, gsTaskCode, gsModuleCode)));
@@ -464,7 +474,7 @@ void TfrmInputData::UnitTreeDblClick()
             if (shownSheet_ != showSheet)
                 Cell1SheetChanged(Cell1->GetCurSheet(), showSheet);
         }
-        Cell1->SetCalcManaually(false);
+        Cell1->setCalcManaually(false);
         ClearTrashData(sProjID, sProjType);
     });
 }
@@ -546,18 +556,21 @@ void TfrmInputData::Cell1SheetChanged(int, int newsheet)
     Busy busy(this);
     shownSheet_ = newsheet;
     Cell1->setEnabled(false);
-    Cell1->SetCalcManaually(true);
+    Cell1->setCalcManaually(true);
     for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
         b->setEnabled(false);
     iCurSheet = newsheet;
+    // Filling a sheet and applying its rules are no edits of the user.
+    const bool wasModified = Cell1->IsModified();
     const bool described = newsheet >= 0 && newsheet < MaxPage;
     bool ok = true;
     if (described && iLoaded[newsheet] == 0)
         ok = runGuarded(kCaller, operation(QStringLiteral("Cell1SheetChanged")), [&] { firstShow(newsheet); });
     if (ok)
         runGuarded(kCaller, operation(QStringLiteral("Cell1SheetChanged")), [&] { everyShow(newsheet); });
+    Cell1->SetModified(wasModified);
     Cell1->setEnabled(true);
-    Cell1->SetCalcManaually(false);
+    Cell1->setCalcManaually(false);
 }
 
 void TfrmInputData::firstShow(int n)
@@ -569,7 +582,7 @@ void TfrmInputData::firstShow(int n)
     auto values = [&] {
         auto& services = statementServices();
         if (iRowCount[n] == 0) {
-            services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, *Cell1);
+            services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);
             return;
         }
         // Rows appended by an earlier attempt that failed go first, so they are not appended twice.
@@ -583,9 +596,9 @@ void TfrmInputData::firstShow(int n)
         const int m = ds.recordCount();
         ds.close();
         vantrel::waits().processEvents();
-        services.AppendRowEx(iStartRow[n], m, iStartRow[n], 0, *Cell1);
+        services.AppendRowEx(iStartRow[n], m, iStartRow[n], 0, Cell1);
         iAppended[n] = m;
-        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), m, n, *Cell1);
+        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), m, n, Cell1);
     };
     if (traits_.attachedTable2) {
         values();
@@ -718,7 +731,7 @@ void TfrmInputData::everyShow(int n)
     } else {
         Common->CreateHelp(sLoadFileName, iHelpTextFlag, n, lsbHelp, sProjType, gsModuleCode, gsTaskCode);
     }
-    comboZoom->setCurrentText(QString::number(qRound(Cell1->GetScreenScale(n) * 100)) + QLatin1Char('%'));
+    comboZoom->setCurrentText(QString::number(Cell1->GetZoom(n)) + QLatin1Char('%'));
     hideDropBin();
     if (editing()) {
         if (n < MaxPage && iRowCount[n] != 0) {
@@ -737,11 +750,11 @@ void TfrmInputData::everyShow(int n)
         Cell1->SetCellDouble(4, 5, n, Cell1->GetCellDouble(6, 17, 0));
     Cell1->setEnabled(true);
     Cell1->CalculateSheet(n);
-    Cell1->SetCalcManaually(false);
+    Cell1->setCalcManaually(false);
     if (traits_.table6Store && !editing() && label == QStringLiteral("表6")) {
         if (sProjType == QStringLiteral("E")) {
             vantrel::waits().pause(500);
-            statementServices().SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, *Cell1);
+            statementServices().SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);
         }
         setStatusChar(9, QStringLiteral("0"));
     }
@@ -773,10 +786,10 @@ void TfrmInputData::Cell1DropCellSelected(int col, int row)
 void TfrmInputData::Cell1SelChanged(int, int, int, int)
 {
     if (iSelCol > 0 && iSelRow > 0)
-        statementServices().SetCellDigitalControl(iSelCol, iSelRow, Cell1->GetCurSheet(), *Cell1);
+        statementServices().SetCellDigitalControl(iSelCol, iSelRow, Cell1->GetCurSheet(), Cell1);
 }
 
-void TfrmInputData::Cell1ChangeCell(int col, int row, const QString&)
+void TfrmInputData::Cell1ChangeCell(int col, int row)
 {
     iSelCol = col;
     iSelRow = row;
@@ -826,7 +839,7 @@ void TfrmInputData::cmdEditClick()
             compareVerify->setEnabled(false);
             btnGetData->setEnabled(false);
         }
-        statementServices().SetCellReadOnly(0, sProjType, *Cell1);
+        statementServices().SetCellReadOnly(0, sProjType, Cell1);
         const QString label = described ? sSheetName[iCurSheet] : Cell1->GetSheetLabel(iCurSheet);
         if (label == QStringLiteral("表1")) {
             fundingModeLock(iCurSheet, true);
@@ -882,7 +895,7 @@ void TfrmInputData::cmdSaveClick()
                     if (iLoaded[s] != 1)
                         continue;
                     const int rows = iRowCount[s] != 0 ? Cell1->GetRows(s) - 1 - iRowCount[s] : 0;
-                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, *Cell1);
+                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
                     if (stored && !traits_.fundingTable.isEmpty() && sSheetName[s] == QStringLiteral("表2") &&
                         sProjType == QStringLiteral("E"))
                         saveFundingTotals(s);
@@ -890,8 +903,8 @@ void TfrmInputData::cmdSaveClick()
                 if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
                     stored = TotalTable5(traits_, sProjID, iYear, this);
                     if (stored) {
-                        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, *Cell1);
-                        stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, *Cell1);
+                        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                        stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
                     }
                 }
                 if (stored) {
@@ -917,7 +930,7 @@ void TfrmInputData::cmdSaveClick()
     if (!saved)
         return; // the error was shown; the grid keeps the edits and stays open for another try
     runHandler(QStringLiteral("cmdSaveClick"), [&] {
-        statementServices().SetCellReadOnly(5, sProjType, *Cell1);
+        statementServices().SetCellReadOnly(5, sProjType, Cell1);
         SetStatusShow(sProjID);
     });
     hideDropBin();
@@ -961,7 +974,7 @@ void TfrmInputData::cmdInsertRowClick()
         const int n = Cell1->GetRows(sheet) - 1 - lib.asInteger(QStringLiteral("iRowCount"));
         const int start = insertRowStart(fmt, n, lib.asInteger(QStringLiteral("iEndRow")), Cell1->GetCurrentRow());
         if (start >= 0)
-            statementServices().AppendRowEx(start, 1, fmt, n, *Cell1);
+            statementServices().AppendRowEx(start, 1, fmt, n, Cell1);
         Cell1->ReDraw();
     });
 }
@@ -1009,7 +1022,7 @@ void TfrmInputData::cmdRemoveRowClick()
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         Cell1->GetSelectRange(c1, r1, c2, r2);
         if (r2 >= b + 1 && r1 <= b + n)
-            statementServices().DeleteRows(b, n, *Cell1);
+            statementServices().DeleteRows(b, n, Cell1);
     });
 }
 
@@ -1035,7 +1048,6 @@ void TfrmInputData::closeEvent(QCloseEvent* event)
     }
     hideDropBin();
     event->accept();
-    emit closed();
 }
 
 void TfrmInputData::cmdHideUnitClick()
@@ -1060,7 +1072,7 @@ void TfrmInputData::comboZoomClick()
     bool ok = false;
     const int percent = text.toInt(&ok);
     if (ok && percent > 0)
-        Cell1->SetScreenScale(Cell1->GetCurSheet(), percent / 100.0);
+        Cell1->SetZoom(percent, Cell1->GetCurSheet());
 }
 
 void TfrmInputData::cmdHelpExitClick()
@@ -1102,7 +1114,7 @@ void TfrmInputData::lvResultsDblClick()
         return;
     const QString id = item->text(0).trimmed();
     for (QTreeWidgetItemIterator it(UnitTree); *it; ++it) {
-        if ((*it)->data(0, kNodeStringData).toString().trimmed() == id) {
+        if ((*it)->data(0, TCommon::StringDataRole).toString().trimmed() == id) {
             UnitTree->setCurrentItem(*it);
             UnitTreeDblClick();
             return;
@@ -1113,32 +1125,16 @@ void TfrmInputData::lvResultsDblClick()
 // ---------------------------------------------------------------------------------------------
 // The three module windows and their opening from the main window
 
-TfrmInputDataN::TfrmInputDataN(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("N")), parent) {}
+TfrmInputDataN::TfrmInputDataN(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("N")), parent) { frmInputDataN = this; }
 TfrmInputDataN::~TfrmInputDataN() { frmInputDataN = nullptr; }
-TfrmInputDataM::TfrmInputDataM(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("M")), parent) {}
+TfrmInputDataM::TfrmInputDataM(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("M")), parent) { frmInputDataM = this; }
 TfrmInputDataM::~TfrmInputDataM() { frmInputDataM = nullptr; }
-TfrmInputDataP::TfrmInputDataP(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("P")), parent) {}
+TfrmInputDataP::TfrmInputDataP(QWidget* parent) : TfrmInputData(statementTraits(QStringLiteral("P")), parent) { frmInputDataP = this; }
 TfrmInputDataP::~TfrmInputDataP() { frmInputDataP = nullptr; }
 
-TfrmInputData* openStatementWorkspace(const QString& moduleCode, QWidget* mainWindow)
+void registerStatementWorkspaces()
 {
-    gsModuleCode = moduleCode;
-    TfrmInputData* window = nullptr;
-    if (moduleCode == QStringLiteral("M"))
-        window = frmInputDataM ? frmInputDataM : (frmInputDataM = new TfrmInputDataM);
-    else if (moduleCode == QStringLiteral("P"))
-        window = frmInputDataP ? frmInputDataP : (frmInputDataP = new TfrmInputDataP);
-    else
-        window = frmInputDataN ? frmInputDataN : (frmInputDataN = new TfrmInputDataN);
-    if (mainWindow) {
-        QPointer<QWidget> main(mainWindow);
-        QObject::connect(window, &TfrmInputData::closed, mainWindow, [main] {
-            if (main)
-                main->show();
-        });
-    }
-    window->showMaximized();
-    if (mainWindow)
-        mainWindow->hide();
-    return window;
+    registerWorkWindowFactory(WorkWindow::InputDataN, [] { return new TfrmInputDataN; });
+    registerWorkWindowFactory(WorkWindow::InputDataM, [] { return new TfrmInputDataM; });
+    registerWorkWindowFactory(WorkWindow::InputDataP, [] { return new TfrmInputDataP; });
 }

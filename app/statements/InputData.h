@@ -3,7 +3,7 @@
 // workbook in the grid Cell1 on the right, help text or audit findings below. One implementation;
 // TfrmInputDataN, TfrmInputDataM and TfrmInputDataP only choose their module's traits.
 
-#include "CellSeam.h"
+#include "TCell.h"
 #include "StatementTraits.h"
 
 #include <QPointer>
@@ -22,6 +22,8 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTreeWidget;
+
+using vantrel::sheet::TCell;
 
 class TfrmInputData : public QWidget {
     Q_OBJECT
@@ -85,9 +87,10 @@ public:
     void cmdCollapseClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
+    // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
     void Cell1EditFinish(QString& text, int& approve);
     void Cell1SelChanged(int col1, int row1, int col2, int row2);
-    void Cell1ChangeCell(int col, int row, const QString& text);
+    void Cell1ChangeCell(int col, int row);
     void Cell1DropCellSelected(int col, int row);
 
     // Whether a fill, save or total is running (the window then takes no command).
@@ -95,9 +98,6 @@ public:
     int sheetCountDescribed() const { return MaxPage; }
     bool sheetLoaded(int sheet) const { return sheet >= 0 && sheet < iLoaded.size() && iLoaded[sheet] == 1; }
     QString sheetLabelDescribed(int sheet) const { return sheet >= 0 && sheet < sSheetName.size() ? sSheetName[sheet] : QString(); }
-
-signals:
-    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +173,5 @@ extern TfrmInputDataN* frmInputDataN;
 extern TfrmInputDataM* frmInputDataM;
 extern TfrmInputDataP* frmInputDataP;
 
-// The main window's 收支报表 / 审计报表 / 验收报表: sets the module code, creates the module's
-// workspace unless it exists, shows it and hides `mainWindow`, which is shown again on close.
-TfrmInputData* openStatementWorkspace(const QString& moduleCode, QWidget* mainWindow);
+// Registers the three workspaces with the main window's work-window registry.
+void registerStatementWorkspaces();

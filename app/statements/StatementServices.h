@@ -3,20 +3,18 @@
 // and the statement binding through the cell dictionary. The workspace reaches them only through
 // this interface, so that tests can watch what it asks for.
 //
-// SEAM: until the core's tree, status and binding operations (TCommon::RefreshUnitTree,
-// GetDataStatusBatch, GetTableValue ...) land, the default implementation holds thin provisional
-// versions; it then forwards to `Common`.
+// The default implementation forwards to `Common`. SEAM: until the core's binding operations
+// (TCommon::GetTableValue, SaveTableValue, SetCellReadOnly, AppendRowEx, DeleteRows,
+// SetCellDigitalControl) land, it holds thin provisional versions of those.
 
-#include "CellSeam.h"
+#include "TCell.h"
 
 #include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Tree node data: the project ID ("0" for the root) and, on a year node, the year text.
-inline constexpr int kNodeStringData = Qt::UserRole;
-inline constexpr int kNodeStringData2 = Qt::UserRole + 1;
+using vantrel::sheet::TCell;
 
 class StatementServices {
 public:
@@ -35,13 +33,13 @@ public:
                                     int iIndex, const QString& sStatusChar, int& iResult);
 
     virtual void GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
-                               int iRowCount, int iSheetIndex, TCell& Cell1);
+                               int iRowCount, int iSheetIndex, TCell* Cell1);
     virtual bool SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
-                                int iRowCount, int iSheetIndex, TCell& Cell1);
-    virtual void SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell& Cell1);
-    virtual void AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, TCell& Cell1);
-    virtual void DeleteRows(int iBeginRow, int iCurrentRecords, TCell& Cell1);
-    virtual void SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, TCell& Cell1);
+                                int iRowCount, int iSheetIndex, TCell* Cell1);
+    virtual void SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell* Cell1);
+    virtual void AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, TCell* Cell1);
+    virtual void DeleteRows(int iBeginRow, int iCurrentRecords, TCell* Cell1);
+    virtual void SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, TCell* Cell1);
 };
 
 StatementServices& statementServices();
