@@ -351,6 +351,10 @@ struct TemplateParser {
                     auto& cell = s.cell(c, r);
                     if (cell.style.empty() || line.has("force")) cell.style = line.word(3, "style");
                     if (line.has("align")) cell.align = line.key("align");
+                    if (line.has("dec")) {
+                        cell.numeric = true;
+                        cell.decimals = line.keyInt("dec", 2);
+                    }
                 }
         } else if (d == "formula") {
             auto& s = current(line);
@@ -411,11 +415,14 @@ struct TemplateParser {
                     if (auto p = field.find("{r}"); p != std::string::npos) field.replace(p, 3, two(rr));
                     if (auto p = field.find("{c}"); p != std::string::npos) field.replace(p, 3, two(cc));
                     auto& c = s.cell(col, row);
-                    c.numeric = true;
-                    c.decimals = line.keyInt("dec", 2);
                     std::string format = line.key("format", c.formula.empty() ? "" : "3");
-                    c.input = format.empty();
-                    c.style = c.formula.empty() && c.input ? "input" : (c.formula.empty() ? "cell" : "total");
+                    if (line.keyInt("keep", 0) == 0) {
+                        // keep=1: a second binding of a cell whose look and input state are set already
+                        c.numeric = true;
+                        c.decimals = line.keyInt("dec", 2);
+                        c.input = format.empty();
+                        c.style = c.formula.empty() && c.input ? "input" : (c.formula.empty() ? "cell" : "total");
+                    }
                     int save = line.keyInt("save", format == "2" ? 0 : 1);
                     bind(line, s, col, row, table, field, format, save);
                     extend(s, col, row);
@@ -490,6 +497,48 @@ struct TemplateParser {
                 c.decimals = line.keyInt("dec", 2);
                 c.style = "total";
                 extend(s, col, row);
+            }
+        } else if (d == "colformula") {
+            // colformula ROW cols=LIST "expr": the expression with {c} replaced by the column letter
+            auto& s = current(line);
+            int row = line.integer(1, "row");
+            for (int col : numberList(line.key("cols"), line)) {
+                std::string f = line.word(2, "expression");
+                size_t p = 0;
+                while ((p = f.find("{c}", p)) != std::string::npos) f.replace(p, 3, columnName(col));
+                auto& c = s.cell(col, row);
+                c.formula = f;
+                c.numeric = true;
+                c.decimals = line.keyInt("dec", 2);
+                c.style = "total";
+                extend(s, col, row);
+            }
+        } else if (d == "hcaptions") {
+            // hcaptions COL ROW "first|second|..." : one caption per column to the right
+            auto& s = current(line);
+            int col = line.integer(1, "col"), row = line.integer(2, "row");
+            std::stringstream ss(line.word(3, "captions"));
+            std::string item;
+            while (std::getline(ss, item, '|')) {
+                auto& c = s.cell(col, row);
+                c.text = item;
+                c.style = line.key("style", "head");
+                c.align = line.key("align", c.align);
+                extend(s, col, row);
+                ++col;
+            }
+        } else if (d == "groupsum") {
+            // groupsum ROW cols=LIST [parts=4]: each listed column holds the sum of the next parts columns
+            auto& s = current(line);
+            int row = line.integer(1, "row");
+            int parts = line.keyInt("parts", 4);
+            for (int col : numberList(line.key("cols"), line)) {
+                auto& c = s.cell(col, row);
+                c.formula = "SUM(" + a1(col + 1, row) + ":" + a1(col + parts, row) + ")";
+                c.numeric = true;
+                c.decimals = 2;
+                c.style = "total";
+                extend(s, col + parts, row);
             }
         } else if (d == "float") {
             auto& s = current(line);
