@@ -1,0 +1,54 @@
+#pragma once
+// A started program folder built from the generated resources (workbook and library databases,
+// templates), with the acceptance year 2013 and module N, plus helpers to add projects.
+
+#include "ScriptedPrompts.h"
+#include "StatementServices.h"
+#include "TestProgramFolder.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+class StatementFixture : public ::testing::Test {
+protected:
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static void user(const QString& sql, const QVariantList& params = {});
+    static QVariant userValue(const QString& sql, const QVariantList& params = {});
+    static void addProject(const QString& id, const QString& name, int baseFlag);
+    static void addYears(const QString& id, const QList<int>& years);
+    static void setStatus(const QString& id, const QString& module, const QString& status);
+    static QString status(const QString& id, const QString& module);
+    // Replaces a summary view by a table of the same name holding the given rows.
+    static void replaceView(const QString& view, const QString& columns, const QList<QVariantList>& rows);
+};
+
+// Records what a workspace asks of the binding and can make one sheet's store fail.
+class RecordingServices : public StatementServices {
+public:
+    RecordingServices() { setStatementServices(this); }
+    ~RecordingServices() override { setStatementServices(nullptr); }
+    QList<int> loads;        // sheet index of every GetTableValue
+    QList<int> stores;       // sheet index of every SaveTableValue
+    int failStoreOf = -1;    // SaveTableValue of this sheet answers false
+    void GetTableValue(const QString& id, int year, const QString& file, const QString& dict, int rows, int sheet,
+                       TCell* cell) override
+    {
+        loads << sheet;
+        StatementServices::GetTableValue(id, year, file, dict, rows, sheet, cell);
+    }
+    bool SaveTableValue(const QString& id, int year, const QString& file, const QString& dict, int rows, int sheet,
+                        TCell* cell) override
+    {
+        stores << sheet;
+        if (sheet == failStoreOf)
+            return false;
+        return StatementServices::SaveTableValue(id, year, file, dict, rows, sheet, cell);
+    }
+};
