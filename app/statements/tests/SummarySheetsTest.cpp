@@ -1,1 +1,168 @@
-#include <gtest/gtest.h>
+#include "StatementFixture.h"
+#include "SummarySheets.h"
+
+#include "CllFile.h"
+#include "DayNumber.h"
+#include "ProgramFolder.h"
+#include "Workbook.h"
+
+#include <stdexcept>
+
+using vantrel::sheet::Workbook;
+
+namespace {
+
+const QString kViewColumns2 =
+    QStringLiteral("sProjID text, iYearLX integer, iYear integer, F02 real, F03 real, F04 real, F06 real, F07 real, F08 real");
+const QString kViewColumns4 = QStringLiteral("sProjID text, sProjName text, sUnitName text, iYearLX integer, F01 real, "
+                                             "F02 real, F03 real, F04 real, F05 real, fStartDate real, fEndDate real");
+
+class SummarySheetsTest : public StatementFixture {
+protected:
+    Workbook book;
+    int sheetOf(const QString& label) const { return book.indexOfLabel(label); }
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(vantrel::sheet::loadCllFile(programPath(QStringLiteral("cell/Input/BNE.cll")), book, &error))
+            << error.toStdString() << programPath(QStringLiteral("cell/Input/BNE.cll")).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(SummarySheetsTest, Table2WithThreeYears)
+{
+    const QString id = QStringLiteral("2013ZX01001");
+    addProject(id, QStringLiteral("测试项目"), 0);
+    addProject(id + QStringLiteral("001"), QStringLiteral("课题一"), 1);
+    addProject(id + QStringLiteral("002"), QStringLiteral("课题二"), 1);
+    addProject(QStringLiteral("2013ZX01002"), QStringLiteral("别的项目"), 1);
+    replaceView(QStringLiteral("vBN2_01_B"), kViewColumns2,
+                {{id, 2013, 2011, 1.0, 2.0, 3.0, 0.1, 0.2, 0.3},
+                 {id, 2013, 2012, 10.0, 20.0, 30.0, 0.0, 0.0, 0.0},
+                 {id, 2013, 2013, 100.0, 200.0, 300.0, 0.0, 0.0, 0.0}});
+    for (const char* v : {"vBN2_02_B", "vBN2_03_B", "vBN2_04_B"})
+        replaceView(QString::fromLatin1(v), kViewColumns2, {});
+    user(QStringLiteral("delete from tBNDE10"));
+    for (const auto& [pid, f1] : {std::pair{id + QStringLiteral("001"), 5.0}, std::pair{id + QStringLiteral("002"), 7.0},
+                                  std::pair{QStringLiteral("2013ZX01002"), 1000.0}})
+        user(QStringLiteral("insert into tBNDE10 (sProjID, iYear, F01, F02, F03, F04) values (?, 0, ?, 1, 2, 3)"), {pid, f1});
+
+    const int s = sheetOf(QStringLiteral("表2"));
+    ASSERT_GE(s, 0);
+    const QString caption2 = book.cellText(s, 1, 12);
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QStringLiteral("测试项目"), {}).GetSumTable2(id);
+
+    EXPECT_EQ(book.cellText(s, 2, 3), id);
+    EXPECT_EQ(book.cellText(s, 2, 4), QStringLiteral("测试项目"));
+    const int years[] = {2011, 2012, 2013};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(book.cellText(s, 1, 11 + 2 * j), QString::number(years[j]) + QStringLiteral("年小计"));
+        EXPECT_EQ(book.cellText(s, 1, 12 + 2 * j), QStringLiteral("  其中：基本建设投入"));
+    }
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 5, 11), 1.0);
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 6, 12), 0.2);
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 5, 9), 111.0);
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 6, 9), 222.0);
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 8, 9), 333.0);
+    EXPECT_TRUE(book.sheet(s).isRowHidden(10));
+    EXPECT_TRUE(book.sheet(s).isRowHidden(17));
+    EXPECT_FALSE(book.sheet(s).isRowHidden(11));
+    // Section 2 keeps its template rows, moved down by six: caption 18, pattern 19.
+    EXPECT_EQ(book.cellText(s, 1, 18), caption2);
+    EXPECT_FALSE(book.sheet(s).isRowHidden(19));
+    // Funding totals of the node and its subtree only.
+    EXPECT_EQ(book.cellText(s, 1, 27).trimmed(), QStringLiteral("中央财政资金合计"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 3, 27), 12.0);
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 3, 30), 6.0);
+    EXPECT_FALSE(book.manualCalc());
+}
+
+TEST_F(SummarySheetsTest, Table4IndentsByLevel)
+{
+    const double start = vantrel::db::toDayNumber(QDateTime(QDate(2013, 1, 1), QTime(0, 0)));
+    const double end = vantrel::db::toDayNumber(QDateTime(QDate(2015, 12, 31), QTime(0, 0)));
+    addProject(QStringLiteral("2013ZX01"), QStringLiteral("专项"), 0);
+    replaceView(QStringLiteral("vBN4_B"), kViewColumns4,
+                {{QStringLiteral("2013ZX01001"), QStringLiteral("项目一"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, start, end},
+                 {QStringLiteral("2013ZX01002"), QStringLiteral("项目二"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0}});
+    replaceView(QStringLiteral("vBN4_C"), kViewColumns4,
+                {{QStringLiteral("2013ZX01001001"), QStringLiteral("课题一"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0},
+                 {QStringLiteral("2013ZX01001002"), QStringLiteral("课题二"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0},
+                 {QStringLiteral("2014ZX01001003"), QStringLiteral("别处"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0}});
+    const int s = sheetOf(QStringLiteral("表4"));
+    ASSERT_GE(s, 0);
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QStringLiteral("专项"), {}).GetSumTable4(QStringLiteral("2013ZX01"));
+    EXPECT_EQ(book.cellText(s, 1, 10), QStringLiteral("2013ZX01001"));
+    EXPECT_EQ(book.cellText(s, 1, 11), QStringLiteral("   2013ZX01001001"));
+    EXPECT_EQ(book.cellText(s, 1, 12), QStringLiteral("   2013ZX01001002"));
+    EXPECT_EQ(book.cellText(s, 1, 13), QStringLiteral("2013ZX01002"));
+    EXPECT_EQ(book.cellText(s, 1, 14), QString());
+    EXPECT_EQ(book.cellText(s, 10, 10), QStringLiteral("2013-01 至 2015-12"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 9, 11), 5.0);
+    EXPECT_TRUE(book.sheet(s).isRowHidden(9));
+    EXPECT_TRUE(book.sheet(s).isRowHidden(book.sheet(s).rows()));
+    EXPECT_EQ(book.sheet(s).cellAt(5, 10)->inputMode, vantrel::sheet::InputLocked);
+}
+
+TEST_F(SummarySheetsTest, Table4WithoutSubordinatesChangesNothing)
+{
+    replaceView(QStringLiteral("vBN4_E"), kViewColumns4, {});
+    const int s = sheetOf(QStringLiteral("表4"));
+    const int rows = book.sheet(s).rows();
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QString(), {}).GetSumTable4(QStringLiteral("2013ZX01001001000100"));
+    EXPECT_EQ(book.sheet(s).rows(), rows);
+    EXPECT_FALSE(book.sheet(s).isRowHidden(9));
+    EXPECT_TRUE(prompts.recorded.isEmpty());
+}
+
+TEST_F(SummarySheetsTest, YearOfTheSheetLabel)
+{
+    EXPECT_EQ(SummarySheets::yearOfLabel(QStringLiteral("表5-2014")), 2014);
+    EXPECT_THROW(SummarySheets::yearOfLabel(QStringLiteral("表5")), std::runtime_error);
+    const int s = sheetOf(QStringLiteral("表5"));
+    ASSERT_GE(s, 0);
+    book.sheet(s).setLabel(QStringLiteral("表5-2014"));
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QString(), {}).GetSumTable5(QStringLiteral("2013ZX01001"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(s, 12, 3), 2014.0);
+    EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
+}
+
+TEST_F(SummarySheetsTest, TotalTable5SumsTheDetailRowsByGroupAndCategory)
+{
+    const QString id = QStringLiteral("2013ZX01001");
+    for (int t = 1; t <= 12; ++t)
+        user(QStringLiteral("insert into tBNDF%1 (sProjID, iYear) values (?, 2012)").arg(t, 2, 10, QLatin1Char('0')), {id});
+    user(QStringLiteral("update tBNDF01 set F1701=99"));
+    auto detail = [&](int row, const char* category, const char* group, double base) {
+        QString cols, marks;
+        QVariantList values{id, 2012, row, QString::fromLatin1(category), QString::fromLatin1(group)};
+        for (int f = 9; f <= 28; ++f) {
+            cols += QStringLiteral(",F%1").arg(f, 2, 10, QLatin1Char('0'));
+            marks += QStringLiteral(",?");
+            values << base + f;
+        }
+        user(QStringLiteral("insert into tBNDF19 (sProjID, iYear, iRowID, C03, C04") + cols + QStringLiteral(") values (?,?,?,?,?") +
+                 marks + QStringLiteral(")"),
+             values);
+    };
+    detail(1, "A", "B", 0);
+    detail(2, "A", "B", 100);
+    detail(3, "C", "A", 0);
+    ASSERT_TRUE(TotalTable5(statementTraits(QStringLiteral("N")), id, 2012));
+    auto value = [&](int table, const QString& column) {
+        return userValue(QStringLiteral("select %1 from tBNDF%2 where sProjID=? and iYear=2012").arg(column).arg(table, 2, 10, QLatin1Char('0')),
+                         {id})
+            .toDouble();
+    };
+    // Group B, category A: tables 05..08, columns F1701..F1705 take F09..F13, F14..F18 ...
+    EXPECT_DOUBLE_EQ(value(5, QStringLiteral("F1701")), 9 + 109);
+    EXPECT_DOUBLE_EQ(value(5, QStringLiteral("F1705")), 13 + 113);
+    EXPECT_DOUBLE_EQ(value(8, QStringLiteral("F1705")), 28 + 128);
+    // Group A, category C: tables 01..04, column group 19.
+    EXPECT_DOUBLE_EQ(value(1, QStringLiteral("F1901")), 9);
+    EXPECT_DOUBLE_EQ(value(1, QStringLiteral("F1701")), 0); // re-totalled: no detail rows of A/A
+    EXPECT_DOUBLE_EQ(value(12, QStringLiteral("F2205")), 0);
+}
