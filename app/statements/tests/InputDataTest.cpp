@@ -1,1 +1,238 @@
-#include <gtest/gtest.h>
+#include "InputData.h"
+#include "StatementFixture.h"
+
+#include "PublicVar.h"
+
+#include "Common.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const QString kProject = QStringLiteral("2013ZX01001");
+
+class InputDataTest : public StatementFixture {
+protected:
+    RecordingServices services;
+    TfrmInputDataN* window = nullptr;
+
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        addProject(kProject, QStringLiteral("测试项目"), 1);
+        addYears(kProject, {2011, 2013});
+        addProject(QStringLiteral("2013ZX01002"), QStringLiteral("另一项目"), 1);
+        window = new TfrmInputDataN;
+    }
+    void TearDown() override
+    {
+        delete window;
+        StatementFixture::TearDown();
+    }
+
+    QTreeWidgetItem* node(const QString& id, const QString& year = QString())
+    {
+        for (QTreeWidgetItemIterator it(window->UnitTree); *it; ++it)
+            if ((*it)->data(0, TCommon::StringDataRole).toString() == id &&
+                (*it)->data(0, TCommon::StringData2Role).toString() == year)
+                return *it;
+        return nullptr;
+    }
+    void open(const QString& id, const QString& year = QString())
+    {
+        QTreeWidgetItem* n = node(id, year);
+        ASSERT_NE(n, nullptr);
+        window->UnitTree->setCurrentItem(n);
+        window->UnitTreeDblClick();
+    }
+    QStringList labels() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->Cell1->GetTotalSheets(); ++i)
+            out << window->Cell1->GetSheetLabel(i);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
+{
+    EXPECT_FALSE(window->cmdEdit->isEnabled());
+    ASSERT_NE(node(kProject), nullptr);
+    EXPECT_EQ(node(kProject)->childCount(), 2);
+    open(kProject);
+    EXPECT_EQ(window->sProjType, QStringLiteral("E"));
+    EXPECT_EQ(window->sLoadFileName, QStringLiteral("BNE.cll"));
+    const QStringList l = labels();
+    ASSERT_GE(l.size(), 3);
+    EXPECT_EQ(l.mid(l.size() - 2), (QStringList{QStringLiteral("表5-2011"), QStringLiteral("表5-2013")}));
+    EXPECT_EQ(window->sheetCountDescribed(), l.size());
+    EXPECT_EQ(window->sheetLabelDescribed(l.size() - 1), QStringLiteral("表5"));
+    EXPECT_EQ(window->windowTitle(), gsSystemTitle + QStringLiteral("（收支执行情况）  当前所选：项目  [2013ZX01001] 测试项目"));
+    EXPECT_TRUE(window->cmdEdit->isEnabled());
+    EXPECT_TRUE(window->cmdPrint->isEnabled());
+    EXPECT_FALSE(window->cmdReport->isEnabled());
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+    EXPECT_EQ(services.loads, QList<int>{0});
+    EXPECT_TRUE(window->sheetLoaded(0));
+}
+
+TEST_F(InputDataTest, ASecondShowReadsNothing)
+{
+    open(kProject);
+    window->Cell1->SetCurSheet(2);
+    window->Cell1->SetCurSheet(0);
+    window->Cell1->SetCurSheet(2);
+    EXPECT_EQ(services.loads, (QList<int>{0, 2}));
+    EXPECT_TRUE(window->sheetLoaded(2));
+    EXPECT_FALSE(window->sheetLoaded(1));
+}
+
+TEST_F(InputDataTest, StrayRowsOfTheOtherTypeAreRemoved)
+{
+    user(QStringLiteral("insert into tBNDD0 (sProjID, iYear) values (?, 0)"), {kProject});
+    user(QStringLiteral("insert into tBNDE0 (sProjID, iYear) values (?, 2012)"), {kProject});
+    open(kProject);
+    EXPECT_EQ(userValue(QStringLiteral("select count(*) from tBNDD0 where sProjID=?"), {kProject}).toInt(), 0);
+    EXPECT_EQ(userValue(QStringLiteral("select count(*) from tBNDE0 where sProjID=? and iYear>0"), {kProject}).toInt(), 0);
+}
+
+TEST_F(InputDataTest, ReportedProjectsCanOnlyBeWithdrawn)
+{
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("1100100000"));
+    open(kProject);
+    EXPECT_TRUE(window->cmdUnreport->isEnabled());
+    EXPECT_FALSE(window->cmdEdit->isEnabled());
+    EXPECT_FALSE(window->cmdReport->isEnabled());
+    EXPECT_EQ(window->lbStatus->text(), QStringLiteral("已经上报"));
+    EXPECT_EQ(window->lbCellStatus->text(), QStringLiteral("已经通过"));
+}
+
+TEST_F(InputDataTest, ShanghaiLocksTheCity)
+{
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表1"));
+    ASSERT_GE(sheet, 0);
+    window->Cell1->SetCurSheet(sheet);
+    window->cmdEditClick();
+    window->Cell1->SetCellString(7, 16, sheet, QStringLiteral("浦东"));
+    window->Cell1->SetCellString(5, 16, sheet, QStringLiteral("上海市"));
+    window->Cell1DropCellSelected(5, 16);
+    EXPECT_EQ(window->Cell1->GetCellString(7, 16, sheet), QStringLiteral("——"));
+    EXPECT_EQ(window->Cell1->GetCellInput(7, 16, sheet), 5);
+
+    window->Cell1->SetCellString(5, 16, sheet, QStringLiteral("河北省"));
+    window->Cell1DropCellSelected(5, 16);
+    EXPECT_EQ(window->Cell1->GetCellString(7, 16, sheet), QString());
+    EXPECT_EQ(window->Cell1->GetCellInput(7, 16, sheet), 0);
+    EXPECT_TRUE(window->Cell1->workbook().sheet(sheet).cellAt(7, 16)->dropList.startsWith(QStringLiteral("石家庄市\n\r")));
+}
+
+TEST_F(InputDataTest, EditTypeSaveAndTheFundingTotals)
+{
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("1100000000"));
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表2"));
+    ASSERT_GE(sheet, 0);
+    window->Cell1->SetCurSheet(sheet);
+    window->cmdEditClick();
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_FALSE(window->cmdEdit->isEnabled());
+    int row = 0;
+    for (int r = 9; r < window->Cell1->GetRows(sheet); ++r)
+        if (window->Cell1->GetCellString(1, r, sheet).trimmed() == QStringLiteral("中央财政资金合计"))
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(window->Cell1->GetCellInput(3, row, sheet), 2);
+
+    window->show();
+    window->Cell1->setFocus();
+    window->Cell1->MoveToCell(3, row);
+    QTest::keyClicks(window->Cell1, QStringLiteral("12.345"));
+    QTest::keyClick(window->Cell1, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(3, row, sheet), 12.35);
+    EXPECT_TRUE(window->Cell1->IsModified());
+
+    window->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("1000000000"));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F01 from tBNDE10 where sProjID=?"), {kProject}).toDouble(), 12.35);
+    EXPECT_FALSE(window->Cell1->IsModified());
+    EXPECT_TRUE(window->cmdEdit->isEnabled());
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+    EXPECT_FALSE(window->cmdReport->isEnabled());
+    EXPECT_EQ(window->Cell1->GetCellInput(3, row, sheet), 5);
+    EXPECT_TRUE(services.stores.contains(sheet));
+    EXPECT_FALSE(services.stores.contains(1)); // never shown, never stored
+}
+
+TEST_F(InputDataTest, AFailedSaveKeepsNothing)
+{
+    user(QStringLiteral("insert into tBNDE10 (sProjID, iYear, F01, F02, F03, F04) values (?, 0, 1, 2, 3, 4)"), {kProject});
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("1100000000"));
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表2"));
+    window->Cell1->SetCurSheet(sheet);
+    window->Cell1->SetCurSheet(sheet + 1);
+    services.failStoreOf = sheet + 1;
+    window->cmdEditClick();
+    prompts.clear();
+    window->cmdSaveClick();
+    EXPECT_FALSE(prompts.texts().contains(QStringLiteral("报表数据保存成功！")));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("1100000000"));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F01 from tBNDE10 where sProjID=?"), {kProject}).toDouble(), 1.0);
+    EXPECT_TRUE(window->cmdSave->isEnabled()); // still editing: the entries can be saved again
+}
+
+TEST_F(InputDataTest, SavingYearlyDataMarksTheYearDetailChanged)
+{
+    open(kProject, QStringLiteral("2011"));
+    EXPECT_EQ(window->sProjType, QStringLiteral("F"));
+    EXPECT_EQ(window->iYear, 2011);
+    EXPECT_EQ(window->sProjName, QStringLiteral("测试项目"));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" （2011年支出）")));
+    window->cmdEditClick();
+    window->cmdSaveClick();
+    EXPECT_EQ(status(kProject, QStringLiteral("N")).mid(8, 1), QStringLiteral("1"));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")).mid(1, 1), QStringLiteral("0"));
+}
+
+TEST_F(InputDataTest, Table6OfTypeEIsStoredWhenShownOutsideEditing)
+{
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("0000000010"));
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表6"));
+    ASSERT_GE(sheet, 0);
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_TRUE(services.stores.contains(sheet));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("0000000000"));
+}
+
+TEST_F(InputDataTest, ARememberedSheetBeyondTheNewWorkbookFallsBackToTheFirst)
+{
+    open(kProject);
+    const int last = window->Cell1->GetTotalSheets() - 1;
+    window->Cell1->SetCurSheet(last);
+    open(QStringLiteral("2013ZX01002")); // same type, no years: one sheet fewer than before... and more
+    ASSERT_LT(window->Cell1->GetTotalSheets(), last + 1);
+    EXPECT_EQ(window->Cell1->GetCurSheet(), 0);
+    EXPECT_TRUE(window->sheetLoaded(0));
+}
+
+TEST_F(InputDataTest, FilterListsMatchingProjects)
+{
+    window->edtProjName->setText(QStringLiteral("另一"));
+    window->cmdFilterClick();
+    EXPECT_EQ(window->lblCount->text(), QStringLiteral("1条记录"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("找到1条符合条件的记录。"));
+    ASSERT_EQ(window->lvResults->topLevelItemCount(), 1);
+    window->lvResults->setCurrentItem(window->lvResults->topLevelItem(0));
+    window->lvResultsDblClick();
+    EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
+}
