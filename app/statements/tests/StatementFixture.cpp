@@ -3,6 +3,12 @@
 #include "Datam.h"
 #include "PublicVar.h"
 
+GeneratedProgramFolder::GeneratedProgramFolder()
+{
+    if (qEnvironmentVariableIsEmpty("VANTREL_PROGRAM_DIR"))
+        qputenv("VANTREL_PROGRAM_DIR", QByteArrayLiteral(VANTREL_GENERATED_PROGRAM_DIR));
+}
+
 void StatementFixture::SetUp()
 {
     folder.start();

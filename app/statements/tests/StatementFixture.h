@@ -11,8 +11,14 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
+// Points the test program folder at the generated one when the environment does not.
+struct GeneratedProgramFolder {
+    GeneratedProgramFolder();
+};
+
 class StatementFixture : public ::testing::Test {
 protected:
+    GeneratedProgramFolder generated;
     vantrel::ScriptedPrompts prompts;
     TestProgramFolder folder;
 
