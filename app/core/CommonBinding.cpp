@@ -517,16 +517,18 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
         progress.emplace(QStringLiteral("正在改变报表只读状态..."), rsSheets.recordCount());
         CodeTables codes(*this, fileName);
 
-        // Number cells become numeric entry (with or without decimals as the cell is formatted);
-        // every other cell gets ReadOnlySign, and an editable coded cell offers only its list.
+        // A coded cell gets ReadOnlySign and offers only its list (whatever its field's name); number
+        // cells become numeric entry, with or without decimals as the cell is formatted; every other
+        // cell gets ReadOnlySign.
         auto unlock = [&](const BoundCell& b, int col, int row, int sheet) {
-            if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
-                Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
-                return;
-            }
-            Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
-            if (b.coded() && ReadOnlySign != 5)
+            if (b.coded()) {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
                 Cell1->SetDroplistCell(col, row, sheet, codes.dropList(b.sheetName, b.field), 1);
+            } else if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
+                Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
+            } else {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
+            }
         };
 
         for (rsSheets.first(); !rsSheets.eof(); rsSheets.next()) {
