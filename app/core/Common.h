@@ -14,6 +14,9 @@
 class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace vantrel::sheet {
+class TCell;
+}
 
 class TCommon : public QWidget {
     Q_OBJECT
@@ -107,6 +110,32 @@ public:
                             const QString& sStatusString, int& iResult);
 
     // --- Statement binding through the cell dictionary (CommonBinding.cpp) ---
+    // sDictTableName: "tDescribeCell" (workspaces) or "tDescribeCellPrint" (print dialogs); iYear: the
+    // year of a year node, else 0; iRowCount: the rows now in the sheet's floating area (0 without).
+    // The load fills sheet iSheetIndex of Cell1 (a missing fixed record is created); errors are
+    // logged and shown.
+    void GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                       int iRowCount, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // Stores the sheet in one transaction (a savepoint inside a caller's transaction): all or
+    // nothing. False after an error, which is logged and shown.
+    bool SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                        int iRowCount, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // The text of a code (empty when none) and the code of a text (-1 when none), from tTransferCtrl.
+    QString GetStringFromData(const QString& sFileName, const QString& sSheetName, const QString& sTableName,
+                              const QString& sFieldName, int iValue);
+    int GetDataFromString(const QString& sFileName, const QString& sSheetName, const QString& sTableName,
+                          const QString& sFieldName, const QString& sValue);
+    // 5 locks every cell of every sheet; other values open the dictionary's input cells of the
+    // template gsTaskCode + gsModuleCode + cUserType + ".cll" (coded cells offer only their list).
+    void SetCellReadOnly(int ReadOnlySign, const QString& cUserType, vantrel::sheet::TCell* Cell1);
+    // Inserts iRowCount rows formatted like iFormatRow after iStartRow (current sheet), renumbers column 1.
+    void AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, vantrel::sheet::TCell* Cell1);
+    // Deletes the selected rows inside the floating area (rows iBeginRow + 1 .. iBeginRow + iCurrentRecords).
+    void DeleteRows(int iBeginRow, int iCurrentRecords, vantrel::sheet::TCell* Cell1);
+    void SortSeries(int iSeriesCol, int iSeriesStartRow, int iSeriesEndRow, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // Rounds a just-edited number to the cell's 1 or 2 decimals, half away from zero.
+    void SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, vantrel::sheet::TCell* Cell1);
+    void AutoSetRowHeight(int iBeginRow, int iRowCount, vantrel::sheet::TCell* Cell1);
 
     // --- Check codes and bar codes (CommonCheckCode.cpp) ---
     // The initial CRC register of check codes and bar codes: plain CRC-32, the same everywhere, for good.
