@@ -97,6 +97,13 @@ TEST(SheetPrinting, PdfHasRepeatedTitlesPageNumbersAndNoHiddenRows)
 
     // Without an announced file the PDF target refuses the job.
     EXPECT_EQ(cell.PrintSheet(0, 0), 0);
+
+    // Previews go through the prompt service.
+    ScriptedPrompts scripted;
+    cell.PrintPreview(1, 0);
+    ASSERT_EQ(scripted.recorded.size(), 1);
+    EXPECT_EQ(scripted.recorded[0].call, QStringLiteral("preview"));
+    EXPECT_EQ(scripted.recorded[0].title, QStringLiteral("表1"));
 }
 
 TEST(ExcelExport, SheetsValuesMergesAndFormats)
