@@ -909,7 +909,7 @@ void TCell::setWndBkColor(int color)
 void TCell::PrintSetOrient(int orientation, int sheet)
 {
     if (Sheet* sh = sheetPtr(sheet))
-        sh->printSetup().orientation = orientation == 1 ? 1 : 0;
+        sh->printSetup().orientation = orientation == 1 || orientation == 2 ? 1 : 0;
 }
 
 void TCell::PrintSetMargin(int top, int left, int bottom, int right, int sheet)
