@@ -1,8 +1,11 @@
 #include "CllFile.h"
 #include "SampleStatement.h"
+#include "ScriptedPrompts.h"
 #include "TCell.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +38,11 @@ protected:
 
 TEST_F(TCellTest, ScreenshotOfStatement)
 {
+    cell.SetCellDouble(3, 5, 0, 1234567.891);
+    cell.SetCellDouble(4, 5, 0, 1000);
+    cell.SelectRange(3, 6, 4, 8);
+    cell.MoveToCell(4, 7);
+    QTest::keyClicks(&cell, QStringLiteral("88.5"));
     const QImage shot = cell.grab().toImage();
     EXPECT_FALSE(shot.isNull());
     const QByteArray out = qgetenv("VANTREL_SCREENSHOT");
@@ -214,4 +222,33 @@ TEST_F(TCellTest, CopySheetAndSheetOperations)
     cell.DeleteSheet(1, 1);
     EXPECT_EQ(cell.GetTotalSheets(), 2);
     EXPECT_EQ(cell.GetSheetLabel(1), QStringLiteral("表2"));
+}
+
+TEST_F(TCellTest, UndoRestoresTheLastEditsUntilDiscarded)
+{
+    cell.EnableUndo(true);
+    cell.MoveToCell(3, 5);
+    QTest::keyClicks(&cell, QStringLiteral("10"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    QTest::keyClicks(&cell, QStringLiteral("20"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17), 30);
+    QTest::keyClick(&cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 6), 0);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17), 10);
+    cell.DiscardUndo();
+    QTest::keyClick(&cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), 10);
+}
+
+TEST_F(TCellTest, ExcelDialogAddsTheExtensionOrWritesNothing)
+{
+    vantrel::ScriptedPrompts scripted;
+    scripted.files.push_back(QString());
+    EXPECT_EQ(cell.ExportExcelDlg(), 0);
+    ASSERT_EQ(scripted.recorded.size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}).isEmpty());
+    scripted.files.push_back(dir.filePath(QStringLiteral("表")));
+    EXPECT_EQ(cell.ExportExcelDlg(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("表.xlsx"))));
 }
