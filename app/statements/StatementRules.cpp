@@ -1,5 +1,6 @@
 #include "StatementRules.h"
 
+#include "Amounts.h"
 #include "Workbook.h"
 
 #include <cmath>
@@ -146,13 +147,9 @@ long long RoundEx(double fIn)
     return static_cast<long long>(std::trunc(fIn - 0.500000001));
 }
 
-double roundEntryAmount(double value)
-{
-    // SEAM: the shared amount helper (roundAmount, half away from zero on the shown decimal value)
-    // replaces this once it is in the core; the store rounds with it too.
-    const double scaled = QString::number(value * 100.0, 'g', 15).toDouble();
-    return static_cast<double>(RoundEx(scaled)) / 100.0;
-}
+// The entry rounds with the program's one amount rule, as the store does, so that a typed amount
+// is stored as it was shown.
+double roundEntryAmount(double value) { return roundAmount(value); }
 
 EntryCheck checkEntry(const QString& typed, bool numericCell)
 {

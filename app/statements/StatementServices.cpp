@@ -46,53 +46,31 @@ void StatementServices::SetDataStatusValue(const QString& sProjID, const QString
     Common->SetDataStatusValue(sProjID, sTaskCode, sModuleCode, iIndex, sStatusChar, iResult);
 }
 
-// ---- SEAM: provisional binding until TCommon's binding operations land --------------------------
-
-void StatementServices::GetTableValue(const QString&, int, const QString&, const QString&, int, int, TCell*) {}
-
-bool StatementServices::SaveTableValue(const QString&, int, const QString&, const QString&, int, int, TCell*) { return true; }
-
-void StatementServices::SetCellReadOnly(int ReadOnlySign, const QString&, TCell* Cell1)
+void StatementServices::GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                                      int iRowCount, int iSheetIndex, TCell* Cell1)
 {
-    if (ReadOnlySign != 5)
-        return;
-    for (int s = 0; s < Cell1->GetTotalSheets(); ++s)
-        for (int r = 1; r < Cell1->GetRows(s); ++r)
-            for (int c = 1; c < Cell1->GetCols(s); ++c)
-                Cell1->SetCellInput(c, r, s, vantrel::sheet::InputLocked);
+    Common->GetTableValue(sProjID, iYear, sFileName, sDictTableName, iRowCount, iSheetIndex, Cell1);
+}
+
+bool StatementServices::SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                                       int iRowCount, int iSheetIndex, TCell* Cell1)
+{
+    return Common->SaveTableValue(sProjID, iYear, sFileName, sDictTableName, iRowCount, iSheetIndex, Cell1);
+}
+
+void StatementServices::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell* Cell1)
+{
+    Common->SetCellReadOnly(ReadOnlySign, cUserType, Cell1);
 }
 
 void StatementServices::AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, TCell* Cell1)
 {
-    if (iRowCount == 0)
-        return;
-    const int c = Cell1->GetCurSheet();
-    const int W = Cell1->GetCols(c) - 1;
-    Cell1->CopyRange(1, iFormatRow, W, iFormatRow, c);
-    Cell1->InsertRow(iStartRow + 1, iRowCount, c);
-    for (int i = 1; i <= iRowCount; ++i) {
-        Cell1->Paste(1, iStartRow + i, 0, 1, 0);
-        for (int col = 1; col <= W; ++col)
-            Cell1->SetCellInput(col, iStartRow + i, c, vantrel::sheet::InputFree);
-        Cell1->SetRowHeight(1, 28, iStartRow + i, c);
-    }
-    Cell1->SetRowUnhidden(iStartRow + 1, iStartRow + iRowCount);
-    for (int r = iFormatRow + 1, k = 1; r <= iFormatRow + iRowCount + iCurrentRecord; ++r, ++k)
-        Cell1->SetCellDouble(1, r, c, k);
+    Common->AppendRowEx(iStartRow, iRowCount, iFormatRow, iCurrentRecord, Cell1);
 }
 
-void StatementServices::DeleteRows(int iBeginRow, int iCurrentRecords, TCell* Cell1)
+void StatementServices::DeleteRows(int iBeginRow, int iCurrentRecords, TCell* Cell1) { Common->DeleteRows(iBeginRow, iCurrentRecords, Cell1); }
+
+void StatementServices::SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, TCell* Cell1)
 {
-    int c1 = 0, s = 0, c2 = 0, e = 0;
-    Cell1->GetSelectRange(c1, s, c2, e);
-    if (iBeginRow >= e || iBeginRow + iCurrentRecords < s)
-        return;
-    s = std::max(s, iBeginRow + 1);
-    e = std::min(e, iBeginRow + iCurrentRecords);
-    const int cur = Cell1->GetCurSheet();
-    Cell1->DeleteRow(s, e - s + 1, cur);
-    for (int r = iBeginRow + 1, k = 1; r <= iBeginRow + iCurrentRecords - (e - s + 1); ++r, ++k)
-        Cell1->SetCellDouble(1, r, cur, k);
+    Common->SetCellDigitalControl(iSelectCol, iSelectRow, iCurSheet, Cell1);
 }
-
-void StatementServices::SetCellDigitalControl(int, int, int, TCell*) {}

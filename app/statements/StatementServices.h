@@ -3,9 +3,7 @@
 // and the statement binding through the cell dictionary. The workspace reaches them only through
 // this interface, so that tests can watch what it asks for.
 //
-// The default implementation forwards to `Common`. SEAM: until the core's binding operations
-// (TCommon::GetTableValue, SaveTableValue, SetCellReadOnly, AppendRowEx, DeleteRows,
-// SetCellDigitalControl) land, it holds thin provisional versions of those.
+// The default implementation forwards to `Common`.
 
 #include "TCell.h"
 
