@@ -302,7 +302,7 @@ void TfrmLogin::cmdCancelClick()
     const bool endProgram = cmdCancel->text() == QStringLiteral("退出");
     close();
     if (endProgram)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0); // quit() would ask every window to close again
 }
 
 void TfrmLogin::btnSetDirClick()

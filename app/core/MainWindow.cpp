@@ -389,7 +389,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     closing_ = true;
     FormClose();
     event->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0); // quit() would ask every window to close again
 }
 
 void TfrmMain::btnProjSetupClick() { openWorkWindow(WorkWindow::ProjSetup); }

@@ -64,7 +64,8 @@ TfrmSetDir::TfrmSetDir(QWidget* parent)
     setObjectName(QStringLiteral("frmSetDir"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("工作薄设置"));
-    resize(642, 253);
+    setMinimumSize(642, 253);
+    resize(642, 320); // room for the five year workbooks and a few more
 
     auto* pages = new QTabWidget(this);
     auto* page = new QWidget(pages);

@@ -34,9 +34,9 @@ bool gShuttingDown = false;
 // goes back to.
 void workWindowDestroyed(WorkWindow kind, QObject* object)
 {
-    Q_UNUSED(object);
+    // A widget announces its destruction before its guarded pointers are cleared: compare by address.
     auto it = instances().find(kind);
-    if (it != instances().end() && it->second.isNull())
+    if (it != instances().end() && (it->second.isNull() || it->second.data() == object))
         instances().erase(it);
     if (gShuttingDown || workWindow(kind))
         return; // a new instance of the kind is already open
