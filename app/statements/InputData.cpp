@@ -337,7 +337,9 @@ void TfrmInputData::runHandler(const QString& handler, const std::function<void(
     runGuarded(kCaller, operation(handler), body);
 }
 
-bool TfrmInputData::editing() const { return cmdSave->isEnabled(); }
+// The editing state is the 保存 button's own state, also while the tool bar is disabled by a running
+// operation.
+bool TfrmInputData::editing() const { return cmdSave->isEnabledTo(ToolBar1); }
 
 void TfrmInputData::setStatusChar(int position, const QString& value)
 {
@@ -369,7 +371,7 @@ void TfrmInputData::UnitTreeDblClick()
     QTreeWidgetItem* node = UnitTree->currentItem();
     if (!node)
         return;
-    if (cmdSave->isEnabled() && Cell1->IsModified()) {
+    if (editing() && Cell1->IsModified()) {
         const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
         if (answer == vantrel::Answer::Cancel)
             return;
@@ -819,7 +821,7 @@ void TfrmInputData::Cell1EditFinish(QString& text, int& approve)
 
 void TfrmInputData::cmdEditClick()
 {
-    if (isBusy() || !cmdEdit->isEnabled() || sProjID.isEmpty() || MaxPage == 0)
+    if (isBusy() || !cmdEdit->isEnabledTo(ToolBar1) || sProjID.isEmpty() || MaxPage == 0)
         return;
     runHandler(QStringLiteral("cmdEditClick"), [&] {
         Busy busy(this);
@@ -957,7 +959,7 @@ void TfrmInputData::cmdInsertRowClick()
 {
     if (isBusy())
         return;
-    if (!cmdSave->isEnabled()) {
+    if (!editing()) {
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
         return;
     }
@@ -1037,7 +1039,7 @@ void TfrmInputData::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (cmdSave->isEnabled() && Cell1->IsModified()) {
+    if (editing() && Cell1->IsModified()) {
         const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否保存？"));
         if (answer == vantrel::Answer::Cancel) {
             event->ignore();
