@@ -236,3 +236,50 @@ TEST_F(InputDataTest, FilterListsMatchingProjects)
     window->lvResultsDblClick();
     EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
 }
+
+TEST_F(InputDataTest, AFailedFirstLoadLoadsAgainWithoutDoublingTheRows)
+{
+    for (int i = 1; i <= 3; ++i)
+        user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID, C01) values (?, 0, ?, ?)"), {kProject, i, QStringLiteral("资产%1").arg(i)});
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表7"));
+    ASSERT_GE(sheet, 0);
+    window->Cell1->SetCurSheet(sheet);
+    const int rowsLoaded = window->Cell1->GetRows(sheet);
+    window->Cell1->SetCurSheet(0);
+
+    open(QStringLiteral("2013ZX01002"));
+    open(kProject);
+    services.failLoadOf = sheet;
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_FALSE(window->sheetLoaded(sheet));
+    EXPECT_TRUE(window->Cell1->isEnabled());
+    window->Cell1->SetCurSheet(0);
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_TRUE(window->sheetLoaded(sheet));
+    EXPECT_EQ(window->Cell1->GetRows(sheet), rowsLoaded);
+    EXPECT_EQ(window->Cell1->GetCellString(2, 6, sheet), QStringLiteral("资产1"));
+}
+
+TEST_F(InputDataTest, NoOtherCommandWhileASaveRuns)
+{
+    open(kProject);
+    window->cmdEditClick();
+    int tries = 0;
+    services.duringStore = [&] {
+        ++tries;
+        EXPECT_FALSE(window->ToolBar1->isEnabled());
+        window->UnitTree->setCurrentItem(node(QStringLiteral("2013ZX01002")));
+        window->UnitTreeDblClick();
+        window->cmdSaveClick();
+        window->cmdEditClick();
+        window->close();
+    };
+    window->cmdSaveClick();
+    services.duringStore = nullptr;
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(window->sProjID, kProject);
+    EXPECT_TRUE(window->ToolBar1->isEnabled());
+    EXPECT_TRUE(window->cmdEdit->isEnabled());
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
+}

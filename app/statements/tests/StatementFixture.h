@@ -7,6 +7,8 @@
 #include "TestProgramFolder.h"
 
 #include <QMap>
+#include <functional>
+#include <stdexcept>
 #include <QString>
 #include <QVariantList>
 #include <gtest/gtest.h>
@@ -43,16 +45,24 @@ public:
     QList<int> loads;        // sheet index of every GetTableValue
     QList<int> stores;       // sheet index of every SaveTableValue
     int failStoreOf = -1;    // SaveTableValue of this sheet answers false
+    int failLoadOf = -1;     // GetTableValue of this sheet throws once
+    std::function<void()> duringStore; // runs inside every SaveTableValue
     void GetTableValue(const QString& id, int year, const QString& file, const QString& dict, int rows, int sheet,
                        TCell* cell) override
     {
         loads << sheet;
+        if (sheet == failLoadOf) {
+            failLoadOf = -1;
+            throw std::runtime_error("load failed");
+        }
         StatementServices::GetTableValue(id, year, file, dict, rows, sheet, cell);
     }
     bool SaveTableValue(const QString& id, int year, const QString& file, const QString& dict, int rows, int sheet,
                         TCell* cell) override
     {
         stores << sheet;
+        if (duringStore)
+            duringStore();
         if (sheet == failStoreOf)
             return false;
         return StatementServices::SaveTableValue(id, year, file, dict, rows, sheet, cell);

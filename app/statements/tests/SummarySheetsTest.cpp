@@ -2,6 +2,7 @@
 #include "SummarySheets.h"
 
 #include "CllFile.h"
+#include "Datam.h"
 #include "DayNumber.h"
 #include "ProgramFolder.h"
 #include "Workbook.h"
@@ -165,4 +166,19 @@ TEST_F(SummarySheetsTest, TotalTable5SumsTheDetailRowsByGroupAndCategory)
     EXPECT_DOUBLE_EQ(value(1, QStringLiteral("F1901")), 9);
     EXPECT_DOUBLE_EQ(value(1, QStringLiteral("F1701")), 0); // re-totalled: no detail rows of A/A
     EXPECT_DOUBLE_EQ(value(12, QStringLiteral("F2205")), 0);
+}
+
+TEST_F(SummarySheetsTest, AttachedTable2IgnoresTheAcceptanceYear)
+{
+    Datam->cnLib.execute(QStringLiteral("insert into tDescribeCell (sFileName, iSheetIndex, sSheetName, sTableName, iFixedTable,"
+                                        " sFieldName, iRow, iCol, sFormat) values ('BPD.cll', 3, '附表2', 'TBPDE01', 1, 'F0101', 10, 3, '')"));
+    replaceView(QStringLiteral("vBP2_01_B"), QStringLiteral("sProjID text, F0101 real"), {{QStringLiteral("2013ZX01001"), 42.5}});
+    user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values ('2013ZX01001', '去年的项目', 2012, 0)"));
+    Workbook p;
+    p.addSheet(QStringLiteral("附表2"), 20, 30);
+    SummarySheets(statementTraits(QStringLiteral("P")), p, 0, QStringLiteral("去年的项目"), {}).GetSumAttachedTable2(QStringLiteral("2013ZX01001"));
+    EXPECT_DOUBLE_EQ(p.cellNumber(0, 3, 10), 42.5);
+    EXPECT_EQ(p.cellText(0, 4, 3), QStringLiteral("2013ZX01001"));
+    EXPECT_EQ(p.cellText(0, 9, 3), QStringLiteral("去年的项目"));
+    EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
 }
