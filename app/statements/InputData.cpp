@@ -375,8 +375,11 @@ void TfrmInputData::UnitTreeDblClick()
         const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
         if (answer == vantrel::Answer::Cancel)
             return;
-        if (answer == vantrel::Answer::Yes)
+        if (answer == vantrel::Answer::Yes) {
             cmdSaveClick();
+            if (editing())
+                return; // the save failed: the entries stay open rather than being dropped
+        }
     }
     for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,
                            cmdReport, cmdUnreport, cmdText})
@@ -1045,8 +1048,13 @@ void TfrmInputData::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (answer == vantrel::Answer::Yes)
+        if (answer == vantrel::Answer::Yes) {
             cmdSaveClick();
+            if (editing()) {
+                event->ignore(); // the save failed: the window stays open with the entries
+                return;
+            }
+        }
     }
     hideDropBin();
     event->accept();

@@ -283,3 +283,28 @@ TEST_F(InputDataTest, NoOtherCommandWhileASaveRuns)
     EXPECT_TRUE(window->cmdEdit->isEnabled());
     EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
 }
+
+TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
+{
+    open(kProject);
+    window->cmdEditClick();
+    window->Cell1->SetModified(true);
+    prompts.yesNoCancel = {vantrel::Answer::Cancel};
+    open(QStringLiteral("2013ZX01002"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("数据已经被修改，是否需要保存？"));
+    EXPECT_EQ(window->sProjID, kProject);
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+
+    // Yes with a store that fails: the entries stay open instead of being dropped.
+    services.failStoreOf = 0;
+    prompts.yesNoCancel = {vantrel::Answer::Yes};
+    open(QStringLiteral("2013ZX01002"));
+    EXPECT_EQ(window->sProjID, kProject);
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+
+    services.failStoreOf = -1;
+    prompts.yesNoCancel = {vantrel::Answer::Yes};
+    open(QStringLiteral("2013ZX01002"));
+    EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+}
