@@ -1,3 +1,5 @@
+#include "AppendRow.h"
+#include "DropBin.h"
 #include "InputData.h"
 #include "StatementFixture.h"
 
@@ -5,7 +7,9 @@
 
 #include "Common.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -307,4 +311,65 @@ TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
     open(QStringLiteral("2013ZX01002"));
     EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
     EXPECT_FALSE(window->cmdSave->isEnabled());
+}
+
+TEST_F(InputDataTest, RowsAreAppendedInsertedAndRemovedInsideTheFloatingArea)
+{
+    for (int i = 1; i <= 3; ++i)
+        user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID, C01) values (?, 0, ?, ?)"), {kProject, i, QStringLiteral("资产%1").arg(i)});
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表7"));
+    window->Cell1->SetCurSheet(sheet);
+    auto dataRows = [&] { return window->Cell1->GetRows(sheet) - 1 - 8; }; // iRowCount of 表7 is 8
+    ASSERT_EQ(dataRows(), 3);
+
+    window->cmdInsertRowClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，请先选择“编辑”按钮！"));
+    window->cmdEditClick();
+    EXPECT_TRUE(window->cmdBatchAddRow->isEnabled());
+
+    prompts.dialogHandler = [](QDialog& d) {
+        auto* dialog = qobject_cast<TfrmAppendRow*>(&d);
+        dialog->spinRows->setValue(4);
+        dialog->cmdOKClick();
+        return 1;
+    };
+    window->cmdBatchAddRowClick();
+    EXPECT_EQ(dataRows(), 7);
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(1, 12, sheet), 7.0);
+    EXPECT_EQ(window->Cell1->GetCellString(2, 8, sheet), QStringLiteral("资产3"));
+
+    window->Cell1->MoveToCell(2, 7);
+    window->cmdInsertRowClick();
+    EXPECT_EQ(dataRows(), 8);
+    EXPECT_EQ(window->Cell1->GetCellString(2, 7, sheet), QString());
+    EXPECT_EQ(window->Cell1->GetCellString(2, 8, sheet), QStringLiteral("资产2"));
+
+    window->Cell1->SelectRange(1, 5, 4, 7); // the format row and two data rows
+    window->cmdRemoveRowClick();
+    EXPECT_EQ(dataRows(), 6);
+    EXPECT_EQ(window->Cell1->GetCellString(2, 6, sheet), QStringLiteral("资产2"));
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(1, 11, sheet), 6.0);
+
+    window->Cell1->SetCurSheet(0);
+    window->cmdRemoveRowClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，固定表不能删除表行！"));
+}
+
+TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
+{
+    user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID) values (?, 0, 1)"), {kProject});
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表7"));
+    window->cmdEditClick();
+    window->Cell1->SetCurSheet(sheet);
+    ASSERT_NE(frmDropBin, nullptr);
+    EXPECT_TRUE(frmDropBin->isVisible());
+    frmDropBin->chkBox1->setChecked(true);
+    frmDropBin->Button1Click();
+    EXPECT_FALSE(frmDropBin->isVisible());
+    EXPECT_FALSE(tipShowEnabled());
+    window->Cell1->SetCurSheet(0);
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_FALSE(frmDropBin->isVisible());
 }
