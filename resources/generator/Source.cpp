@@ -392,6 +392,7 @@ struct TemplateParser {
             }
             c.input = format.empty() || format == "4";
             if (c.style.empty() || c.style == "label") c.style = c.input ? "input" : "cell";
+            if (line.has("style")) c.style = line.key("style");
             c.align = line.key("align", c.align);
             int save = line.keyInt("save", format == "2" ? 0 : 1);
             bind(line, s, col, row, table, field, format, save);

@@ -74,6 +74,10 @@ Workbook buildWorkbook(const TemplateSpec& tpl) {
         for (const auto& [row, h] : s.heights) sheet.setRowHeight(row, static_cast<int>(h));
         for (int r : s.hiddenRows) sheet.setRowHidden(r, true);
         for (const auto& m : s.merges) sheet.merge({m.col, m.row, m.col + m.cols - 1, m.row + m.rows - 1});
+        // Everything but the input cells is locked in the template as well.
+        for (int r = 1; r <= s.rows; ++r)
+            for (int cc = 1; cc <= s.cols; ++cc)
+                if (Cell* cell = sheet.cellAt(cc, r)) cell->inputMode = InputLocked;
         for (const auto& [pos, c] : s.cells) {
             Cell* cell = sheet.cellAt(c.col, c.row);
             if (!cell) continue;

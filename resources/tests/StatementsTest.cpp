@@ -310,3 +310,16 @@ TEST(Statements, SummaryViewsTotalTheSubtree) {
     }
     std::filesystem::remove(copy);
 }
+
+// The dictionary rules run as the rule engine builds them (per-row rules with iRowID).
+TEST(Statements, DictionaryRulesPrepare) {
+    Db db(workbookPath()), lib(libraryPath());
+    auto used = lib.rows("select distinct iVerifyNo, iVerifyIntension, sTableName, iProjIDLevel, sProjType, sModuleCode from vRelation");
+    ASSERT_FALSE(used.empty());
+    for (const auto& r : lib.rows("select iVerifyNo, sVerifyType, sTableName, sRelations, sCondition from tRelation")) {
+        std::string sql = r[1] == "M" ? "select " + r[3] + " as rslt,iRowID from " + r[2] + " where sProjID='12345678901'"
+                                      : "select " + r[3] + " as rslt from " + r[2] + " where 1=1 and " + r[2] + ".sProjID='12345678901'";
+        if (!r[4].empty()) sql += " and " + r[4];
+        EXPECT_EQ(db.prepareError(sql), "") << r[0] << ": " << sql;
+    }
+}
