@@ -380,7 +380,10 @@ struct TemplateParser {
             if (line.has("list")) c.dropList = line.key("list");
             std::string format = line.key("format", c.formula.empty() ? "" : "3");
             if (line.has("codes")) {
+                // a coded cell shows its text; the store turns it into the code
                 format = "4";
+                c.numeric = false;
+                c.decimals = -1;
                 std::stringstream ss(line.key("codes"));
                 std::string item;
                 while (std::getline(ss, item, '|')) {
