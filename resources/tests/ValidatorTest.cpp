@@ -358,3 +358,34 @@ TEST(Templates, ExpenditureSheetShowsCaptionsAndLockedTotals) {
     EXPECT_EQ(book.sheet(0).cellAt(3, 9)->inputMode, vantrel::sheet::InputLocked);
     EXPECT_EQ(book.sheet(0).cellAt(4, 17)->inputMode, vantrel::sheet::InputNumeric);
 }
+
+// The summary fills rely on fixed places: 表2 sections and funding labels, 表4's pattern row and
+// spare last row, the header cells of 表3, 表4 and the 表5 year sheet.
+TEST(Templates, SummarySheetsOfferTheFixedPlacesTheFillsUse) {
+    for (const char* name : {"bna", "bnd", "bne", "bma", "bmd", "bme"}) {
+        vantrel::sheet::Workbook book;
+        ASSERT_TRUE(vantrel::sheet::loadCllFile(
+            QString::fromStdString((programDir() / "cell" / "Input" / (std::string(name) + ".cll")).string()), book));
+        int s2 = book.indexOfLabel(QStringLiteral("表2")), s3 = book.indexOfLabel(QStringLiteral("表3")),
+            s4 = book.indexOfLabel(QStringLiteral("表4")), s5 = book.sheetCount() - 1;
+        ASSERT_GE(s2, 0);
+        ASSERT_GE(s3, 0);
+        ASSERT_GE(s4, 0);
+        for (int caption : {9, 12, 15, 18}) EXPECT_FALSE(book.cellText(s2, 1, caption).isEmpty()) << name << " 表2 row " << caption;
+        std::vector<std::string> labels;
+        for (int r = 9; r <= book.sheet(s2).rows(); ++r) {
+            auto t = book.cellText(s2, 1, r).trimmed().toStdString();
+            if (t.size() >= 12 && t.substr(t.size() - 12) == "资金合计") labels.push_back(t);
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"中央财政资金合计", "地方财政资金合计", "单位自筹资金合计", "其他资金合计"})) << name;
+        EXPECT_EQ(book.sheet(s4).rows(), 10) << name;
+        EXPECT_FALSE(book.sheet(s4).isRowHidden(9)) << name;
+        for (int s : {s3, s5}) {
+            EXPECT_TRUE(book.cellText(s, 3, 4).isEmpty()) << name;
+            EXPECT_TRUE(book.cellText(s, 3, 5).isEmpty()) << name;
+        }
+        EXPECT_TRUE(book.cellText(s5, 12, 3).isEmpty()) << name;
+        EXPECT_EQ(book.cellText(s3, 1, 9).toStdString(), "支出合计") << name;
+        EXPECT_EQ(book.cellText(s5, 1, 59).toStdString(), "支出合计") << name;
+    }
+}
