@@ -42,6 +42,12 @@ public:
     void UnZipPromptForOverwrite(bool& OverWriteIt, int iFileIndex, const QString& sFileName);
 
     // --- Workbook year (CommonWorkbook.cpp) ---
+    // The acceptance year stored in a workbook's database, as decimal text; empty when the database
+    // file is missing or holds no year. Uses a connection of its own; errors are logged and shown.
+    QString GetWorkBookYear(const QString& sWorkBook);
+    // Replaces the stored year (one row) in one transaction; a missing database does nothing.
+    // Errors are logged and shown. True when the year was written.
+    bool SetWorkBookYear(const QString& sWorkBook, int iYearLX);
 
     // --- Project tree and project codes (CommonTree.cpp) ---
 
