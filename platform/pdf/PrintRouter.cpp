@@ -202,17 +202,21 @@ QStringList PrintRouter::printerNames()
 bool mergePdfFiles(const QString& first, const QString& second, const QString& destination, QString* error)
 {
     try {
+        // qpdf keeps the file name pointers: the byte arrays live as long as the documents.
+        const QByteArray firstName = QFile::encodeName(QFileInfo(first).absoluteFilePath());
+        const QByteArray secondName = QFile::encodeName(QFileInfo(second).absoluteFilePath());
         QPDF a;
-        a.processFile(QFileInfo(first).absoluteFilePath().toLocal8Bit().constData());
+        a.processFile(firstName.constData());
         QPDF b;
-        b.processFile(QFileInfo(second).absoluteFilePath().toLocal8Bit().constData());
+        b.processFile(secondName.constData());
         QPDFPageDocumentHelper target(a);
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(b).getAllPages())
             target.addPage(page, false);
         // Written to a temporary file first: the destination may be `first`, still being read.
         const QString temp = destination + QStringLiteral(".merge");
+        const QByteArray tempName = QFile::encodeName(temp);
         {
-            QPDFWriter writer(a, temp.toLocal8Bit().constData());
+            QPDFWriter writer(a, tempName.constData());
             writer.write();
         }
         QFile::remove(destination);
@@ -233,8 +237,9 @@ bool mergePdfFiles(const QString& first, const QString& second, const QString& d
 int pdfPageCount(const QString& path)
 {
     try {
+        const QByteArray name = QFile::encodeName(path);
         QPDF pdf;
-        pdf.processFile(path.toLocal8Bit().constData());
+        pdf.processFile(name.constData());
         return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
     } catch (const std::exception&) {
         return -1;

@@ -1,6 +1,9 @@
 #include "CllFile.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +15,9 @@ namespace vantrel::sheet {
 namespace {
 
 const QString kFormatName = QStringLiteral("vantrel-cll");
+
+// Drops a file from the cache of loadCllFileCached (a file being written).
+void forgetCached(const QString& path);
 const QString kDropSeparator = QStringLiteral("\n\r");
 
 // ---- Formats as styles ---------------------------------------------------------------------
@@ -281,37 +287,67 @@ bool sheetFromJson(const QJsonObject& o, const std::vector<CellFormat>& styles, 
         sh.setReadOnlyColor(colorFromName(view.value(QStringLiteral("readOnlyColor")).toString()));
     sh.printSetup() = printFromJson(o.value(QStringLiteral("print")).toObject());
 
-    for (const QJsonValue& v : o.value(QStringLiteral("cells")).toArray()) {
+    const QJsonArray cells = o.value(QStringLiteral("cells")).toArray();
+    for (const QJsonValue& v : cells) {
         const QJsonObject co = v.toObject();
-        int c = 0, r = 0;
-        if (!parseCellName(co.value(QStringLiteral("at")).toString(), &c, &r) || !sh.contains(c, r)) {
-            *error = QStringLiteral("cell %1 outside sheet %2")
-                         .arg(co.value(QStringLiteral("at")).toString(), sh.label());
+        // One pass over the keys: templates hold thousands of cells.
+        Cell* cell = nullptr;
+        int style = -1;
+        QJsonArray drop;
+        bool hasDrop = false;
+        for (auto it = co.begin(); it != co.end(); ++it) {
+            const QString key = it.key();
+            if (key == QLatin1String("at")) {
+                int c = 0, r = 0;
+                if (!parseCellName(it.value().toString(), &c, &r) || !sh.contains(c, r)) {
+                    *error = QStringLiteral("cell %1 outside sheet %2").arg(it.value().toString(), sh.label());
+                    return false;
+                }
+                cell = sh.cellAt(c, r);
+            }
+        }
+        if (!cell) {
+            *error = QStringLiteral("a cell without position on sheet %1").arg(sh.label());
             return false;
         }
-        Cell& cell = *sh.cellAt(c, r);
-        if (co.contains(QStringLiteral("formula"))) {
-            cell.formula = co.value(QStringLiteral("formula")).toString();
-        } else if (co.contains(QStringLiteral("number"))) {
-            cell.kind = Cell::Kind::Number;
-            cell.number = co.value(QStringLiteral("number")).toDouble();
-        } else if (co.contains(QStringLiteral("text"))) {
-            cell.kind = Cell::Kind::Text;
-            cell.text = co.value(QStringLiteral("text")).toString();
+        for (auto it = co.begin(); it != co.end(); ++it) {
+            const QString key = it.key();
+            const QJsonValue value = it.value();
+            if (key == QLatin1String("formula")) {
+                cell->formula = value.toString();
+            } else if (key == QLatin1String("number")) {
+                if (cell->formula.isEmpty()) {
+                    cell->kind = Cell::Kind::Number;
+                    cell->number = value.toDouble();
+                }
+            } else if (key == QLatin1String("text")) {
+                if (cell->formula.isEmpty()) {
+                    cell->kind = Cell::Kind::Text;
+                    cell->text = value.toString();
+                }
+            } else if (key == QLatin1String("style")) {
+                style = value.toInt(-1);
+            } else if (key == QLatin1String("input")) {
+                cell->inputMode = value.toInt(InputFree);
+            } else if (key == QLatin1String("drop")) {
+                drop = value.toArray();
+                hasDrop = true;
+            } else if (key == QLatin1String("dropOption")) {
+                cell->dropOption = value.toInt(0);
+            } else if (key == QLatin1String("barcode")) {
+                cell->barcode = value.toBool(false);
+            }
         }
-        const int style = co.value(QStringLiteral("style")).toInt(-1);
         if (style >= int(styles.size())) {
-            *error = QStringLiteral("cell %1 names a missing style").arg(cellName(c, r));
+            *error = QStringLiteral("cell %1 names a missing style").arg(co.value(QStringLiteral("at")).toString());
             return false;
         }
         if (style >= 0)
-            cell.format = styles[std::size_t(style)];
-        cell.inputMode = co.value(QStringLiteral("input")).toInt(InputFree);
-        if (co.contains(QStringLiteral("drop"))) {
-            cell.dropList = dropList(co.value(QStringLiteral("drop")).toArray());
-            cell.dropOption = co.value(QStringLiteral("dropOption")).toInt(0);
-        }
-        cell.barcode = co.value(QStringLiteral("barcode")).toBool(false);
+            cell->format = styles[std::size_t(style)];
+        if (hasDrop)
+            cell->dropList = dropList(drop);
+        if (cell->hasFormula())
+            cell->clearValue();
     }
     sh.rescanFormulas();
     return true;
@@ -417,6 +453,7 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
 
 bool saveCllFile(const Workbook& book, const QString& path, QString* error)
 {
+    forgetCached(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -441,6 +478,56 @@ bool loadCllFile(const QString& path, Workbook& book, QString* error)
         return false;
     }
     return readCll(file.readAll(), book, error);
+}
+
+namespace {
+
+struct CacheEntry {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+    Workbook book;
+};
+
+std::vector<CacheEntry>& templateCache()
+{
+    static std::vector<CacheEntry> cache;   // most recent first
+    return cache;
+}
+
+void forgetCached(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    std::erase_if(templateCache(), [&](const CacheEntry& e) { return e.path == key; });
+}
+
+} // namespace
+
+bool loadCllFileCached(const QString& path, Workbook& book, QString* error)
+{
+    std::vector<CacheEntry>& cache = templateCache();
+    constexpr std::size_t kEntries = 16;
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return loadCllFile(path, book, error);
+    const QString key = info.absoluteFilePath();
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].path == key && cache[i].size == info.size() && cache[i].modified == info.lastModified()) {
+            std::rotate(cache.begin(), cache.begin() + std::ptrdiff_t(i), cache.begin() + std::ptrdiff_t(i) + 1);
+            book = cache.front().book;
+            return true;
+        }
+    }
+    Workbook loaded;
+    if (!loadCllFile(path, loaded, error))
+        return false;
+    std::erase_if(cache, [&](const CacheEntry& e) { return e.path == key; });
+    cache.insert(cache.begin(), CacheEntry{key, info.size(), info.lastModified(), loaded});
+    if (cache.size() > kEntries)
+        cache.pop_back();
+    book = std::move(loaded);
+    return true;
 }
 
 } // namespace vantrel::sheet

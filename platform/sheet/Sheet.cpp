@@ -215,7 +215,7 @@ void Sheet::deleteCols(int at, int count)
 
 void Sheet::noteFormula(const QString& text)
 {
-    if (m_externalRefs)
+    if (m_externalRefs || !text.contains(u'!'))
         return;
     for (const formula::RefSpan& span : formula::references(text))
         if (!span.sheet.isEmpty()) {

@@ -55,17 +55,24 @@ void paintSheetPage(QPainter& p, const QRectF& paintRect, double dpi, const Work
     const double headerH = g.headerMm * pxPerMm;
     const double footerH = g.footerMm * pxPerMm;
 
-    // Header and footer in 9 pt.
-    CellFormat bandFormat;
-    QFont bandFont = SheetRenderer::cellFont(bandFormat);
-    bandFont.setPixelSize(int(std::lround(kDefaultFontPoints / 72.0 * dpi)));
-    p.setFont(bandFont);
-    p.setPen(Qt::black);
-    if (headerH > 0)
-        drawBand(p, QRectF(0, 0, paintRect.width(), headerH), ps.headLeft, ps.headCenter, ps.headRight, page + 1, count);
-    if (footerH > 0)
-        drawBand(p, QRectF(0, paintRect.height() - footerH, paintRect.width(), footerH), ps.footLeft, ps.footCenter,
-                 ps.footRight, page + 1, count);
+    // Header and footer in 9 pt, drawn in sheet pixels like the cells.
+    {
+        p.save();
+        p.scale(unit, unit);
+        // Latin text first from a Latin font: the CJK font's Latin glyphs lose their text
+        // mapping in PDF output when they follow letters, so page numbers would not be searchable.
+        QFont bandFont = SheetRenderer::cellFont(CellFormat());
+        bandFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+        p.setFont(bandFont);
+        p.setPen(Qt::black);
+        const double w = paintRect.width() / unit;
+        if (headerH > 0)
+            drawBand(p, QRectF(0, 0, w, headerH / unit), ps.headLeft, ps.headCenter, ps.headRight, page + 1, count);
+        if (footerH > 0)
+            drawBand(p, QRectF(0, (paintRect.height() - footerH) / unit, w, footerH / unit), ps.footLeft,
+                     ps.footCenter, ps.footRight, page + 1, count);
+        p.restore();
+    }
 
     std::vector<int> rows = slice.titleRows;
     rows.insert(rows.end(), slice.rows.begin(), slice.rows.end());

@@ -156,7 +156,7 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
     std::vector<Item> items;
     items.reserve(rows.size() * cols.size());
     for (const CellRange& m : sh.merges()) {
-        double x0, x1, y0, y1;
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         if (xs.span(m.col1, m.col2, &x0, &x1) && ys.span(m.row1, m.row2, &y0, &y1))
             items.push_back({QRectF(x0, y0, x1 - x0, y1 - y0), sh.cellAt(m.col1, m.row1)});
     }
@@ -247,7 +247,7 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
         const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
                                               textFlags(cell), text);
-        double height = needed.height() + 2 + 4;
+        double height = needed.height() + 4;
         // A merged area shares the height with its other rows.
         for (int r = area.row1; r <= area.row2; ++r)
             if (r != row && !sh.isRowHidden(r))

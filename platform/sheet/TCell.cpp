@@ -292,7 +292,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
     Q_UNUSED(password);
     closeEditor();
     Workbook loaded;
-    const bool ok = QFile::exists(path) && loadCllFile(path, loaded);
+    const bool ok = QFile::exists(path) && loadCllFileCached(path, loaded);
     m_book = ok ? std::move(loaded) : Workbook();
     m_book.setManualCalc(false);
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -909,7 +909,7 @@ void TCell::setWndBkColor(int color)
 void TCell::PrintSetOrient(int orientation, int sheet)
 {
     if (Sheet* sh = sheetPtr(sheet))
-        sh->printSetup().orientation = orientation == 1 ? 1 : 0;
+        sh->printSetup().orientation = orientation == 1 || orientation == 2 ? 1 : 0;
 }
 
 void TCell::PrintSetMargin(int top, int left, int bottom, int right, int sheet)
@@ -1181,6 +1181,13 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TCell::keyPressEvent(QKeyEvent* event)
 {
+    // Keys that reach the control while its editor is open belong to the editor.
+    if (isEditing()) {
+        QWidget* editor = m_combo && m_combo->isVisible() ? static_cast<QWidget*>(m_combo) : m_editor;
+        if (!eventFilter(editor, event))
+            QApplication::sendEvent(editor, event);
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (event->matches(QKeySequence::Copy)) {
         copySelectionToClipboard();
@@ -1299,7 +1306,11 @@ void TCell::beginEdit(const QString& initialText, bool replace)
     else if (cell->inputMode == InputInteger)
         m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?[0-9,]*$")), m_editor));
     m_editor->setFont(f);
-    m_editor->setAlignment(SheetRenderer::alignment(*cell) & Qt::AlignHorizontal_Mask);
+    Qt::Alignment align = SheetRenderer::alignment(*cell) & Qt::AlignHorizontal_Mask;
+    if ((cell->format.align & (AlignLeft | AlignRight | AlignCenter)) == 0
+        && (cell->inputMode == InputNumeric || cell->inputMode == InputInteger || cell->format.numType == 1))
+        align = Qt::AlignRight;   // numbers are typed where they will show
+    m_editor->setAlignment(align | Qt::AlignVCenter);
     m_editor->setGeometry(rect.adjusted(1, 1, -1, -1));
     m_editor->setText(QString());
     if (replace)

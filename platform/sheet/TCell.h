@@ -159,7 +159,8 @@ public:
     bool isEditing() const;
 
     // ---- Printing (the current sheet's page set-up unless a sheet is given)
-    void PrintSetOrient(int orientation, int sheet = -1);    // 0 portrait, 1 landscape
+    // 0 portrait, 1 landscape (2, the printer driver's landscape code, is accepted too).
+    void PrintSetOrient(int orientation, int sheet = -1);
     void PrintSetMargin(int top, int left, int bottom, int right, int sheet = -1);   // 0.1 mm
     void PrintSetTopTitle(int firstRow, int lastRow, int sheet = -1);
     void PrintSetFoot(const QString& left, const QString& middle, const QString& right, int sheet = -1);
