@@ -429,9 +429,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 }
                 params << sProjID << iYear;
                 try {
-                    Datam->cn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
-                                          QStringLiteral(" where sProjID=? and iYear=?"),
-                                      params);
+                    ExecSQLCommand(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
+                                       QStringLiteral(" where sProjID=? and iYear=?"),
+                                   params);
                 } catch (const vantrel::db::DbError& e) {
                     throw SaveFailure(e.message(), failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")},
                                                                 {sProjID, iYear}, cells, params, false));
@@ -467,7 +467,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                                         QStringLiteral(") values ") +
                                         (placeholders + QStringLiteral(", ")).repeated(last - first) + placeholders;
                     try {
-                        Datam->cn.execute(sql, params);
+                        ExecSQLCommand(sql, params);
                     } catch (const vantrel::db::DbError& e) {
                         // Name the field of the first row that fails on its own.
                         QString bad;
