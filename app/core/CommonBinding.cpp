@@ -289,7 +289,11 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
 
         // Writes one column value into its cell: coded values as their text, text fields as text,
         // numbers as numbers (a zero left blank where the dictionary asks for it).
+        // A cell that carries a template formula (a stored total) keeps its formula: the total is
+        // recomputed from the loaded entries rather than frozen at the stored value.
         auto fill = [&](const BoundCell& c, const vantrel::db::Field& value, int row) {
+            if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
+                return;
             if (c.coded())
                 Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, value.asInteger()));
             else if (isTextField(c.field))
