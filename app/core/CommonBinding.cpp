@@ -547,6 +547,8 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
             if (b.coded()) {
                 Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
                 Cell1->SetDroplistCell(col, row, sheet, codes.dropList(b.sheetName, b.field), 1);
+            } else if (Cell1->GetCellNumType(col, row, sheet) == 2) {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign); // dates are typed as text and parsed
             } else if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
                 Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
             } else {
