@@ -213,6 +213,21 @@ void BM_SaveProject(benchmark::State& state)
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same save with all sheets in one caller's transaction (each sheet then a savepoint).
+void BM_SaveProjectOneTransaction(benchmark::State& state)
+{
+    TCell cell;
+    Project::openTemplate(cell);
+    Project::load(cell);
+    for (auto _ : state) {
+        vantrel::db::Transaction t(Datam->cn);
+        if (!Project::save(cell))
+            state.SkipWithError("save failed");
+        t.commit();
+    }
+}
+BENCHMARK(BM_SaveProjectOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -73,6 +73,19 @@ void fill(TCell& cell)
     cell.setCalcManaually(false);
 }
 
+// The first open of a template: reading and parsing the file, calculating its formulas.
+void BM_OpenFromDisk(benchmark::State& state)
+{
+    const QString path = templatePath();
+    for (auto _ : state) {
+        Workbook book;
+        loadCllFile(path, book);
+        benchmark::DoNotOptimize(book.sheetCount());
+    }
+}
+BENCHMARK(BM_OpenFromDisk)->Unit(benchmark::kMillisecond);
+
+// OpenFile on the control, as windows do it (templates read before come from memory).
 void BM_Open(benchmark::State& state)
 {
     const QString path = templatePath();

@@ -84,6 +84,25 @@ std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
     return cells;
 }
 
+// The column of each bound cell in a data query, looked up once per query instead of once per
+// value.
+std::vector<int> columnIndexes(const DataSet& ds, const std::vector<BoundCell>& cells)
+{
+    const QStringList names = ds.fieldNames();
+    std::vector<int> indexes;
+    indexes.reserve(cells.size());
+    for (const BoundCell& c : cells) {
+        int index = -1;
+        for (int i = 0; i < names.size() && index < 0; ++i)
+            if (names[i].compare(c.field, Qt::CaseInsensitive) == 0)
+                index = i;
+        if (index < 0)
+            throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(c.field));
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
 // The coded values of the fields of one template, read once per operation.
 class CodeTables {
 public:
@@ -270,7 +289,11 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
 
         // Writes one column value into its cell: coded values as their text, text fields as text,
         // numbers as numbers (a zero left blank where the dictionary asks for it).
+        // A cell that carries a template formula (a stored total) keeps its formula: the total is
+        // recomputed from the loaded entries rather than frozen at the stored value.
         auto fill = [&](const BoundCell& c, const vantrel::db::Field& value, int row) {
+            if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
+                return;
             if (c.coded())
                 Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, value.asInteger()));
             else if (isTextField(c.field))
@@ -287,7 +310,7 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
                                          QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
                              {sheetName, table, sFileName});
-                const std::vector<BoundCell> cells = boundCells(rsDict);
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
                 const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
                                     lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
                 const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=?") +
@@ -301,23 +324,23 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 }
                 if (rsData.eof())
                     continue;
-                for (const BoundCell& c : cells)
-                    if (c.format != QStringLiteral("1"))
-                        fill(c, rsData.field(c.field), c.fixedRow(iRowCount));
+                const std::vector<int> columns = columnIndexes(rsData, cells);
+                for (size_t i = 0; i < cells.size(); ++i)
+                    fill(cells[i], rsData.field(columns[i]), cells[i].fixedRow(iRowCount));
             } else {
                 ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
                                          QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
                              {sFileName, sheetName, table});
-                const std::vector<BoundCell> cells = boundCells(rsDict);
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
                 ExecSQLQuery(rsData, QStringLiteral("select * from ") + table +
                                          QStringLiteral(" where sProjID=? and iYear=? order by iRowID"),
                              {sProjID, iYear});
+                const std::vector<int> columns = rsData.eof() ? std::vector<int>() : columnIndexes(rsData, cells);
                 int k = 0;
                 for (rsData.first(); !rsData.eof(); rsData.next()) {
                     ++k;
-                    for (const BoundCell& c : cells)
-                        if (c.format != QStringLiteral("1"))
-                            fill(c, rsData.field(c.field), c.row + k);
+                    for (size_t i = 0; i < cells.size(); ++i)
+                        fill(cells[i], rsData.field(columns[i]), cells[i].row + k);
                     if (!cells.empty()) {
                         const int row = cells.front().row + k;
                         const int best = Cell1->GetRowBestHeight(row);
@@ -410,9 +433,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 }
                 params << sProjID << iYear;
                 try {
-                    Datam->cn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
-                                          QStringLiteral(" where sProjID=? and iYear=?"),
-                                      params);
+                    ExecSQLCommand(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
+                                       QStringLiteral(" where sProjID=? and iYear=?"),
+                                   params);
                 } catch (const vantrel::db::DbError& e) {
                     throw SaveFailure(e.message(), failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")},
                                                                 {sProjID, iYear}, cells, params, false));
@@ -448,7 +471,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                                         QStringLiteral(") values ") +
                                         (placeholders + QStringLiteral(", ")).repeated(last - first) + placeholders;
                     try {
-                        Datam->cn.execute(sql, params);
+                        ExecSQLCommand(sql, params);
                     } catch (const vantrel::db::DbError& e) {
                         // Name the field of the first row that fails on its own.
                         QString bad;
@@ -524,6 +547,8 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
             if (b.coded()) {
                 Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
                 Cell1->SetDroplistCell(col, row, sheet, codes.dropList(b.sheetName, b.field), 1);
+            } else if (Cell1->GetCellNumType(col, row, sheet) == 2) {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign); // dates are typed as text and parsed
             } else if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
                 Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
             } else {

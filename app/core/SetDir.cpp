@@ -83,6 +83,7 @@ TfrmSetDir::TfrmSetDir(QWidget* parent)
     lbl1->setObjectName(QStringLiteral("lbl1"));
     edtName = new QLineEdit(page);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMinimumWidth(160);
     auto* lbl2 = new QLabel(QStringLiteral("验收年度："), page);
     lbl2->setObjectName(QStringLiteral("lbl2"));
     cmbNewYearLX = new QComboBox(page);

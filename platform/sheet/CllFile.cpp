@@ -1,6 +1,9 @@
 #include "CllFile.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +15,9 @@ namespace vantrel::sheet {
 namespace {
 
 const QString kFormatName = QStringLiteral("vantrel-cll");
+
+// Drops a file from the cache of loadCllFileCached (a file being written).
+void forgetCached(const QString& path);
 const QString kDropSeparator = QStringLiteral("\n\r");
 
 // ---- Formats as styles ---------------------------------------------------------------------
@@ -447,6 +453,7 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
 
 bool saveCllFile(const Workbook& book, const QString& path, QString* error)
 {
+    forgetCached(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -471,6 +478,56 @@ bool loadCllFile(const QString& path, Workbook& book, QString* error)
         return false;
     }
     return readCll(file.readAll(), book, error);
+}
+
+namespace {
+
+struct CacheEntry {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+    Workbook book;
+};
+
+std::vector<CacheEntry>& templateCache()
+{
+    static std::vector<CacheEntry> cache;   // most recent first
+    return cache;
+}
+
+void forgetCached(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    std::erase_if(templateCache(), [&](const CacheEntry& e) { return e.path == key; });
+}
+
+} // namespace
+
+bool loadCllFileCached(const QString& path, Workbook& book, QString* error)
+{
+    std::vector<CacheEntry>& cache = templateCache();
+    constexpr std::size_t kEntries = 16;
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return loadCllFile(path, book, error);
+    const QString key = info.absoluteFilePath();
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].path == key && cache[i].size == info.size() && cache[i].modified == info.lastModified()) {
+            std::rotate(cache.begin(), cache.begin() + std::ptrdiff_t(i), cache.begin() + std::ptrdiff_t(i) + 1);
+            book = cache.front().book;
+            return true;
+        }
+    }
+    Workbook loaded;
+    if (!loadCllFile(path, loaded, error))
+        return false;
+    std::erase_if(cache, [&](const CacheEntry& e) { return e.path == key; });
+    cache.insert(cache.begin(), CacheEntry{key, info.size(), info.lastModified(), loaded});
+    if (cache.size() > kEntries)
+        cache.pop_back();
+    book = std::move(loaded);
+    return true;
 }
 
 } // namespace vantrel::sheet

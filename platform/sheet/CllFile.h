@@ -21,6 +21,10 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error = nullptr);
 bool saveCllFile(const Workbook& book, const QString& path, QString* error = nullptr);
 bool loadCllFile(const QString& path, Workbook& book, QString* error = nullptr);
 
+// As loadCllFile, but keeps the last files read (by path, size and modification time) so that
+// templates opened again and again (every print job reopens its template) are copied from memory.
+bool loadCllFileCached(const QString& path, Workbook& book, QString* error = nullptr);
+
 // COLORREF <-> "#RRGGBB" (the file's colour notation).
 QString colorName(ColorRef color);
 ColorRef colorFromName(const QString& name, ColorRef fallback = kDefaultColor);

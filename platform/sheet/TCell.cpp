@@ -292,7 +292,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
     Q_UNUSED(password);
     closeEditor();
     Workbook loaded;
-    const bool ok = QFile::exists(path) && loadCllFile(path, loaded);
+    const bool ok = QFile::exists(path) && loadCllFileCached(path, loaded);
     m_book = ok ? std::move(loaded) : Workbook();
     m_book.setManualCalc(false);
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -1336,6 +1336,8 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()
         && !dropItems(cell->dropList).contains(text))
         return false;
+    if (cell->format.numType == 2 && !text.trimmed().isEmpty() && !Workbook::parseDate(text, &value))
+        return false;   // a date cell takes dates only
     if (m_editFinishHook && !m_editFinishHook(col, row, text))
         return false;
     if (m_undoEnabled)

@@ -162,7 +162,7 @@ void buildLibrary(const Model& model, const fs::path& sources, const fs::path& t
             int start = s.floatRow, end = s.floatRow ? s.floatRow + 1 : 0, count = s.floatRow ? s.rows : 0;
             sheets.push_back({tpl.name, str(static_cast<int>(i)), s.label, s.activeTable, s.fullName, s.dataTypeCode,
                               str(s.top), str(s.left), str(s.bottom), str(s.right), str(s.titleStart), str(s.titleEnd),
-                              str(start), str(end), str(count), str(s.orient)});
+                              str(start), str(end), str(count), str(s.orient == 2 ? 1 : 0)});
         }
         std::map<int, int> counter;
         for (const auto& h : tpl.help) {

@@ -380,7 +380,10 @@ struct TemplateParser {
             if (line.has("list")) c.dropList = line.key("list");
             std::string format = line.key("format", c.formula.empty() ? "" : "3");
             if (line.has("codes")) {
+                // a coded cell shows its text; the store turns it into the code
                 format = "4";
+                c.numeric = false;
+                c.decimals = -1;
                 std::stringstream ss(line.key("codes"));
                 std::string item;
                 while (std::getline(ss, item, '|')) {
@@ -392,6 +395,7 @@ struct TemplateParser {
             }
             c.input = format.empty() || format == "4";
             if (c.style.empty() || c.style == "label") c.style = c.input ? "input" : "cell";
+            if (line.has("style")) c.style = line.key("style");
             c.align = line.key("align", c.align);
             int save = line.keyInt("save", format == "2" ? 0 : 1);
             bind(line, s, col, row, table, field, format, save);

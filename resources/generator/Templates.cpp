@@ -51,7 +51,9 @@ CellFormat formatFor(const CellSpec& c) {
     if (c.align == "center") f.align = AlignCenter | AlignMiddle;
     else if (c.align == "right") f.align = AlignRight | AlignMiddle;
     else if (c.align == "left") f.align = AlignLeft | AlignMiddle;
-    if (c.numeric) {
+    if (c.date) {
+        f.numType = 2;   // typed as a date, stored as a day number
+    } else if (c.numeric) {
         f.numType = 1;
         f.decimals = c.decimals < 0 ? 2 : c.decimals;
         f.thousands = !c.date && f.decimals > 0;
@@ -61,7 +63,7 @@ CellFormat formatFor(const CellSpec& c) {
 
 int inputModeFor(const CellSpec& c) {
     if (!c.input) return InputLocked;
-    if (!c.numeric) return InputFree;
+    if (!c.numeric || c.date) return InputFree;
     return c.decimals > 0 ? InputNumeric : InputInteger;
 }
 
@@ -74,6 +76,10 @@ Workbook buildWorkbook(const TemplateSpec& tpl) {
         for (const auto& [row, h] : s.heights) sheet.setRowHeight(row, static_cast<int>(h));
         for (int r : s.hiddenRows) sheet.setRowHidden(r, true);
         for (const auto& m : s.merges) sheet.merge({m.col, m.row, m.col + m.cols - 1, m.row + m.rows - 1});
+        // Everything but the input cells is locked in the template as well.
+        for (int r = 1; r <= s.rows; ++r)
+            for (int cc = 1; cc <= s.cols; ++cc)
+                if (Cell* cell = sheet.cellAt(cc, r)) cell->inputMode = InputLocked;
         for (const auto& [pos, c] : s.cells) {
             Cell* cell = sheet.cellAt(c.col, c.row);
             if (!cell) continue;

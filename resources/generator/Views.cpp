@@ -101,8 +101,8 @@ std::vector<std::string> summaryViews() {
                 for (int part = 0; part < 3; ++part)
                     for (int tn : tables[part]) {
                         u << (first ? "" : " UNION ALL ") << "SELECT sProjID, iYear";
-                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F01" + c : std::string("0")) << " AS a" << q;
-                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F16" + c : std::string("0")) << " AS b" << q;
+                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F01" + c : std::string("0.0")) << " AS a" << q;
+                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F16" + c : std::string("0.0")) << " AS b" << q;
                         u << " FROM " << T << two(tn) << " WHERE iYear <> 0";
                         first = false;
                     }
@@ -144,7 +144,7 @@ std::vector<std::string> summaryViews() {
                 for (int r = 1; r <= 24; ++r)
                     for (int q = 1; q <= 6; ++q) {
                         int src = q % 2 == 1 ? 1 : 2;
-                        u << ", " << ((q + 1) / 2 == slot ? "F" + two(r) + two(src) : std::string("0")) << " AS F" << two(r) << two(q);
+                        u << ", " << ((q + 1) / 2 == slot ? "F" + two(r) + two(src) : std::string("0.0")) << " AS F" << two(r) << two(q);
                     }
                 u << " FROM " << table << " WHERE " << cond;
             };

@@ -7,6 +7,7 @@ set KIND "财务审计报表"
 set BIND ""
 include parts/cover.inc
 set AUD ""
+set NOTEROW 26
 include parts/basic.inc
 include parts/funding.inc
 include parts/summary3.inc

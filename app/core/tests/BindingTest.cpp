@@ -26,7 +26,7 @@ struct BindingTest : DataFixture {
         DataFixture::SetUp();
         gsModuleCode = QStringLiteral("N");
         user(QStringLiteral("create table tTstFix (sProjID text, iYear integer, F0101 real, F0102 real, C01 text, "
-                            "C02 text, S01 text, F0201 real)"));
+                            "C02 text, S01 text, F0201 real, F0301 integer)"));
         user(QStringLiteral("create table tTstFlt (sProjID text, iYear integer, iRowID integer, "
                             "C01 text check (length(C01) <= 10), F01 real, C02 text)"));
         user(QStringLiteral("create table tTstFltF (sProjID text, iYear integer, F01 real, F02 real)"));
@@ -39,6 +39,7 @@ struct BindingTest : DataFixture {
             {0, "表1", "tTstFix", 1, "C02", 5, 3, 0, "4", "", 1, 0},
             {0, "表1", "tTstFix", 1, "S01", 6, 3, 0, "", "", 0, 0},
             {0, "表1", "tTstFix", 1, "F0201", 7, 3, 0, "1", "", 1, 0},
+            {0, "表1", "tTstFix", 1, "F0301", 3, 5, 0, "4", "", 1, 0},   // a coded number
             {1, "表2", "tTstFltF", 1, "F01", 3, 3, 1, "", "", 1, 0},
             {1, "表2", "tTstFltF", 1, "F02", 5, 3, 0, "", "", 1, 0},
             {1, "表2", "tTstFlt", 0, "C01", 4, 2, 0, "", "", 1, 0},
@@ -59,6 +60,9 @@ struct BindingTest : DataFixture {
             for (int code = 1; code <= 3; ++code)
                 lib(QStringLiteral("insert into tTransferCtrl values (?, ?, 'C02', ?, ?)"),
                     {kFile, QString::fromUtf8(sheet), QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}[code - 1], code});
+        for (int code = 0; code <= 1; ++code)
+            lib(QStringLiteral("insert into tTransferCtrl values (?, '表1', 'F0301', ?, ?)"),
+                {kFile, code ? QStringLiteral("是") : QStringLiteral("否"), code});
         openTemplate(cell);
     }
 
@@ -146,6 +150,7 @@ TEST_F(BindingTest, FixedTableRoundTripWithCodesBlankZerosAndLoadOnlyCells)
     EXPECT_EQ(ds.asInteger(QStringLiteral("C02")), 3);                 // the code, not the text
     EXPECT_EQ(ds.asString(QStringLiteral("S01")), QStringLiteral("只读")); // load only
     EXPECT_DOUBLE_EQ(ds.asFloat(QStringLiteral("F0201")), 7);
+    EXPECT_EQ(ds.asInteger(QStringLiteral("F0301")), 0);               // null loaded as code 0, "否"
 
     // Reloads as it was saved; a code without a text loads empty.
     TCell again;
@@ -267,6 +272,8 @@ TEST_F(BindingTest, InputModesFollowTheDictionaryAndTheRowMapping)
     EXPECT_EQ(cell.workbook().sheet(0).cellAt(3, 5)->dropOption, 1);
     EXPECT_EQ(cell.workbook().sheet(0).cellAt(3, 5)->dropList, QStringLiteral("甲\n\r乙\n\r丙\n\r"));
     EXPECT_EQ(cell.GetCellInput(3, 7, 0), 5);   // unbound stays locked
+    EXPECT_EQ(cell.GetCellInput(5, 3, 0), 0);   // a coded number is chosen from its list, not typed
+    EXPECT_EQ(cell.workbook().sheet(0).cellAt(5, 3)->dropList, QStringLiteral("否\n\r是\n\r"));
     // Floating sheet, two rows added: the area's rows 4..6, the cell above at row 3, the total at 7.
     for (int r = 4; r <= 6; ++r)
         EXPECT_EQ(cell.GetCellInput(3, r, 1), 2) << r;
@@ -311,4 +318,21 @@ TEST_F(BindingTest, LoadErrorsAreLoggedAndShown)
     EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("COMMON@TCommon.GetTableValue :: ")));
     EXPECT_EQ(prompts.count(QStringLiteral("message")), 1);
     EXPECT_TRUE(frmProgress == nullptr || !frmProgress->isVisible());
+}
+
+TEST_F(BindingTest, AStoredTotalKeepsItsTemplateFormula)
+{
+    // A bound total carries its formula; loading must not freeze it at the stored value, so that
+    // it keeps following the entries and is stored as computed.
+    cell.SetCellFormula(3, 3, 0, QStringLiteral("=C7*2"));
+    cell.SetCellDouble(3, 7, 0, 5);
+    cell.CalculateAll();
+    loadSheet(cell, 0);
+    user(QStringLiteral("update tTstFix set F0101=1234.5"));
+    loadSheet(cell, 0);
+    EXPECT_EQ(cell.GetCellFormula(3, 3, 0), QStringLiteral("C7*2"));
+    cell.SetCellDouble(3, 7, 0, 21);
+    cell.CalculateAll();
+    ASSERT_TRUE(saveSheet(cell, 0));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F0101 from tTstFix")).toDouble(), 42.0);
 }

@@ -12,7 +12,6 @@
 
 #include <ostream>
 
-
 class DataFixture : public ::testing::Test {
 protected:
     vantrel::ScriptedPrompts prompts;

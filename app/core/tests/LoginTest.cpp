@@ -49,11 +49,10 @@ struct LoginFixture : ::testing::Test {
     vantrel::ScriptedPrompts prompts;
     vantrel::RecordingShell shell;
     TestProgramFolder folder;
-    QList<StatementTable> tables;
 
     void SetUp() override
     {
-        tables = prepareTemplates(folder);
+        prepareTemplates(folder);
         clearWorkbooks(folder);
         addWorkbook(folder, QStringLiteral("2013验收"), 2013);
         addWorkbook(folder, QStringLiteral("2011验收"), 2011);
@@ -187,16 +186,8 @@ TEST_F(LoginFixture, AddsTheMissingSecrecyColumnsOnceAndKeepsTheRows)
 
 TEST_F(LoginFixture, DeletesOrphanedAndOutOfPlaceRows)
 {
-    QString yearly;
-    QString plain;
-    for (const StatementTable& t : tables) {
-        if (t.dataType.compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0 && yearly.isEmpty())
-            yearly = t.name;
-        if (t.dataType.compare(QStringLiteral("F"), Qt::CaseInsensitive) != 0 && plain.isEmpty())
-            plain = t.name;
-    }
-    ASSERT_FALSE(yearly.isEmpty());
-    ASSERT_FALSE(plain.isEmpty());
+    const QString yearly = QStringLiteral("tBNTest2F");
+    const QString plain = QStringLiteral("tBNTest1");
     const QString db = workbookDb(folder, QStringLiteral("2013验收"));
     {
         vantrel::db::Connection cn;

@@ -18,15 +18,16 @@ QList<StatementTable> prepareTemplates(const TestProgramFolder& folder)
 {
     vantrel::db::Connection lib;
     lib.open(folder.file(QStringLiteral("InitData/VANTRELLib.mdb")));
-    if (!lib.hasTable(QStringLiteral("tDataTableList"))) {
+    if (!lib.hasTable(QStringLiteral("tDataTableList")))
         lib.execute(QStringLiteral("CREATE TABLE tDataTableList (sTableName TEXT COLLATE NOCASE PRIMARY KEY, "
                                    "sTaskCode TEXT, sModuleCode TEXT, sContentCode TEXT, sDataTypeCode TEXT, "
                                    "sOtherCode TEXT, iTableID INTEGER)"));
-        int id = 1;
-        for (const StatementTable& t : kFallbackTables)
-            lib.execute(QStringLiteral("INSERT INTO tDataTableList VALUES (?, 'B', 'N', 'A', ?, '', ?)"),
-                        {t.name, t.dataType, id++});
-    }
+    // Two small statement tables of our own, also beside a generated list, so tests know their columns.
+    int id = 9000;
+    for (const StatementTable& t : kFallbackTables)
+        lib.execute(QStringLiteral("INSERT OR IGNORE INTO tDataTableList (sTableName, sTaskCode, sModuleCode, sContentCode, "
+                                   "sDataTypeCode, sOtherCode, iTableID) VALUES (?, 'B', 'N', 'A', ?, '', ?)"),
+                    {t.name, t.dataType, id++});
     QList<StatementTable> tables;
     vantrel::db::DataSet rs(&lib);
     rs.open(QStringLiteral("select sTableName, sDataTypeCode from tDataTableList order by iTableID"));

@@ -15,6 +15,8 @@ struct StatementTable {
 };
 
 // Prepares the template databases in InitData; returns the statement tables of tDataTableList.
+// The list always holds the test tables tBNTest1 (plain) and tBNTest2F (yearly), each with the
+// columns sProjID, iYear and fValue.
 QList<StatementTable> prepareTemplates(const TestProgramFolder& folder);
 // Removes every workbook folder under UserData.
 void clearWorkbooks(const TestProgramFolder& folder);

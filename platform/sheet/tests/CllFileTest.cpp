@@ -101,3 +101,22 @@ TEST(CllFile, RejectsForeignContentAndLeavesBookAlone)
         EXPECT_EQ(book.sheet(0).label(), QStringLiteral("keep"));
     }
 }
+
+TEST(CllFile, CachedLoadSeesEverySave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.cll"));
+    Workbook book;
+    book.addSheet(QStringLiteral("a"), 2, 2);
+    book.setCellText(0, 1, 1, QStringLiteral("first"));
+    ASSERT_TRUE(saveCllFile(book, path));
+    Workbook a, b;
+    ASSERT_TRUE(loadCllFileCached(path, a));
+    a.setCellText(0, 1, 1, QStringLiteral("changed in memory"));
+    ASSERT_TRUE(loadCllFileCached(path, b));
+    EXPECT_EQ(b.cellText(0, 1, 1), QStringLiteral("first"));   // a copy, not shared
+    book.setCellText(0, 1, 1, QStringLiteral("other"));        // same size, saved at once
+    ASSERT_TRUE(saveCllFile(book, path));
+    ASSERT_TRUE(loadCllFileCached(path, b));
+    EXPECT_EQ(b.cellText(0, 1, 1), QStringLiteral("other"));
+}
