@@ -2,6 +2,7 @@
 #include "SummarySheets.h"
 
 #include "CllFile.h"
+#include "Database.h"
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ProgramFolder.h"
@@ -170,14 +171,31 @@ TEST_F(SummarySheetsTest, TotalTable5SumsTheDetailRowsByGroupAndCategory)
 
 TEST_F(SummarySheetsTest, AttachedTable2IgnoresTheAcceptanceYear)
 {
-    Datam->cnLib.execute(QStringLiteral("insert into tDescribeCell (sFileName, iSheetIndex, sSheetName, sTableName, iFixedTable,"
-                                        " sFieldName, iRow, iCol, sFormat) values ('BPD.cll', 3, '附表2', 'TBPDE01', 1, 'F0101', 10, 3, '')"));
-    replaceView(QStringLiteral("vBP2_01_B"), QStringLiteral("sProjID text, F0101 real"), {{QStringLiteral("2013ZX01001"), 42.5}});
+    // The view of part 01 gets every column its dictionary rows name, each holding 42.5.
+    vantrel::db::DataSet dict(&Datam->cnLib);
+    dict.open(QStringLiteral("select distinct sFieldName, iRow, iCol from tDescribeCell where upper(sTableName)='TBPDE01'"
+                             " and (sFormat='' or sFormat='2' or sFormat is null)"));
+    ASSERT_GT(dict.recordCount(), 0);
+    QStringList columns{QStringLiteral("sProjID text")};
+    QVariantList values{QStringLiteral("2013ZX01001")};
+    QList<std::pair<int, int>> cells;
+    QStringList seen;
+    for (dict.first(); !dict.eof(); dict.next()) {
+        cells << std::pair{dict.asInteger(QStringLiteral("iCol")), dict.asInteger(QStringLiteral("iRow"))};
+        const QString f = dict.asString(QStringLiteral("sFieldName"));
+        if (seen.contains(f, Qt::CaseInsensitive))
+            continue;
+        seen << f;
+        columns << f + QStringLiteral(" real");
+        values << 42.5;
+    }
+    replaceView(QStringLiteral("vBP2_01_B"), columns.join(QLatin1Char(',')), {values});
     user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values ('2013ZX01001', '去年的项目', 2012, 0)"));
     Workbook p;
-    p.addSheet(QStringLiteral("附表2"), 20, 30);
+    p.addSheet(QStringLiteral("附表2"), 40, 80);
     SummarySheets(statementTraits(QStringLiteral("P")), p, 0, QStringLiteral("去年的项目"), {}).GetSumAttachedTable2(QStringLiteral("2013ZX01001"));
-    EXPECT_DOUBLE_EQ(p.cellNumber(0, 3, 10), 42.5);
+    for (const auto& [col, row] : cells)
+        EXPECT_DOUBLE_EQ(p.cellNumber(0, col, row), 42.5) << col << "," << row;
     EXPECT_EQ(p.cellText(0, 4, 3), QStringLiteral("2013ZX01001"));
     EXPECT_EQ(p.cellText(0, 9, 3), QStringLiteral("去年的项目"));
     EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
