@@ -373,3 +373,26 @@ TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
     window->Cell1->SetCurSheet(sheet);
     EXPECT_FALSE(frmDropBin->isVisible());
 }
+
+TEST_F(InputDataTest, TheAcceptanceWorkspaceHasNoYearSheetsAndFillsItsAttachedTable)
+{
+    gsModuleCode = QStringLiteral("P");
+    delete window;
+    window = nullptr;
+    auto* p = new TfrmInputDataP;
+    for (QTreeWidgetItemIterator it(p->UnitTree); *it; ++it)
+        EXPECT_TRUE((*it)->data(0, TCommon::StringData2Role).toString().isEmpty());
+    for (QTreeWidgetItemIterator it(p->UnitTree); *it; ++it)
+        if ((*it)->data(0, TCommon::StringDataRole).toString() == QStringLiteral("2013ZX01001"))
+            p->UnitTree->setCurrentItem(*it);
+    p->UnitTreeDblClick();
+    EXPECT_EQ(p->sLoadFileName, QStringLiteral("BPE.cll"));
+    EXPECT_EQ(p->Cell1->GetTotalSheets(), 3);
+    EXPECT_EQ(p->windowTitle(), gsSystemTitle + QStringLiteral("（财务验收报告） 当前所选：项目  [2013ZX01001] 测试项目"));
+    p->Cell1->SetCurSheet(0);
+    p->Cell1->SetCellDouble(6, 17, 0, 321.5);
+    p->Cell1->SetCurSheet(2); // 表6 takes (6, 17) of the loaded cover into (4, 5)
+    EXPECT_DOUBLE_EQ(p->Cell1->GetCellDouble(4, 5, 2), 321.5);
+    EXPECT_FALSE(services.stores.contains(2));
+    delete p;
+}
