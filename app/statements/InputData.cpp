@@ -633,6 +633,7 @@ void TfrmInputData::runSummary(int n, const QString& label)
 {
     SummaryOptions options;
     options.progressOwner = this;
+    options.rowBestHeight = [this](int row) { return Cell1->GetRowBestHeight(row); };
     SummarySheets sums(traits_, Cell1->workbook(), n, sProjName, options);
     if (label == QStringLiteral("表2"))
         sums.GetSumTable2(sProjID);

@@ -148,6 +148,25 @@ bool SummarySheets::fillPart(const QString& dictTableName, const QString& viewSq
     return true;
 }
 
+void SummarySheets::fillFixedPart(const QString& dictTableName, const QString& viewSql, const QStringList& skipped)
+{
+    DataSet dict(&Datam->cnLib);
+    Common->ExecSQLQuery(dict, QStringLiteral("Select * from ") + options_.dictTable + QStringLiteral(" Where upper(sTableName)=") +
+                                   quoted(dictTableName.toUpper()));
+    if (dict.recordCount() == 0)
+        return;
+    DataSet view(&Datam->cn);
+    Common->ExecSQLQuery(view, viewSql);
+    if (view.recordCount() == 0)
+        return;
+    for (dict.first(); !dict.eof(); dict.next()) {
+        const QString field = dict.asString(QStringLiteral("sFieldName")).trimmed();
+        if (skipped.contains(field, Qt::CaseInsensitive))
+            continue;
+        book_.setCellNumber(sheet_, dict.asInteger(QStringLiteral("iCol")), dict.asInteger(QStringLiteral("iRow")), view.asFloat(field));
+    }
+}
+
 void SummarySheets::GetSumTable2(const QString& sProjID)
 {
     const QString year = QString::number(giYearLX);
@@ -247,6 +266,10 @@ void SummarySheets::GetSumTable3(const QString& sProjID)
                              level + QStringLiteral(" Where sProjID=") + quoted(sProjID) + QStringLiteral(" And iYearLX=") + year))
                 progress.step();
         }
+        if (options_.fixedPart)
+            fillFixedPart(QStringLiteral("TBNDF01F"), QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("3_0_") +
+                                                          level + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+                                                          QStringLiteral(" And iYearLX=") + year);
     });
 }
 
@@ -347,6 +370,11 @@ void SummarySheets::GetSumTable5(const QString& sProjID)
                                               QString::number(sheetYear)))
                 progress.step();
         }
+        if (options_.fixedPart)
+            fillFixedPart(QStringLiteral("TBNDF01F"), QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("5_0_") +
+                                                          level + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+                                                          QStringLiteral(" And iYearLX=") + year + QStringLiteral(" And iYear=") +
+                                                          QString::number(sheetYear));
     });
 }
 
@@ -363,6 +391,9 @@ void SummarySheets::GetSumAttachedTable2(const QString& sProjID)
                                                            QStringLiteral(" Where sProjID=") + quoted(sProjID)))
                 progress.step();
         }
+        if (options_.fixedPart)
+            fillFixedPart(QStringLiteral("TBPDE01F"), QStringLiteral("Select * from vBP2_0_") + level + QStringLiteral(" Where sProjID=") + quoted(sProjID),
+                          {QStringLiteral("C31"), QStringLiteral("C32"), QStringLiteral("F33"), QStringLiteral("C34"), QStringLiteral("C35")});
     });
 }
 

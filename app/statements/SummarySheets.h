@@ -7,6 +7,7 @@
 #include "StatementTraits.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vantrel::sheet {
@@ -26,6 +27,9 @@ struct SummaryOptions {
     QString table4DateJoin = QStringLiteral(" 至 ");
     int attachedIdCol = 4, attachedIdRow = 3, attachedNameCol = 9, attachedNameRow = 3;
     QString operationClass;           // empty: the module's class name; the log's operation label prefix
+    // Print copies only: after the parts, the fixed part of the first summary sheet (表3, 表5, 附表2)
+    // from the dictionary rows of TBNDF01F / TBPDE01F and the module's part-0 view.
+    bool fixedPart = false;
     // The best height of a row as the control measures it; empty: every row counts as fitting.
     std::function<int(int row)> rowBestHeight;
 };
@@ -54,6 +58,7 @@ private:
     bool writeHeader(const QString& sql, int idCol, int idRow, int nameCol, int nameRow, const QString& id);
     // Fills part nn from a view row through the dictionary rows of `dictTableName`; false when skipped.
     bool fillPart(const QString& dictTableName, const QString& viewSql);
+    void fillFixedPart(const QString& dictTableName, const QString& viewSql, const QStringList& skipped = {});
 
     const StatementTraits& traits_;
     vantrel::sheet::Workbook& book_;

@@ -200,3 +200,21 @@ TEST_F(SummarySheetsTest, AttachedTable2IgnoresTheAcceptanceYear)
     EXPECT_EQ(p.cellText(0, 9, 3), QStringLiteral("去年的项目"));
     EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
 }
+
+TEST_F(SummarySheetsTest, PrintCopiesFillTheirPartsAndTheFixedPart)
+{
+    Datam->cnLib.execute(QStringLiteral("insert into tDescribeCellPrint (sFileName, iSheetIndex, sSheetName, sTableName, iFixedTable,"
+                                        " sFieldName, iRow, iCol, sFormat) values ('BNA.cll', 2, '表3', 'TBNDF01F', 1, 'F01', 40, 3, '1')"));
+    replaceView(QStringLiteral("vBN3_0_B"), QStringLiteral("sProjID text, iYearLX integer, F01 real"), {{QStringLiteral("2013ZX01001"), 2013, 77.0}});
+    Workbook p;
+    p.addSheet(QStringLiteral("表3"), 20, 60);
+    SummaryOptions options;
+    options.dictTable = QStringLiteral("tDescribeCellPrint");
+    options.useProgress = false;
+    options.firstPart = 1;
+    options.lastPart = 4;
+    options.fixedPart = true;
+    SummarySheets(statementTraits(QStringLiteral("N")), p, 0, QString(), options).GetSumTable3(QStringLiteral("2013ZX01001"));
+    EXPECT_DOUBLE_EQ(p.cellNumber(0, 3, 40), 77.0);
+    EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
+}
