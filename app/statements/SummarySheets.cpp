@@ -33,11 +33,11 @@ QString subtreeCondition(const QString& column, const QString& id)
            QStringLiteral(")=") + quoted(id);
 }
 
+// The dictionary rows of a table name; the column compares without regard to case (and is indexed).
 QString dictionarySql(const QString& dictTable, const QString& tableName)
 {
     return QStringLiteral("Select * from ") + dictTable +
-           QStringLiteral(" Where ((sFormat='') or (sFormat='2') or (sFormat IS NULL)) And upper(sTableName)=") +
-           quoted(tableName.toUpper());
+           QStringLiteral(" Where ((sFormat='') or (sFormat='2') or (sFormat IS NULL)) And sTableName=") + quoted(tableName);
 }
 
 } // namespace
@@ -151,8 +151,8 @@ bool SummarySheets::fillPart(const QString& dictTableName, const QString& viewSq
 void SummarySheets::fillFixedPart(const QString& dictTableName, const QString& viewSql, const QStringList& skipped)
 {
     DataSet dict(&Datam->cnLib);
-    Common->ExecSQLQuery(dict, QStringLiteral("Select * from ") + options_.dictTable + QStringLiteral(" Where upper(sTableName)=") +
-                                   quoted(dictTableName.toUpper()));
+    Common->ExecSQLQuery(dict, QStringLiteral("Select * from ") + options_.dictTable + QStringLiteral(" Where sTableName=") +
+                                   quoted(dictTableName));
     if (dict.recordCount() == 0)
         return;
     DataSet view(&Datam->cn);
