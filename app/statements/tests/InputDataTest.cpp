@@ -396,3 +396,45 @@ TEST_F(InputDataTest, TheAcceptanceWorkspaceHasNoYearSheetsAndFillsItsAttachedTa
     EXPECT_FALSE(services.stores.contains(2));
     delete p;
 }
+
+TEST_F(InputDataTest, FirstShowOrderAndTheCover)
+{
+    user(QStringLiteral("update tProjInfo set sClassLevel='A', iClassPeriodFlag=0, iClassPeriodYear=2, iClassPeriodMonth=6,"
+                        " sOldProjID='2012ZX01009' where sProjID=?"),
+         {kProject});
+    // N fills a summary sheet before its values: the header is written when the values are read.
+    QString headerAtLoad = QStringLiteral("unset");
+    services.beforeLoad = [&](int sheet, TCell* cell) {
+        if (cell->GetSheetLabel(sheet) == QStringLiteral("表2"))
+            headerAtLoad = cell->GetCellString(2, 3, sheet);
+    };
+    open(kProject);
+    EXPECT_EQ(window->Cell1->GetCellString(14, 1, 0), QStringLiteral("A★2年6个月"));
+    EXPECT_EQ(window->Cell1->GetCellString(14, 2, 0), QStringLiteral("（基础）"));
+    EXPECT_EQ(window->Cell1->GetCellString(5, 5, 0), QStringLiteral("（项目级）"));
+    EXPECT_EQ(window->Cell1->GetCellString(3, 8, 0), QStringLiteral("2013ZX01001（原2012ZX01009）"));
+    window->Cell1->SetCurSheet(window->Cell1->workbook().indexOfLabel(QStringLiteral("表2")));
+    EXPECT_EQ(headerAtLoad, kProject);
+
+    // P reads the values before it fills 附表2 (of a summary project).
+    addProject(QStringLiteral("2013ZX01003"), QStringLiteral("汇总项目"), 0);
+    gsModuleCode = QStringLiteral("P");
+    delete window;
+    window = nullptr;
+    auto* p = new TfrmInputDataP;
+    headerAtLoad = QStringLiteral("unset");
+    services.beforeLoad = [&](int sheet, TCell* cell) {
+        if (cell->GetSheetLabel(sheet) == QStringLiteral("附表2"))
+            headerAtLoad = cell->GetCellString(4, 3, sheet);
+    };
+    for (QTreeWidgetItemIterator it(p->UnitTree); *it; ++it)
+        if ((*it)->data(0, TCommon::StringDataRole).toString() == QStringLiteral("2013ZX01003"))
+            p->UnitTree->setCurrentItem(*it);
+    p->UnitTreeDblClick();
+    ASSERT_EQ(p->sProjType, QStringLiteral("D"));
+    const int attached = p->Cell1->workbook().indexOfLabel(QStringLiteral("附表2"));
+    p->Cell1->SetCurSheet(attached);
+    EXPECT_EQ(headerAtLoad, QString());
+    EXPECT_EQ(p->Cell1->GetCellString(4, 3, attached), QStringLiteral("2013ZX01003"));
+    delete p;
+}

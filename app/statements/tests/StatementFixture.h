@@ -47,10 +47,13 @@ public:
     int failStoreOf = -1;    // SaveTableValue of this sheet answers false
     int failLoadOf = -1;     // GetTableValue of this sheet throws once
     std::function<void()> duringStore; // runs inside every SaveTableValue
+    std::function<void(int sheet, TCell* cell)> beforeLoad; // runs before every GetTableValue
     void GetTableValue(const QString& id, int year, const QString& file, const QString& dict, int rows, int sheet,
                        TCell* cell) override
     {
         loads << sheet;
+        if (beforeLoad)
+            beforeLoad(sheet, cell);
         if (sheet == failLoadOf) {
             failLoadOf = -1;
             throw std::runtime_error("load failed");
