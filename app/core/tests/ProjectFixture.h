@@ -7,11 +7,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class TestProgramFolder;
 
 class ProjectWorkbook {
