@@ -1,0 +1,46 @@
+// Compaction of a database into a new file. Our databases are SQLite, so the source is copied
+// into the destination with VACUUM INTO, which writes a compact, defragmented copy.
+#include "Functions.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ravl {
+namespace {
+
+// True when the file begins with the SQLite header.
+bool looksLikeDatabase(const std::string& path)
+{
+    static constexpr char kHeader[] = "SQLite format 3";
+    char head[sizeof kHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view(kHeader, sizeof kHeader);
+}
+
+} // namespace
+
+bool compactDatabase(std::string_view source, std::string_view destination)
+{
+    const std::string src = localPath(source), dst = localPath(destination);
+    struct stat st;
+    if (dst.empty() || !looksLikeDatabase(src) || ::lstat(dst.c_str(), &st) == 0)
+        return false;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(src.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_stmt* stmt = nullptr;
+        ok = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+             sqlite3_bind_text(stmt, 1, dst.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (!ok)
+        ::unlink(dst.c_str()); // no half-written copy is left behind
+    return ok;
+}
+
+} // namespace ravl

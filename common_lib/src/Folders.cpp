@@ -1,0 +1,333 @@
+// File and folder functions on POSIX calls. Names arrive in GBK and are converted to UTF-8 first.
+// Folder operations follow the desktop shell's observable rules without its prompts: read-only
+// entries are deleted too, files in the way are replaced, and symbolic links are removed or copied
+// as links, never followed.
+#include "Functions.h"
+#include "GbkCodec.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ravl {
+namespace {
+
+// Closes a descriptor when the scope ends.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+// The names in a folder, in the order the file system returns them, without "." and "..".
+bool readFolder(const std::string& path, std::vector<std::string>& names)
+{
+    DIR* d = ::opendir(path.empty() ? "/" : path.c_str());
+    if (!d)
+        return false;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    ::closedir(d);
+    return true;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Removes a file, link or whole folder; true when it is gone.
+bool removeEntry(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        // A folder without write or search permission for us is opened up first, as the shell
+        // deletes read-only entries without asking.
+        if ((st.st_mode & S_IRWXU) != S_IRWXU)
+            ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+        std::vector<std::string> names;
+        readFolder(path, names);
+        for (const std::string& n : names)
+            removeEntry(path + '/' + n);
+        return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+    }
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The absolute, link-free form of a path whose tail may not exist yet.
+std::string canonical(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return buffer;
+    const std::string parent = parentOf(path);
+    if (parent == path)
+        return path;
+    const std::string base = canonical(parent);
+    return (base == "/" ? "" : base) + '/' + baseName(path);
+}
+
+bool makeFolders(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string parent = parentOf(path);
+    if (parent != path && !makeFolders(parent))
+        return false;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+// Clears the way for a new file or link at `target`: a file or link there is replaced; a folder
+// is not.
+bool clearForFile(const std::string& target)
+{
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0)
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(target.c_str()) == 0;
+}
+
+bool copyFile(const std::string& source, const struct stat& st, const std::string& target)
+{
+    if (!clearForFile(target))
+        return false;
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return false;
+    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+    // The copy keeps the permission bits and the last-write time, as a shell copy does.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.fd, times);
+    ::fchmod(out.fd, st.st_mode & 07777);
+    return ::close(std::exchange(out.fd, -1)) == 0;
+}
+
+bool copyEntry(const std::string& source, const std::string& target)
+{
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(source.c_str(), link.data(), link.size());
+        if (n < 0)
+            return false;
+        link.resize(static_cast<size_t>(n));
+        return clearForFile(target) && ::symlink(link.c_str(), target.c_str()) == 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        // A link in the way is replaced by a real folder (never written through); a file in the
+        // way is not destroyed to make room for a folder.
+        struct stat tst;
+        if (::lstat(target.c_str(), &tst) == 0 && !S_ISDIR(tst.st_mode) &&
+            (!S_ISLNK(tst.st_mode) || ::unlink(target.c_str()) != 0))
+            return false;
+        if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        std::vector<std::string> names;
+        if (!readFolder(source, names))
+            return false;
+        bool ok = true;
+        for (const std::string& n : names)
+            ok = copyEntry(source + '/' + n, target + '/' + n) && ok;
+        ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
+        return ok;
+    }
+    if (S_ISREG(st.st_mode))
+        return copyFile(source, st, target);
+    return true; // devices, pipes and sockets are not copied
+}
+
+void listFolder(const std::string& gbkPrefix, const std::string& path, bool recursive,
+                std::vector<std::string>& out)
+{
+    std::vector<std::string> names;
+    if (!readFolder(path, names))
+        return;
+    for (const std::string& n : names) {
+        const std::string child = path + '/' + n;
+        std::string line = gbkPrefix + '/' + utf8ToGbk(n);
+        struct stat st;
+        const bool isFolder = ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!isFolder) {
+            out.push_back(std::move(line));
+            continue;
+        }
+        out.push_back(line + '/');
+        if (recursive)
+            listFolder(line, child, true, out);
+    }
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+long daysFromCivil(long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+// An open, regular file; -1 otherwise.
+int openRegularFile(std::string_view fileName, struct stat& st)
+{
+    const int fd = ::open(localPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::string localPath(std::string_view gbkName) { return gbkToUtf8(gbkName); }
+
+bool deleteDir(std::string_view folder)
+{
+    const std::string path = withoutTrailingSlashes(localPath(folder));
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return true;
+    if (S_ISLNK(st.st_mode)) // a link to a folder is removed, not followed
+        return ::unlink(path.c_str()) == 0 || !exists(path);
+    if (!S_ISDIR(st.st_mode))
+        return true; // no folder of that name
+    if (canonical(path) == "/")
+        return false; // the root of the file system is never emptied
+    removeEntry(path);
+    return !exists(path);
+}
+
+bool copyDir(std::string_view source, std::string_view destination)
+{
+    const std::string src = withoutTrailingSlashes(localPath(source));
+    std::string target = withoutTrailingSlashes(localPath(destination));
+    if (src.empty() || target.empty() || !exists(src))
+        return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        target += '/' + baseName(src);
+    // A copy into the source itself would never end.
+    const std::string canonSrc = canonical(src), canonTarget = canonical(target);
+    if (canonTarget == canonSrc || canonTarget.starts_with(canonSrc + '/'))
+        return false;
+    if (!makeFolders(parentOf(target)))
+        return false;
+    return copyEntry(src, target);
+}
+
+bool moveDir(std::string_view source, std::string_view destination)
+{
+    return copyDir(source, destination) && deleteDir(source);
+}
+
+std::vector<std::string> directoryInfo(std::string_view folder, int32_t mode)
+{
+    std::string name(folder);
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    std::vector<std::string> out;
+    listFolder(name, localPath(name), mode == 2, out);
+    return out;
+}
+
+double fileWriteTime(std::string_view fileName)
+{
+    struct stat st;
+    const int fd = openRegularFile(fileName, st);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+    struct tm local {};
+    const time_t seconds = st.st_mtim.tv_sec;
+    if (!::localtime_r(&seconds, &local))
+        return 0;
+    const long days = daysFromCivil(local.tm_year + 1900L, static_cast<unsigned>(local.tm_mon + 1),
+                                    static_cast<unsigned>(local.tm_mday)) -
+                      daysFromCivil(1899, 12, 30);
+    const double milliseconds = static_cast<double>(st.st_mtim.tv_nsec / 1000000);
+    const double dayFraction =
+        ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + milliseconds / 1000.0) / 86400.0;
+    return static_cast<double>(days) + dayFraction;
+}
+
+int32_t fileSize(std::string_view fileName)
+{
+    struct stat st;
+    const int fd = openRegularFile(fileName, st);
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu));
+}
+
+} // namespace ravl

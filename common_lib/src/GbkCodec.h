@@ -1,0 +1,15 @@
+#pragma once
+// Conversion between code page 936 (GBK) and UTF-8, through the C library's iconv. Shared by the
+// library (file names, keyword tables) and by the program's client wrapper.
+
+#include <string>
+#include <string_view>
+
+namespace ravl {
+
+// A character that GBK cannot hold becomes "?" (as the Windows conversion does).
+std::string utf8ToGbk(std::string_view utf8);
+// A byte sequence that is not GBK becomes U+FFFD, one per byte.
+std::string gbkToUtf8(std::string_view gbk);
+
+} // namespace ravl

@@ -1,0 +1,174 @@
+#include "RavlTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+using ravltest::Str;
+using ravltest::takeList;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+Str name(const QString& path) { return Str::gbk(path.toStdString()); }
+
+bool deleteDir(const QString& path) { return DeleteDir(name(path).get()) != 0; }
+bool copyDir(const QString& s, const QString& d) { return CopyDir(name(s).get(), name(d).get()) != 0; }
+bool moveDir(const QString& s, const QString& d) { return MoveDir(name(s).get(), name(d).get()) != 0; }
+
+std::vector<std::string> listing(const QString& folder, int32_t mode)
+{
+    return takeList(GetDirectoryInfo(name(folder).get(), mode));
+}
+
+std::set<std::string> asSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+// A small tree with Chinese names, a read-only file and a read-only folder.
+QString makeTree(const QTemporaryDir& tmp)
+{
+    const QString root = tmp.filePath(QStringLiteral("工作"));
+    writeFile(root + QStringLiteral("/a.txt"), "a");
+    writeFile(root + QStringLiteral("/报表/b.txt"), "b");
+    writeFile(root + QStringLiteral("/报表/深/c.txt"), "c");
+    writeFile(root + QStringLiteral("/ro/locked.txt"), "r");
+    QFile::setPermissions(root + QStringLiteral("/ro/locked.txt"), QFile::ReadOwner);
+    ::chmod(QFile::encodeName(root + QStringLiteral("/ro")).constData(), 0555);
+    return root;
+}
+
+} // namespace
+
+TEST(DeleteDir, MissingFolderIsTrueAndChangesNothing)
+{
+    QTemporaryDir tmp;
+    EXPECT_TRUE(deleteDir(tmp.filePath(QStringLiteral("none"))));
+    EXPECT_TRUE(QFileInfo::exists(tmp.path()));
+}
+
+TEST(DeleteDir, RemovesNestedAndReadOnlyEntriesWithoutFollowingLinks)
+{
+    QTemporaryDir tmp;
+    const QString root = makeTree(tmp);
+    const QString keep = tmp.filePath(QStringLiteral("keep"));
+    writeFile(keep + QStringLiteral("/precious.txt"), "x");
+    ASSERT_TRUE(QFile::link(keep, root + QStringLiteral("/报表/link")));
+    EXPECT_TRUE(deleteDir(root + QStringLiteral("/"))); // a trailing separator is accepted
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_EQ(readFile(keep + QStringLiteral("/precious.txt")), "x");
+
+    // A link given as the folder itself is removed; its target stays.
+    const QString link = tmp.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(keep, link));
+    EXPECT_TRUE(deleteDir(link));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
+}
+
+TEST(CopyDir, ShellRules)
+{
+    QTemporaryDir tmp;
+    const QString root = makeTree(tmp);
+    // A destination that does not exist (missing parents included) becomes the copy.
+    const QString fresh = tmp.filePath(QStringLiteral("x/y/副本"));
+    ASSERT_TRUE(copyDir(root, fresh));
+    EXPECT_EQ(readFile(fresh + QStringLiteral("/报表/深/c.txt")), "c");
+    EXPECT_EQ(readFile(fresh + QStringLiteral("/ro/locked.txt")), "r");
+
+    // An existing destination receives the folder inside it; files in the way are replaced, even
+    // read-only ones.
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    writeFile(dest + QStringLiteral("/工作/a.txt"), "old");
+    QFile::setPermissions(dest + QStringLiteral("/工作/a.txt"), QFile::ReadOwner);
+    writeFile(dest + QStringLiteral("/工作/extra.txt"), "kept");
+    ASSERT_TRUE(copyDir(root + QStringLiteral("/"), dest + QStringLiteral("/")));
+    EXPECT_EQ(readFile(dest + QStringLiteral("/工作/a.txt")), "a");
+    EXPECT_EQ(readFile(dest + QStringLiteral("/工作/extra.txt")), "kept");
+    EXPECT_EQ(readFile(dest + QStringLiteral("/工作/报表/b.txt")), "b");
+
+    // A file where the folder copy would go is not destroyed to make room.
+    writeFile(tmp.filePath(QStringLiteral("plain/工作")), "file");
+    EXPECT_FALSE(copyDir(root, tmp.filePath(QStringLiteral("plain"))));
+    EXPECT_EQ(readFile(tmp.filePath(QStringLiteral("plain/工作"))), "file");
+
+    EXPECT_FALSE(copyDir(tmp.filePath(QStringLiteral("none")), dest));
+    EXPECT_FALSE(copyDir(root, root + QStringLiteral("/报表"))); // into itself
+    EXPECT_FALSE(copyDir(root, tmp.path()));                     // onto itself
+    deleteDir(tmp.filePath(QStringLiteral("x")));
+    deleteDir(dest);
+    deleteDir(root);
+}
+
+TEST(CopyDir, LinksAreCopiedAsLinks)
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    writeFile(src + QStringLiteral("/f.txt"), "f");
+    const QString outside = tmp.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/big.txt"), "big");
+    ASSERT_TRUE(QFile::link(outside, src + QStringLiteral("/link")));
+    ASSERT_TRUE(copyDir(src, tmp.filePath(QStringLiteral("copy"))));
+    const QFileInfo copied(tmp.filePath(QStringLiteral("copy/link")));
+    EXPECT_TRUE(copied.isSymLink());
+    EXPECT_EQ(copied.symLinkTarget(), outside);
+}
+
+TEST(MoveDir, MovesOrKeepsTheSource)
+{
+    QTemporaryDir tmp;
+    const QString root = makeTree(tmp);
+    const QString blocker = tmp.filePath(QStringLiteral("file"));
+    writeFile(blocker, "not a folder");
+    // The copy cannot be made below a file: False, and the source is untouched.
+    EXPECT_FALSE(moveDir(root, blocker + QStringLiteral("/sub")));
+    EXPECT_EQ(readFile(root + QStringLiteral("/报表/深/c.txt")), "c");
+
+    const QString target = tmp.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    ASSERT_TRUE(moveDir(root, target));
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_EQ(readFile(target + QStringLiteral("/工作/报表/深/c.txt")), "c");
+    deleteDir(target);
+}
+
+TEST(GetDirectoryInfo, OneLevelAndDepthFirst)
+{
+    QTemporaryDir tmp;
+    const QString root = makeTree(tmp);
+    const std::string r = root.toStdString();
+    const std::set<std::string> top{r + "/a.txt", r + "/报表/", r + "/ro/"};
+    EXPECT_EQ(asSet(listing(root, 0)), top);
+    EXPECT_EQ(asSet(listing(root + QStringLiteral("/"), 1)), top); // trailing separator ignored
+
+    const std::vector<std::string> all = listing(root, 2);
+    EXPECT_EQ(asSet(all), (std::set<std::string>{r + "/a.txt", r + "/报表/", r + "/报表/b.txt", r + "/报表/深/",
+                                                 r + "/报表/深/c.txt", r + "/ro/", r + "/ro/locked.txt"}));
+    // Each folder's whole contents follow its own line directly.
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].back() != '/')
+            continue;
+        const auto inside = [&](const std::string& s) { return s.size() > all[i].size() && s.starts_with(all[i]); };
+        const auto count = static_cast<size_t>(std::count_if(all.begin(), all.end(), inside));
+        for (size_t k = 1; k <= count; ++k)
+            EXPECT_TRUE(inside(all[i + k])) << all[i] << " then " << all[i + k];
+    }
+    EXPECT_TRUE(listing(tmp.filePath(QStringLiteral("none")), 2).empty());
+    deleteDir(root);
+}
