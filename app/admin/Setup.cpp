@@ -85,6 +85,7 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmSetup"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowState(Qt::WindowMaximized);
 
     auto* toolbar = addToolBar(QStringLiteral("工具栏"));
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
