@@ -187,6 +187,13 @@ TfrmSetProjInfo::~TfrmSetProjInfo()
         frmSetProjInfo = nullptr;
 }
 
+void TfrmSetProjInfo::done(int result)
+{
+    if (frmSetProjInfo == this)
+        frmSetProjInfo = nullptr;
+    QDialog::done(result);
+}
+
 void TfrmSetProjInfo::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -69,6 +69,10 @@ public:
     int ModifyProj();
     void ClearForNext();
 
+    // Closing gives up the global reference at once: the dialog is deleted later and must not be
+    // opened again meanwhile.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

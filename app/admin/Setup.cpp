@@ -86,6 +86,8 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     setObjectName(QStringLiteral("frmSetup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowState(Qt::WindowMaximized);
+    if (!frmSetup)
+        frmSetup = this;
 
     auto* toolbar = addToolBar(QStringLiteral("工具栏"));
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
