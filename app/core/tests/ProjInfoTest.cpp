@@ -226,6 +226,14 @@ TEST_F(ProjectRecord, ModifyRefusalsChangeNothing)
     }
     EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tProjInfo")), 7);
     EXPECT_EQ(rows(QStringLiteral("tProjInfo"), T1), 1);
+
+    // Moving under a parent that is reported in the current module.
+    wb->setStatus(X2, QStringLiteral("N"), QStringLiteral("0000100000"), 41000);
+    gsModuleCode = QStringLiteral("N");
+    prompts.clear();
+    EXPECT_EQ(modify(T1, 0, QStringLiteral("2013ZX01002002"), 0), -2);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("错误：编号为[2013ZX01002]的项目已经上报，不允许改为其下级。"));
+    EXPECT_EQ(rows(QStringLiteral("tProjInfo"), T1), 1);
 }
 
 TEST_F(ProjectRecord, ADocumentThatCannotMoveUndoesTheWholeRename)
