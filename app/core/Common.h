@@ -8,7 +8,15 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <array>
+#include <vector>
+
 class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace vantrel::sheet {
+class TCell;
+}
 
 class TCommon : public QWidget {
     Q_OBJECT
@@ -42,14 +50,107 @@ public:
     void UnZipPromptForOverwrite(bool& OverWriteIt, int iFileIndex, const QString& sFileName);
 
     // --- Workbook year (CommonWorkbook.cpp) ---
+    // The acceptance year stored in a workbook's database, as decimal text; empty when the database
+    // file is missing or holds no year. Uses a connection of its own; errors are logged and shown.
+    QString GetWorkBookYear(const QString& sWorkBook);
+    // Replaces the stored year (one row) in one transaction; a missing database does nothing.
+    // Errors are logged and shown. True when the year was written.
+    bool SetWorkBookYear(const QString& sWorkBook, int iYearLX);
 
     // --- Project tree and project codes (CommonTree.cpp) ---
+    // Node data of a project tree: StringData (project ID; "0" for the root "汇总数据"), StringData2
+    // (the year of a year node, else empty) and the picture index (TreeIcons.h).
+    static constexpr int StringDataRole = Qt::UserRole;
+    static constexpr int StringData2Role = Qt::UserRole + 1;
+    static constexpr int ImageIndexRole = Qt::UserRole + 2;
+    static QString NodeStringData(const QTreeWidgetItem* node);
+    static QString NodeStringData2(const QTreeWidgetItem* node);
+    static int NodeImageIndex(const QTreeWidgetItem* node);
+    static void SetNodeImageIndex(QTreeWidgetItem* node, int imageIndex);
+    // The node at `index` in the tree's whole node list (top to bottom, depth first); nullptr beyond.
+    static QTreeWidgetItem* TreeNodeAt(QTreeWidget* UnitTree, int index);
+
+    // Rebuilds the tree of the acceptance year giYearLX; iShowYear 1 adds the year nodes under base
+    // projects; sModuleCode chooses whose status marks projects as reported (empty: none).
+    void RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QString& sTaskCode, const QString& sModuleCode);
+    // Index in the whole node list of the first node of the project; 0 when there is none.
+    int FindTreeNode(QTreeWidget* UnitTree, const QString& sProjID);
+    // Position of the project node's parent among its own siblings; 0 when not found or top level.
+    void FindSuperiorTreeNode(QTreeWidget* UnitTree, const QString& sProjID, int& iResult);
+    static QString GetParentProjID(const QString& sProjID);
+    static QString GetProjTypeByID(const QString& sID);
+    // Data type letter "A", "D", "E", "F" or "X"; a failing query is raised to the caller.
+    QString GetDataTypeCodeFromProjID(const QString& sProjID, int iYear);
+    // iBaseFlag of the project's first tProjInfo row (any year); 0 without a row.
+    int GetBaseFlag(const QString& sProjID);
+    static int GetIconIndex(const QString& sDataStatus);
+
+private:
+    QTreeWidgetItem* FindParentTreeNode(QTreeWidget* UnitTree, const QString& sProjID,
+                                        const std::vector<QTreeWidgetItem*>& added);
+
+public:
 
     // --- Status string (CommonStatus.cpp) ---
+    // Positions (1-based) of the ten-character status string; the others stay "0".
+    static constexpr int StatusTextAudited = 1;
+    static constexpr int StatusCellAudited = 2;
+    static constexpr int StatusReported = 5;
+    static constexpr int StatusYearDetailChanged = 9;
+    // A stored status string padded with "0" to ten characters (or to iMinLength when longer).
+    static QString PaddedDataStatus(const QString& sDataStatus, int iMinLength = 10);
+    // iResult: 1 success, -1 failure (logged). A missing row is created as "0000000000".
+    void GetDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
+                            QString& sStatusChar, int& iResult);
+    void SetDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
+                            const QString& sStatusChar, int& iResult);
+    void GetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,
+                            QString& sStatusString, int& iResult);
+    void SetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,
+                            const QString& sStatusString, int& iResult);
 
     // --- Statement binding through the cell dictionary (CommonBinding.cpp) ---
+    // sDictTableName: "tDescribeCell" (workspaces) or "tDescribeCellPrint" (print dialogs); iYear: the
+    // year of a year node, else 0; iRowCount: the rows now in the sheet's floating area (0 without).
+    // The load fills sheet iSheetIndex of Cell1 (a missing fixed record is created); errors are
+    // logged and shown.
+    void GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                       int iRowCount, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // Stores the sheet in one transaction (a savepoint inside a caller's transaction): all or
+    // nothing. False after an error, which is logged and shown.
+    bool SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                        int iRowCount, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // The text of a code (empty when none) and the code of a text (-1 when none), from tTransferCtrl.
+    QString GetStringFromData(const QString& sFileName, const QString& sSheetName, const QString& sTableName,
+                              const QString& sFieldName, int iValue);
+    int GetDataFromString(const QString& sFileName, const QString& sSheetName, const QString& sTableName,
+                          const QString& sFieldName, const QString& sValue);
+    // 5 locks every cell of every sheet; other values open the dictionary's input cells of the
+    // template gsTaskCode + gsModuleCode + cUserType + ".cll" (coded cells offer only their list).
+    void SetCellReadOnly(int ReadOnlySign, const QString& cUserType, vantrel::sheet::TCell* Cell1);
+    // Inserts iRowCount rows formatted like iFormatRow after iStartRow (current sheet), renumbers column 1.
+    void AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, vantrel::sheet::TCell* Cell1);
+    // Deletes the selected rows inside the floating area (rows iBeginRow + 1 .. iBeginRow + iCurrentRecords).
+    void DeleteRows(int iBeginRow, int iCurrentRecords, vantrel::sheet::TCell* Cell1);
+    void SortSeries(int iSeriesCol, int iSeriesStartRow, int iSeriesEndRow, int iSheetIndex, vantrel::sheet::TCell* Cell1);
+    // Rounds a just-edited number to the cell's 1 or 2 decimals, half away from zero.
+    void SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, vantrel::sheet::TCell* Cell1);
+    void AutoSetRowHeight(int iBeginRow, int iRowCount, vantrel::sheet::TCell* Cell1);
 
     // --- Check codes and bar codes (CommonCheckCode.cpp) ---
+    // The initial CRC register of check codes and bar codes: plain CRC-32, the same everywhere, for good.
+    static constexpr quint32 CheckCodeSeed = 0xFFFFFFFFu;
+    static void MakeTable(std::array<quint32, 256>& table);
+    // CRC-32 over the low bytes of the text's UTF-16 code units, from the register Seed; 8 hex digits.
+    static QString GetCRC32Str(const QString& s, quint32 Seed);
+    // Project ID + "_" + yyyy-MM-dd + "*" + hh:mm:ss of a report time (day number).
+    static QString ReportTimeText(const QString& sProjID, double fDateTime);
+    // " *" + 8 hex digits + four blanks; empty for a report time of 0.
+    QString GetReportPrintCheckCode(const QString& sProjID, double fDateTime);
+    // Task + module + 8 hex digits for a reported project, else "BP00000000"; a failing query is raised.
+    QString GetBarCode(const QString& sProjID, const QString& sModuleCode);
+    // The standard CRC-32 of a file's bytes, at least 6 upper-case hex digits ("000000" when unreadable).
+    static QString GetCRC32File(const QString& sFileName);
 
     // --- Report documents (CommonDocuments.cpp) ---
     // The document folder of a module, "UserData/<workbook>/DOC/<module>/" (only the module code is used).

@@ -7,8 +7,11 @@
 #include "MainWindow.h"
 #include "Progress.h"
 #include "PublicVar.h"
+#include "SetDir.h"
+#include "WorkWindows.h"
 
 #include <QApplication>
+#include <QEvent>
 
 void createApplicationObjects(const QString& programFolder)
 {
@@ -23,6 +26,11 @@ void createApplicationObjects(const QString& programFolder)
 
 void destroyApplicationObjects()
 {
+    // Windows that freed themselves are deleted first, then the rest in reverse order of creation.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    destroyWorkWindows();
+    delete frmSetDir;
+    frmSetDir = nullptr;
     delete frmLogin;
     frmLogin = nullptr;
     delete Form_about;
@@ -42,6 +50,9 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(gsSystemTitle);
     QApplication::setApplicationDisplayName(gsSystemTitle);
+    // The main window hides itself while a work window is open, so closing a window must not end the
+    // program: only closing the main window or cancelling the first login does.
+    QApplication::setQuitOnLastWindowClosed(false);
     createApplicationObjects(QCoreApplication::applicationDirPath());
     frmMain->showMaximized();
     frmLogin->show();

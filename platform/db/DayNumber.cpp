@@ -4,13 +4,14 @@
 
 namespace vantrel::db {
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A function, not a global, so that conversions during static initialisation see the right epoch.
+QDate epoch() { return QDate(1899, 12, 30); }
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
 double toDayNumber(const QDateTime& moment)
 {
-    const qint64 days = kEpoch.daysTo(moment.date());
+    const qint64 days = epoch().daysTo(moment.date());
     const qint64 ms = moment.time().msecsSinceStartOfDay();
     // Negative day numbers (before 1899) count the time forwards, as the whole part's sign does not
     // apply to the fraction; ordinary dates are all positive.
@@ -27,7 +28,7 @@ QDateTime fromDayNumber(double dayNumber)
         ms -= kMsPerDay;
         ++days;
     }
-    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
 QString dayNumberText(double dayNumber, const QString& format) { return fromDayNumber(dayNumber).toString(format); }

@@ -1,5 +1,6 @@
 #include "Prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -11,6 +12,13 @@ namespace vantrel {
 namespace {
 
 QWidget* activeParent() { return QApplication::activeWindow(); }
+
+// Chinese captions for the standard buttons.
+void setButtonCaption(QMessageBox& box, QMessageBox::StandardButton which, const QString& caption)
+{
+    if (QAbstractButton* button = box.button(which))
+        button->setText(caption);
+}
 
 QMessageBox::Icon iconOf(MessageKind kind)
 {
@@ -33,17 +41,17 @@ public:
     bool askYesNo(const QString& title, const QString& text, MessageKind kind) override
     {
         QMessageBox box(iconOf(kind), title, text, QMessageBox::Yes | QMessageBox::No, activeParent());
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+        setButtonCaption(box, QMessageBox::Yes, QStringLiteral("是(&Y)"));
+        setButtonCaption(box, QMessageBox::No, QStringLiteral("否(&N)"));
         return box.exec() == QMessageBox::Yes;
     }
     Answer askYesNoCancel(const QString& title, const QString& text) override
     {
         QMessageBox box(QMessageBox::Question, title, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, activeParent());
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
-        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        setButtonCaption(box, QMessageBox::Yes, QStringLiteral("是(&Y)"));
+        setButtonCaption(box, QMessageBox::No, QStringLiteral("否(&N)"));
+        setButtonCaption(box, QMessageBox::Cancel, QStringLiteral("取消"));
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -53,8 +61,8 @@ public:
     bool askOkCancel(const QString& title, const QString& text, MessageKind kind) override
     {
         QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, activeParent());
-        box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        setButtonCaption(box, QMessageBox::Ok, QStringLiteral("确定"));
+        setButtonCaption(box, QMessageBox::Cancel, QStringLiteral("取消"));
         return box.exec() == QMessageBox::Ok;
     }
     QString saveFileName(const FileDialogRequest& r) override

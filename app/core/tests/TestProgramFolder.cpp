@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "PublicVar.h"
+#include "SettingsStore.h"
 #include "ShellActions.h"
 #include "StartUp.h"
 
@@ -30,6 +31,12 @@ TestProgramFolder::TestProgramFolder()
             cn.create(file(name));
         }
     }
+    // Pictures, skins and help are copied from the sources when the generated folder lacks them.
+    for (const QString& name : {QStringLiteral("Image"), QStringLiteral("Skins"), QStringLiteral("Help")}) {
+        const QString from = QStringLiteral(VANTREL_STATIC_DIR "/") + name;
+        if (!QFileInfo::exists(file(name)) && QFileInfo(from).isDir())
+            vantrel::copyFolderTree(from, file(name));
+    }
     QFile::remove(file(QStringLiteral("VANTRELCltErr.log")));
 }
 
@@ -38,6 +45,7 @@ TestProgramFolder::~TestProgramFolder() { stop(); }
 void TestProgramFolder::start()
 {
     resetPublicVars();
+    vantrel::SettingsStore::instance().setFile(file(QStringLiteral("registry.ini")));
     createApplicationObjects(path());
     started_ = true;
 }

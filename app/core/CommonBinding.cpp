@@ -1,0 +1,677 @@
+// Statement binding through the cell dictionary: values move between a sheet of the spreadsheet
+// control and the statement tables as tDescribeCell (or tDescribeCellPrint) prescribes, plus the
+// input modes of bound cells and the row operations of floating row areas.
+//
+// Row mapping, the same for load, save and unlocking: a fixed-table cell sits at iRow when it lies
+// above the floating area (iTitle = 1), else at iRow + the rows added to the area; record k of a
+// floating table sits at iRow + k.
+
+#include "Common.h"
+
+#include "Amounts.h"
+#include "Datam.h"
+#include "ErrorLog.h"
+#include "Progress.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+#include "TCell.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <optional>
+
+#include <stdexcept>
+
+using vantrel::db::DataSet;
+using vantrel::sheet::TCell;
+
+namespace {
+
+const QString kCaller = QStringLiteral("COMMON");
+// Bound parameters per statement: SQLite's smallest compiled-in limit, so every build takes it.
+constexpr int kMaxParams = 999;
+
+// Table and field names come from the library's dictionary and are spliced into statements as
+// identifiers: only plain names are accepted.
+const QString& identifier(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("not a table or field name: " + name.toStdString());
+    return name;
+}
+
+bool isTextField(const QString& field)
+{
+    return field.startsWith(QLatin1Char('C'), Qt::CaseInsensitive) || field.startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
+}
+
+// One row of the cell dictionary, as the binding reads it.
+struct BoundCell {
+    QString sheetName;
+    QString field;
+    int row = 0;
+    int col = 0;
+    int title = 0;
+    QString format;
+    QString control;
+    int changeStr = 0;
+
+    bool coded() const { return format == QStringLiteral("4"); }
+    // The row of a fixed-table cell when `addedRows` rows were added to the sheet's floating area.
+    int fixedRow(int addedRows) const { return title == 1 ? row : row + addedRows; }
+};
+
+// The dictionary rows of a query; `bindingOnly` leaves out the unbound ones (sFormat "1").
+std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
+{
+    std::vector<BoundCell> cells;
+    cells.reserve(static_cast<size_t>(ds.recordCount()));
+    for (ds.first(); !ds.eof(); ds.next()) {
+        BoundCell c;
+        c.sheetName = ds.asString(QStringLiteral("sSheetName"));
+        c.field = identifier(ds.asString(QStringLiteral("sFieldName")).trimmed());
+        c.row = ds.asInteger(QStringLiteral("iRow"));
+        c.col = ds.asInteger(QStringLiteral("iCol"));
+        c.title = ds.hasField(QStringLiteral("iTitle")) ? ds.asInteger(QStringLiteral("iTitle")) : 0;
+        c.format = ds.asString(QStringLiteral("sFormat")).trimmed();
+        c.control = ds.asString(QStringLiteral("sControl")).trimmed();
+        c.changeStr = ds.hasField(QStringLiteral("iChangeStr")) ? ds.asInteger(QStringLiteral("iChangeStr")) : 0;
+        if (!bindingOnly || c.format != QStringLiteral("1"))
+            cells.push_back(std::move(c));
+    }
+    return cells;
+}
+
+// The column of each bound cell in a data query, looked up once per query instead of once per
+// value.
+std::vector<int> columnIndexes(const DataSet& ds, const std::vector<BoundCell>& cells)
+{
+    const QStringList names = ds.fieldNames();
+    std::vector<int> indexes;
+    indexes.reserve(cells.size());
+    for (const BoundCell& c : cells) {
+        int index = -1;
+        for (int i = 0; i < names.size() && index < 0; ++i)
+            if (names[i].compare(c.field, Qt::CaseInsensitive) == 0)
+                index = i;
+        if (index < 0)
+            throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(c.field));
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+// The coded values of the fields of one template, read once per operation.
+class CodeTables {
+public:
+    CodeTables(TCommon& common, QString fileName) : common_(common), fileName_(std::move(fileName)) {}
+
+    QString text(const QString& sheetName, const QString& field, int code)
+    {
+        const List& list = listFor(sheetName, field);
+        for (const auto& [value, text] : list)
+            if (value == code)
+                return text;
+        return {};
+    }
+    // -1 when the text has no code.
+    int code(const QString& sheetName, const QString& field, const QString& text)
+    {
+        const List& list = listFor(sheetName, field);
+        for (const auto& [value, t] : list)
+            if (t == text)
+                return value;
+        return -1;
+    }
+    // The texts as a drop list: each entry followed by LF CR.
+    QString dropList(const QString& sheetName, const QString& field)
+    {
+        QString items;
+        for (const auto& entry : listFor(sheetName, field))
+            items += entry.second + QStringLiteral("\n\r");
+        return items;
+    }
+
+private:
+    using List = std::vector<std::pair<int, QString>>;
+    const List& listFor(const QString& sheetName, const QString& field)
+    {
+        const QString key = sheetName.toLower() + QLatin1Char('\x1f') + field.toLower();
+        auto it = lists_.find(key);
+        if (it != lists_.end())
+            return it.value();
+        DataSet ds(&Datam->cnLib);
+        common_.ExecSQLQuery(ds,
+                             QStringLiteral("select sValue, iValue from tTransferCtrl where sFileName=? and sSheetName=? "
+                                            "and sFieldName=? order by rowid"),
+                             {fileName_, sheetName, field});
+        List list;
+        for (ds.first(); !ds.eof(); ds.next())
+            list.emplace_back(ds.asInteger(QStringLiteral("iValue")), ds.asString(QStringLiteral("sValue")));
+        return lists_.insert(key, std::move(list)).value();
+    }
+
+    TCommon& common_;
+    QString fileName_;
+    QHash<QString, List> lists_;
+};
+
+// A savepoint around a save: released on success, rolled back otherwise. Works inside a caller's
+// transaction as well as on its own.
+class SaveScope {
+public:
+    explicit SaveScope(vantrel::db::Connection& cn) : cn_(cn) { cn_.execute(QStringLiteral("savepoint table_save")); }
+    ~SaveScope()
+    {
+        if (done_)
+            return;
+        try {
+            cn_.execute(QStringLiteral("rollback to table_save"));
+            cn_.execute(QStringLiteral("release table_save"));
+        } catch (...) {
+        }
+    }
+    SaveScope(const SaveScope&) = delete;
+    SaveScope& operator=(const SaveScope&) = delete;
+    void commit()
+    {
+        cn_.execute(QStringLiteral("release table_save"));
+        done_ = true;
+    }
+
+private:
+    vantrel::db::Connection& cn_;
+    bool done_ = false;
+};
+
+// A statement of a save that failed, with what is needed to name the field at fault.
+struct SaveFailure : std::runtime_error {
+    SaveFailure(const QString& message, QString field, QString shown = QString())
+        : std::runtime_error(message.toStdString()), field(std::move(field)), shown(std::move(shown)) {}
+    QString field;
+    QString shown; // the message for the user when it is not the usual one
+};
+
+// The field at fault when a statement of a save failed: the statement is replayed one field at a
+// time inside a savepoint that is always rolled back. Empty when no single field fails.
+QString failingField(const QString& table, const QStringList& keyColumns, const QVariantList& keyValues,
+                     const std::vector<BoundCell>& cells, const QVariantList& values, bool insertKeyRow)
+{
+    vantrel::db::Connection& cn = Datam->cn;
+    QString where;
+    for (const QString& k : keyColumns)
+        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + k + QStringLiteral("=?");
+    QString bad;
+    try {
+        cn.execute(QStringLiteral("savepoint field_check"));
+        try {
+            if (insertKeyRow)
+                cn.execute(QStringLiteral("insert into ") + table + QStringLiteral(" (") + keyColumns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") values (") + QStringLiteral("?, ").repeated(keyColumns.size() - 1) +
+                               QStringLiteral("?)"),
+                           keyValues);
+            for (size_t i = 0; i < cells.size() && bad.isEmpty(); ++i) {
+                try {
+                    cn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + cells[i].field + QStringLiteral("=?") + where,
+                               QVariantList{values.at(static_cast<int>(i))} + keyValues);
+                } catch (const vantrel::db::DbError&) {
+                    bad = cells[i].field;
+                }
+            }
+        } catch (const vantrel::db::DbError&) {
+        }
+        cn.execute(QStringLiteral("rollback to field_check"));
+        cn.execute(QStringLiteral("release field_check"));
+    } catch (...) {
+    }
+    return bad;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Coded values
+
+QString TCommon::GetStringFromData(const QString& sFileName, const QString& sSheetName, const QString& /*sTableName*/,
+                                   const QString& sFieldName, int iValue)
+{
+    try {
+        DataSet ds(&Datam->cnLib);
+        ExecSQLQuery(ds, QStringLiteral("select sValue from tTransferCtrl where sFileName=? and sSheetName=? and sFieldName=? "
+                                        "and iValue=? limit 1"),
+                     {sFileName, sSheetName, sFieldName, iValue});
+        return ds.eof() ? QString() : ds.asString(QStringLiteral("sValue"));
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.GetStringFromData"), exceptionText(std::current_exception()));
+        return {};
+    }
+}
+
+int TCommon::GetDataFromString(const QString& sFileName, const QString& sSheetName, const QString& /*sTableName*/,
+                               const QString& sFieldName, const QString& sValue)
+{
+    try {
+        DataSet ds(&Datam->cnLib);
+        ExecSQLQuery(ds, QStringLiteral("select iValue from tTransferCtrl where sFileName=? and sSheetName=? and sFieldName=? "
+                                        "and sValue=? limit 1"),
+                     {sFileName, sSheetName, sFieldName, sValue});
+        return ds.eof() ? -1 : ds.asInteger(QStringLiteral("iValue"));
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.GetDataFromString"), exceptionText(std::current_exception()));
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                            int iRowCount, int iSheetIndex, TCell* Cell1)
+{
+    DataSet rsTables(&Datam->cnLib);
+    DataSet rsDict(&Datam->cnLib);
+    DataSet rsData(&Datam->cn);
+    std::optional<ProgressRun> progress;
+    const bool manual = Cell1 ? Cell1->CalcManaually() : false;
+    try {
+        if (!Cell1)
+            throw std::invalid_argument("no sheet control");
+        const QString dict = identifier(sDictTableName);
+        ExecSQLQuery(rsTables, QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
+                                   QStringLiteral(" where sFileName=? and iSheetIndex=?"),
+                     {sFileName, iSheetIndex});
+        const QString sheetName = rsTables.eof() ? QString() : rsTables.asString(QStringLiteral("sSheetName"));
+        progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), rsTables.recordCount());
+        CodeTables codes(*this, sFileName);
+        Cell1->setCalcManaually(true);
+
+        // Writes one column value into its cell: coded values as their text, text fields as text,
+        // numbers as numbers (a zero left blank where the dictionary asks for it).
+        auto fill = [&](const BoundCell& c, const vantrel::db::Field& value, int row) {
+            if (c.coded())
+                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, value.asInteger()));
+            else if (isTextField(c.field))
+                Cell1->SetCellString(c.col, row, iSheetIndex, value.asString());
+            else if (!(c.control == QStringLiteral("3") && value.asFloat() == 0))
+                Cell1->SetCellDouble(c.col, row, iSheetIndex, value.asFloat());
+        };
+
+        for (rsTables.first(); !rsTables.eof(); rsTables.next()) {
+            progress->step();
+            const QString table = identifier(rsTables.asString(QStringLiteral("sTableName")).trimmed());
+            const QString lower = table.toLower();
+            if (rsTables.asInteger(QStringLiteral("iFixedTable")) != 0) {
+                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
+                                         QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
+                             {sheetName, table, sFileName});
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
+                                    lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
+                const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=?") +
+                                       (noYear ? QString() : QStringLiteral(" and iYear=?"));
+                const QVariantList key = noYear ? QVariantList{sProjID} : QVariantList{sProjID, iYear};
+                ExecSQLQuery(rsData, select, key);
+                if (rsData.eof() && !lower.startsWith(QLatin1Char('v')) && lower != QStringLiteral("tprojinfo")) {
+                    ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
+                                   {sProjID, iYear});
+                    ExecSQLQuery(rsData, select, key);
+                }
+                if (rsData.eof())
+                    continue;
+                const std::vector<int> columns = columnIndexes(rsData, cells);
+                for (size_t i = 0; i < cells.size(); ++i)
+                    fill(cells[i], rsData.field(columns[i]), cells[i].fixedRow(iRowCount));
+            } else {
+                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
+                                         QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
+                             {sFileName, sheetName, table});
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                ExecSQLQuery(rsData, QStringLiteral("select * from ") + table +
+                                         QStringLiteral(" where sProjID=? and iYear=? order by iRowID"),
+                             {sProjID, iYear});
+                const std::vector<int> columns = rsData.eof() ? std::vector<int>() : columnIndexes(rsData, cells);
+                int k = 0;
+                for (rsData.first(); !rsData.eof(); rsData.next()) {
+                    ++k;
+                    for (size_t i = 0; i < cells.size(); ++i)
+                        fill(cells[i], rsData.field(columns[i]), cells[i].row + k);
+                    if (!cells.empty()) {
+                        const int row = cells.front().row + k;
+                        const int best = Cell1->GetRowBestHeight(row);
+                        Cell1->SetRowHeight(1, best <= 28 ? 32 : best + 4, row, Cell1->GetCurSheet());
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        if (progress)
+            progress->finish();
+        RecordClientError(kCaller, QStringLiteral("TCommon.GetTableValue"), text);
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, maskSecrets(text));
+    }
+    if (Cell1)
+        Cell1->setCalcManaually(manual);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
+                             int iRowCount, int iSheetIndex, TCell* Cell1)
+{
+    DataSet rsTables(&Datam->cnLib);
+    DataSet rsDict(&Datam->cnLib);
+    DataSet rsData(&Datam->cn);
+    QString sheetName;
+    QString field; // the field being stored, for the message
+    std::optional<ProgressRun> progress;
+    try {
+        if (!Cell1)
+            throw std::invalid_argument("no sheet control");
+        if (iRowCount < 0)
+            throw std::invalid_argument("negative number of floating rows");
+        const QString dict = identifier(sDictTableName);
+        ExecSQLQuery(rsTables, QStringLiteral("select distinct sTableName, iFixedTable, sSheetName from ") + dict +
+                                   QStringLiteral(" where sFileName=? and iSheetIndex=?"),
+                     {sFileName, iSheetIndex});
+        sheetName = rsTables.eof() ? QString() : rsTables.asString(QStringLiteral("sSheetName"));
+        progress.emplace(QStringLiteral("正在保存表数据..."), rsTables.recordCount());
+        CodeTables codes(*this, sFileName);
+        Cell1->SaveEdit();
+
+        // The value of a bound cell as it is stored: coded cells as their code, text fields as text,
+        // numbers rounded to two decimals.
+        auto value = [&](const BoundCell& c, int row) -> QVariant {
+            if (c.coded()) {
+                const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
+                const int code = codes.code(sheetName, c.field, text);
+                if (code == -1 && !text.isEmpty())
+                    throw SaveFailure(QStringLiteral("“") + text + QStringLiteral("”不在可选列表中"), c.field,
+                                      QStringLiteral("（") + sheetName + QStringLiteral("）保存失败，字段") + c.field +
+                                          QStringLiteral("的内容“") + text + QStringLiteral("”不在可选列表中！"));
+                return code;
+            }
+            if (isTextField(c.field)) {
+                const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
+                return c.changeStr == 1 ? ChangeString(text) : text;
+            }
+            return roundAmount(Cell1->GetCellDouble(c.col, row, iSheetIndex));
+        };
+
+        SaveScope scope(Datam->cn);
+        for (rsTables.first(); !rsTables.eof(); rsTables.next()) {
+            progress->step();
+            const QString table = identifier(rsTables.asString(QStringLiteral("sTableName")).trimmed());
+            if (rsTables.asInteger(QStringLiteral("iFixedTable")) != 0) {
+                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
+                                         QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? "
+                                                        "and sTableName=? and iSave=1"),
+                             {sFileName, iSheetIndex, table});
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                if (cells.empty())
+                    continue;
+                ExecSQLQuery(rsData, QStringLiteral("select sProjID from ") + table +
+                                         QStringLiteral(" where sProjID=? and iYear=? limit 1"),
+                             {sProjID, iYear});
+                if (rsData.eof())
+                    ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
+                                   {sProjID, iYear});
+                // The whole row in one statement.
+                QString sets;
+                QVariantList params;
+                for (const BoundCell& c : cells) {
+                    field = c.field;
+                    sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + c.field + QStringLiteral("=?");
+                    params << value(c, c.fixedRow(iRowCount));
+                }
+                params << sProjID << iYear;
+                try {
+                    ExecSQLCommand(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
+                                       QStringLiteral(" where sProjID=? and iYear=?"),
+                                   params);
+                } catch (const vantrel::db::DbError& e) {
+                    throw SaveFailure(e.message(), failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")},
+                                                                {sProjID, iYear}, cells, params, false));
+                }
+            } else {
+                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
+                                         QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
+                             {sFileName, iSheetIndex, table});
+                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
+                               {sProjID, iYear});
+                // Every row of the area, empty ones too, numbered 1 .. iRowCount; several rows per
+                // statement.
+                QString columns = QStringLiteral("sProjID, iYear, iRowID");
+                for (const BoundCell& c : cells)
+                    columns += QStringLiteral(", ") + c.field;
+                const int perRow = 3 + static_cast<int>(cells.size());
+                const QString placeholders =
+                    QLatin1Char('(') + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
+                const int rowsPerStatement = qMax(1, kMaxParams / perRow);
+                for (int first = 1; first <= iRowCount; first += rowsPerStatement) {
+                    const int last = qMin(iRowCount, first + rowsPerStatement - 1);
+                    QVariantList params;
+                    params.reserve((last - first + 1) * perRow);
+                    for (int i = first; i <= last; ++i) {
+                        params << sProjID << iYear << i;
+                        for (const BoundCell& c : cells) {
+                            field = c.field;
+                            params << value(c, c.row + i);
+                        }
+                    }
+                    const QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns +
+                                        QStringLiteral(") values ") +
+                                        (placeholders + QStringLiteral(", ")).repeated(last - first) + placeholders;
+                    try {
+                        ExecSQLCommand(sql, params);
+                    } catch (const vantrel::db::DbError& e) {
+                        // Name the field of the first row that fails on its own.
+                        QString bad;
+                        for (int i = 0; i <= last - first && bad.isEmpty(); ++i) {
+                            const QVariantList row = params.mid(i * perRow, perRow);
+                            bad = failingField(table,
+                                               {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")},
+                                               row.mid(0, 3), cells, row.mid(3), true);
+                        }
+                        throw SaveFailure(e.message(), bad.isEmpty() && !cells.empty() ? cells.front().field : bad);
+                    }
+                }
+            }
+        }
+        scope.commit();
+        progress->finish();
+        return true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        QString text = exceptionText(error);
+        QString shown;
+        try {
+            std::rethrow_exception(error);
+        } catch (const SaveFailure& f) {
+            field = f.field;
+            shown = f.shown;
+        } catch (...) {
+        }
+        if (progress)
+            progress->finish();
+        RecordClientError(kCaller, QStringLiteral("TCommon.SaveTableValue"),
+                          text + (field.isEmpty() ? QString() : QStringLiteral(" (") + field + QLatin1Char(')')));
+        if (shown.isEmpty())
+            shown = QStringLiteral("（") + sheetName + QStringLiteral("）保存失败，请检查字段") + field + QStringLiteral("是否填写过长！");
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, shown);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input modes
+
+void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell* Cell1)
+{
+    if (!Cell1)
+        return;
+    if (ReadOnlySign == 5) {
+        try {
+            for (int s = 0; s < Cell1->GetTotalSheets(); ++s)
+                for (int r = 1; r < Cell1->GetRows(s); ++r)
+                    for (int c = 1; c < Cell1->GetCols(s); ++c)
+                        Cell1->SetCellInput(c, r, s, 5);
+        } catch (...) {
+            RecordClientError(kCaller, QStringLiteral("TCommon.SetCellReadOnly"), exceptionText(std::current_exception()));
+        }
+        Cell1->ReDraw();
+        return;
+    }
+
+    DataSet rsSheets(&Datam->cnLib);
+    DataSet rsDict(&Datam->cnLib);
+    std::optional<ProgressRun> progress;
+    try {
+        const QString fileName = gsTaskCode + gsModuleCode + cUserType + QStringLiteral(".cll");
+        ExecSQLQuery(rsSheets, QStringLiteral("select * from tSheetSetupCell where sFileName=?"), {fileName});
+        progress.emplace(QStringLiteral("正在改变报表只读状态..."), rsSheets.recordCount());
+        CodeTables codes(*this, fileName);
+
+        // A coded cell gets ReadOnlySign and offers only its list (whatever its field's name); number
+        // cells become numeric entry, with or without decimals as the cell is formatted; every other
+        // cell gets ReadOnlySign.
+        auto unlock = [&](const BoundCell& b, int col, int row, int sheet) {
+            if (b.coded()) {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
+                Cell1->SetDroplistCell(col, row, sheet, codes.dropList(b.sheetName, b.field), 1);
+            } else if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
+                Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
+            } else {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
+            }
+        };
+
+        for (rsSheets.first(); !rsSheets.eof(); rsSheets.next()) {
+            progress->step();
+            const int s = rsSheets.asInteger(QStringLiteral("iSheetIndex"));
+            const int startRow = rsSheets.asInteger(QStringLiteral("iStartRow"));
+            const int endRow = rsSheets.asInteger(QStringLiteral("iEndRow"));
+            if (startRow == 0 && endRow == 0) {
+                ExecSQLQuery(rsDict, QStringLiteral("select * from tDescribeCell where (sFormat='' or sFormat='4' or sFormat is null) "
+                                                    "and sFileName=? and iSheetIndex=? order by iRow"),
+                             {fileName, s});
+                for (const BoundCell& b : boundCells(rsDict))
+                    unlock(b, b.col, b.row, s);
+                continue;
+            }
+            const int shift = Cell1->GetRows(s) - 1 - rsSheets.asInteger(QStringLiteral("iRowCount"));
+            const int end = endRow + shift;
+            ExecSQLQuery(rsDict, QStringLiteral("select * from tDescribeCell where (sFormat='' or sFormat is null) "
+                                                "and sFileName=? and iSheetIndex=? and iFixedTable=0"),
+                         {fileName, s});
+            const std::vector<BoundCell> floating = boundCells(rsDict);
+            for (int r = startRow; r < end; ++r)
+                for (const BoundCell& b : floating)
+                    unlock(b, b.col, r, s);
+            ExecSQLQuery(rsDict, QStringLiteral("select * from tDescribeCell where (sFormat='' or sFormat is null) "
+                                                "and sFileName=? and iSheetIndex=? and iFixedTable=1"),
+                         {fileName, s});
+            for (const BoundCell& b : boundCells(rsDict))
+                unlock(b, b.col, b.fixedRow(shift), s);
+        }
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.SetCellReadOnly"), exceptionText(std::current_exception()));
+    }
+    if (progress)
+        progress->finish();
+    Cell1->ReDraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Floating row areas
+
+void TCommon::AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCurrentRecord, TCell* Cell1)
+{
+    if (!Cell1 || iRowCount <= 0)
+        return;
+    try {
+        const int sheet = Cell1->GetCurSheet();
+        const int lastCol = Cell1->GetCols(sheet) - 1;
+        Cell1->CopyRange(1, iFormatRow, lastCol, iFormatRow, sheet);
+        Cell1->InsertRow(iStartRow + 1, 1, sheet);
+        for (int c = 1; c <= lastCol; ++c)
+            Cell1->SetCellInput(c, iStartRow + 1, sheet, 0);
+        if (iRowCount > 1)
+            Cell1->InsertRow(iStartRow + 2, iRowCount - 1, sheet);
+        for (int i = 1; i <= iRowCount; ++i) {
+            Cell1->Paste(1, iStartRow + i, 0, 1, 0);
+            Cell1->SetRowHeight(1, 28, iStartRow + i, sheet);
+        }
+        Cell1->SetRowUnhidden(iStartRow + 1, iStartRow + iRowCount);
+        SortSeries(1, iFormatRow + 1, iFormatRow + iRowCount + iCurrentRecord, sheet, Cell1);
+        Cell1->ReDraw();
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.AppendRowEx"), exceptionText(std::current_exception()));
+    }
+}
+
+void TCommon::DeleteRows(int iBeginRow, int iCurrentRecords, TCell* Cell1)
+{
+    if (!Cell1)
+        return;
+    try {
+        int c1 = 0, s = 0, c2 = 0, e = 0;
+        Cell1->GetSelectRange(c1, s, c2, e);
+        if (iBeginRow >= e || iBeginRow + iCurrentRecords < s)
+            return;
+        s = qMax(s, iBeginRow + 1);
+        e = qMin(e, iBeginRow + iCurrentRecords);
+        if (e < s)
+            return;
+        const int sheet = Cell1->GetCurSheet();
+        Cell1->DeleteRow(s, e - s + 1, sheet);
+        SortSeries(1, iBeginRow + 1, iBeginRow + iCurrentRecords - (e - s + 1), sheet, Cell1);
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.DeleteRows"), exceptionText(std::current_exception()));
+    }
+}
+
+void TCommon::SortSeries(int iSeriesCol, int iSeriesStartRow, int iSeriesEndRow, int iSheetIndex, TCell* Cell1)
+{
+    if (!Cell1 || iSeriesEndRow < iSeriesStartRow)
+        return;
+    // One calculation at the end instead of one per number.
+    const bool manual = Cell1->CalcManaually();
+    Cell1->setCalcManaually(true);
+    for (int r = iSeriesStartRow, n = 1; r <= iSeriesEndRow; ++r, ++n)
+        Cell1->SetCellDouble(iSeriesCol, r, iSheetIndex, n);
+    Cell1->setCalcManaually(manual);
+    if (!manual)
+        Cell1->CalculateSheet(iSheetIndex);
+}
+
+void TCommon::SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, TCell* Cell1)
+{
+    if (!Cell1 || Cell1->GetCellNumType(iSelectCol, iSelectRow, iCurSheet) != 1)
+        return;
+    const int decimals = Cell1->GetCellDigital(iSelectCol, iSelectRow, iCurSheet);
+    if (decimals == 1 || decimals == 2) {
+        const double value = Cell1->GetCellDouble(iSelectCol, iSelectRow, iCurSheet);
+        Cell1->SetCellDouble(iSelectCol, iSelectRow, iCurSheet, roundHalfAwayFromZero(value, decimals));
+    }
+}
+
+void TCommon::AutoSetRowHeight(int iBeginRow, int iRowCount, TCell* Cell1)
+{
+    if (!Cell1 || iRowCount == 0)
+        return;
+    try {
+        const int sheet = Cell1->GetCurSheet();
+        const int last = iBeginRow + Cell1->GetRows(sheet) - iRowCount - 1;
+        for (int r = iBeginRow + 1; r <= last; ++r) {
+            const int best = Cell1->GetRowBestHeight(r);
+            Cell1->SetRowHeight(1, best < 28 ? 30 : best + 3, r, sheet);
+        }
+    } catch (...) {
+        RecordClientError(kCaller, QStringLiteral("TCommon.AutoSetRowHeight"), exceptionText(std::current_exception()));
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Workbooks: the subfolders of the program folder's UserData, each with its own user database.
+// Workbook names are folder names chosen by the user, so they are joined to paths as they are and
+// never pass through the canonical spelling of programPath().
+
+#include <QString>
+#include <QStringList>
+
+// The five year workbooks that ship with the program: listed first, never renamed or deleted.
+const QStringList& yearWorkbooks();
+bool isYearWorkbook(const QString& name);
+
+// gsExePath + "UserData/" + name, and the workbook's database file in it.
+QString workbookFolder(const QString& name);
+QString workbookDatabase(const QString& name);
+
+// The workbook names under `userDataFolder`: the existing year workbooks first, then every other
+// subfolder; each group in name order without regard to case.
+QStringList listWorkbooks(const QString& userDataFolder);
+
+// False for names that cannot be a workbook folder of their own: "." and "..", names beginning with
+// a dot (hidden, so never listed again) and names holding a path separator.
+bool isValidWorkbookName(const QString& name);

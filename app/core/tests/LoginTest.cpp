@@ -1,0 +1,301 @@
+#include "Common.h"
+#include "Datam.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "MainWindow.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "ShellActions.h"
+#include "TestProgramFolder.h"
+#include "WorkbookFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList comboItems(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList columnsOf(const QString& db, const QString& table)
+{
+    vantrel::db::Connection cn;
+    cn.open(db);
+    return cn.columnNames(table);
+}
+
+int countRows(const QString& db, const QString& sql)
+{
+    vantrel::db::Connection cn;
+    cn.open(db);
+    return cn.scalar(sql).toInt();
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+struct LoginFixture : ::testing::Test {
+    vantrel::ScriptedPrompts prompts;
+    vantrel::RecordingShell shell;
+    TestProgramFolder folder;
+
+    void SetUp() override
+    {
+        prepareTemplates(folder);
+        clearWorkbooks(folder);
+        addWorkbook(folder, QStringLiteral("2013验收"), 2013);
+        addWorkbook(folder, QStringLiteral("2011验收"), 2011);
+        addWorkbook(folder, QStringLiteral("beta"), 2014);
+        addWorkbook(folder, QStringLiteral("Alpha"), 2015);
+        QFile stray(folder.file(QStringLiteral("UserData/not-a-folder.txt")));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    }
+
+    void setOffered(const QString& dir)
+    {
+        vantrel::IniFile(folder.file(QStringLiteral("Login.ini")))
+            .writeString(QStringLiteral("Wookbook"), QStringLiteral("Dir"), dir);
+    }
+
+    void choose(const QString& workbook)
+    {
+        ASSERT_NE(frmLogin, nullptr);
+        frmLogin->cmbWorkbook->setCurrentIndex(frmLogin->cmbWorkbook->findText(workbook));
+    }
+
+    // Chooses a workbook in the (possibly new) login window and confirms it.
+    void login(const QString& workbook)
+    {
+        TfrmLogin* window = ensureLogin();
+        window->show();
+        choose(workbook);
+        window->cmdOK->click();
+        flushDeletes();
+    }
+};
+
+} // namespace
+
+TEST_F(LoginFixture, ListsYearWorkbooksFirstThenTheOthersByNameWithoutRegardToCase)
+{
+    addWorkbook(folder, QStringLiteral("2016验收"), 2016);
+    folder.start();
+    EXPECT_EQ(comboItems(frmLogin->cmbWorkbook),
+              (QStringList{QStringLiteral("2011验收"), QStringLiteral("2013验收"), QStringLiteral("2016验收"),
+                           QStringLiteral("Alpha"), QStringLiteral("beta")}));
+    EXPECT_TRUE(frmLogin->cmdOK->isEnabled());
+    EXPECT_FALSE(frmLogin->cmbYearLX->isEnabled());
+    EXPECT_EQ(frmLogin->cmdCancel->text(), QStringLiteral("退出"));
+}
+
+TEST_F(LoginFixture, PreselectsTheOfferedWorkbookAndShowsItsYear)
+{
+    struct Case { QString offered; QString chosen; QString year; };
+    const Case cases[] = {
+        {QStringLiteral("BETA"), QStringLiteral("beta"), QStringLiteral("2014")},
+        {QStringLiteral("2013验收"), QStringLiteral("2013验收"), QStringLiteral("2013")},
+        {QStringLiteral("gone"), QStringLiteral("2011验收"), QStringLiteral("2011")},
+        {QString(), QStringLiteral("2011验收"), QStringLiteral("2011")},
+    };
+    folder.start();
+    for (const Case& c : cases) {
+        setOffered(c.offered);
+        frmLogin->FormCreate();
+        EXPECT_EQ(frmLogin->cmbWorkbook->currentText(), c.chosen) << c.offered.toStdString();
+        EXPECT_EQ(frmLogin->cmbYearLX->currentText(), c.year) << c.offered.toStdString();
+    }
+    choose(QStringLiteral("Alpha"));
+    EXPECT_EQ(frmLogin->cmbYearLX->currentText(), QStringLiteral("2015"));
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0);
+}
+
+TEST_F(LoginFixture, WithoutWorkbooksOnlyCancelAndSettingsWork)
+{
+    clearWorkbooks(folder);
+    folder.start();
+    EXPECT_EQ(frmLogin->cmbWorkbook->count(), 0);
+    EXPECT_FALSE(frmLogin->cmdOK->isEnabled());
+    EXPECT_TRUE(frmLogin->cmbYearLX->currentText().isEmpty());
+}
+
+TEST_F(LoginFixture, ConfirmingSwitchesConnectionSettingsAndCaptionAndCreatesTheDocFolder)
+{
+    vantrel::deleteFolderTree(folder.file(QStringLiteral("UserData/2013验收/DOC")));
+    folder.start();
+    frmMain->show();
+    login(QStringLiteral("2013验收"));
+    EXPECT_EQ(frmLogin, nullptr);
+    EXPECT_EQ(gsWorkBook, QStringLiteral("2013验收"));
+    EXPECT_EQ(giYearLX, 2013);
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("2013验收")));
+    EXPECT_EQ(Datam->cnLib.path(), folder.file(QStringLiteral("InitData/VANTRELLib.mdb")));
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("UserData/2013验收/DOC"))).exists());
+    EXPECT_EQ(frmMain->windowTitle(), gsSystemTitle + QStringLiteral("  [2013]  "));
+    EXPECT_EQ(frmMain->StatusPanels[0]->text(), QStringLiteral("当前任务：财务验收管理 [2013]"));
+    EXPECT_EQ(frmMain->StatusPanels[1]->text(), QStringLiteral("当前工作簿：2013验收"));
+    EXPECT_EQ(frmMain->StatusPanels[2]->text(), QStringLiteral("程序版本：V2.0"));
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LoginFixture, AddsTheMissingSecrecyColumnsOnceAndKeepsTheRows)
+{
+    const QString beta = workbookDb(folder, QStringLiteral("beta"));
+    {
+        vantrel::db::Connection cn;
+        cn.open(beta);
+        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', '专项甲', 2014)"));
+    }
+    makeOldProjInfo(beta);
+    ASSERT_EQ(columnsOf(beta, QStringLiteral("tProjInfo")).size(), 6);
+    // A half-upgraded workbook: two of the four columns are already there.
+    const QString alpha = workbookDb(folder, QStringLiteral("Alpha"));
+    makeOldProjInfo(alpha);
+    {
+        vantrel::db::Connection cn;
+        cn.open(alpha);
+        cn.execute(QStringLiteral("alter table tProjInfo add column sClassLevel TEXT; "
+                                  "alter table tProjInfo add column iClassPeriodFlag INTEGER"));
+    }
+    folder.start();
+    login(QStringLiteral("beta"));
+    const QStringList upgraded = columnsOf(beta, QStringLiteral("tProjInfo"));
+    ASSERT_EQ(upgraded.size(), 10);
+    EXPECT_EQ(upgraded.mid(6), (QStringList{QStringLiteral("sClassLevel"), QStringLiteral("iClassPeriodFlag"),
+                                             QStringLiteral("iClassPeriodYear"), QStringLiteral("iClassPeriodMonth")}));
+    EXPECT_EQ(countRows(beta, QStringLiteral("select count(*) from tProjInfo where sProjName='专项甲'")), 1);
+
+    login(QStringLiteral("beta")); // a second login changes nothing
+    EXPECT_EQ(columnsOf(beta, QStringLiteral("tProjInfo")), upgraded);
+
+    login(QStringLiteral("Alpha"));
+    EXPECT_EQ(gsWorkBook, QStringLiteral("Alpha"));
+    EXPECT_EQ(columnsOf(alpha, QStringLiteral("tProjInfo")).size(), 10);
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LoginFixture, DeletesOrphanedAndOutOfPlaceRows)
+{
+    const QString yearly = QStringLiteral("tBNTest2F");
+    const QString plain = QStringLiteral("tBNTest1");
+    const QString db = workbookDb(folder, QStringLiteral("2013验收"));
+    {
+        vantrel::db::Connection cn;
+        cn.open(db);
+        cn.execute(QStringLiteral(
+            "insert into tProjInfo (sProjID, sProjName, iYearLX) values ('11111111', 'A', 2013);"
+            "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('11111111', 2013, 'B', 'N');"
+            "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('11111111', 2013, 'B', '');"
+            "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('11111111', 2013, 'B', NULL);"
+            "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('99999999', 2013, 'B', 'M');"));
+        for (const QString& t : {yearly, plain})
+            for (const auto& [id, year] : {std::pair{"11111111", 0}, std::pair{"11111111", 2012}, std::pair{"99999999", 0},
+                                           std::pair{"99999999", 2012}})
+                cn.execute(QStringLiteral("insert into ") + t + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
+                           {QString::fromLatin1(id), year});
+    }
+    folder.start();
+    login(QStringLiteral("2013验收"));
+    ASSERT_EQ(gsWorkBook, QStringLiteral("2013验收")) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(countRows(db, QStringLiteral("select count(*) from tDataStatus")), 1);
+    EXPECT_EQ(countRows(db, QStringLiteral("select count(*) from tDataStatus where sModuleCode='N'")), 1);
+    EXPECT_EQ(countRows(db, QStringLiteral("select count(*) from ") + yearly), 1);
+    EXPECT_EQ(countRows(db, QStringLiteral("select iYear from ") + yearly), 2012);
+    EXPECT_EQ(countRows(db, QStringLiteral("select count(*) from ") + plain), 1);
+    EXPECT_EQ(countRows(db, QStringLiteral("select count(*) from ") + plain + QStringLiteral(" where iYear=0")), 1);
+}
+
+TEST_F(LoginFixture, AWorkbookWithoutAYearIsRefusedAndNothingIsSwitched)
+{
+    addWorkbook(folder, QStringLiteral("noyear"), 0);
+    folder.start();
+    login(QStringLiteral("2011验收"));
+    ASSERT_EQ(gsWorkBook, QStringLiteral("2011验收"));
+    prompts.clear();
+
+    TfrmLogin* window = ensureLogin();
+    window->prepareForSwitch();
+    window->show();
+    choose(QStringLiteral("noyear"));
+    EXPECT_TRUE(window->cmbYearLX->currentText().isEmpty());
+    window->cmdOK->click();
+    flushDeletes();
+    EXPECT_EQ(frmLogin, window); // still open
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->cmdOK->isEnabled());
+    EXPECT_TRUE(window->cmdCancel->isEnabled());
+    EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
+    EXPECT_EQ(giYearLX, 2011);
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("2011验收")));
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("没有验收年度")));
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TfrmLogin@TfrmLogin.cmdOKClick")));
+}
+
+TEST_F(LoginFixture, AMissingDatabaseIsReportedAndChangesNothing)
+{
+    folder.start();
+    QFile::remove(workbookDb(folder, QStringLiteral("beta")));
+    choose(QStringLiteral("beta"));
+    frmLogin->cmdOK->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，数据文件损坏，请进行数据库初始化操作后重新切换！"));
+    EXPECT_NE(frmLogin, nullptr);
+    EXPECT_TRUE(gsWorkBook.isEmpty());
+    EXPECT_EQ(Datam->cn.path(), folder.file(QStringLiteral("InitData/VANTRELdb.mdb")));
+}
+
+TEST_F(LoginFixture, CancelAtStartUpEndsTheProgram)
+{
+    folder.start();
+    frmLogin->show();
+    QApplication::setQuitOnLastWindowClosed(false); // as in the program: only an explicit end quits
+    bool ended = false;
+    QTimer::singleShot(0, [] { frmLogin->cmdCancel->click(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // safety net
+    ended = QCoreApplication::exec() == 0;
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_TRUE(ended);
+    flushDeletes();
+    EXPECT_EQ(frmLogin, nullptr);
+}
+
+TEST_F(LoginFixture, TheSwitchOffersTheLoginAndACancelKeepsTheWorkbook)
+{
+    folder.start();
+    frmMain->show();
+    login(QStringLiteral("beta"));
+    frmMain->mnuShift->trigger();
+    ASSERT_NE(frmLogin, nullptr);
+    EXPECT_FALSE(frmMain->isEnabled());
+    EXPECT_EQ(frmLogin->cmdCancel->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(frmLogin->btnSetDir->isHidden());
+    EXPECT_EQ(frmLogin->cmbWorkbook->width(), 233);
+    choose(QStringLiteral("Alpha"));
+    frmLogin->cmdCancel->click();
+    flushDeletes();
+    EXPECT_EQ(frmLogin, nullptr);
+    EXPECT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(gsWorkBook, QStringLiteral("beta"));
+    EXPECT_EQ(giYearLX, 2014);
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("beta")));
+
+    frmMain->mnuShift->trigger();
+    choose(QStringLiteral("Alpha"));
+    frmLogin->cmdOK->click();
+    flushDeletes();
+    EXPECT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(gsWorkBook, QStringLiteral("Alpha"));
+    EXPECT_EQ(giYearLX, 2015);
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("Alpha")));
+    EXPECT_EQ(frmMain->windowTitle(), gsSystemTitle + QStringLiteral("  [2015]  "));
+    EXPECT_EQ(frmMain->StatusPanels[1]->text(), QStringLiteral("当前工作簿：Alpha"));
+}

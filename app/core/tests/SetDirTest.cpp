@@ -1,0 +1,230 @@
+#include "Common.h"
+#include "Login.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "SetDir.h"
+#include "ShellActions.h"
+#include "TestProgramFolder.h"
+#include "WorkbookFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QToolButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList rowNames(const TfrmSetDir& dialog)
+{
+    QStringList names;
+    for (int i = 0; i < dialog.lvDirList->topLevelItemCount(); ++i)
+        names << dialog.lvDirList->topLevelItem(i)->text(0);
+    return names;
+}
+
+QStringList folders(const TestProgramFolder& folder)
+{
+    return QDir(folder.file(QStringLiteral("UserData"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct SetDirFixture : ::testing::Test {
+    vantrel::ScriptedPrompts prompts;
+    vantrel::RecordingShell shell;
+    TestProgramFolder folder;
+    std::unique_ptr<TfrmSetDir> dialog;
+
+    void SetUp() override
+    {
+        prepareTemplates(folder);
+        clearWorkbooks(folder);
+        addWorkbook(folder, QStringLiteral("2012验收"), 2012);
+        addWorkbook(folder, QStringLiteral("alpha"), 2014);
+        addWorkbook(folder, QStringLiteral("Beta"), 2018);
+        addWorkbook(folder, QStringLiteral("current"), 2015);
+        addWorkbook(folder, QStringLiteral("empty"), 0);
+        folder.start();
+        gsWorkBook = QStringLiteral("current");
+        dialog = std::make_unique<TfrmSetDir>();
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+        dialog->show();
+        prompts.clear();
+    }
+    void TearDown() override { dialog.reset(); }
+
+    void select(const QString& name)
+    {
+        if (name.isEmpty()) {
+            dialog->lvDirList->clearSelection();
+            return;
+        }
+        QTreeWidgetItem* row = dialog->rowOf(name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        dialog->lvDirList->setCurrentItem(row);
+    }
+};
+
+} // namespace
+
+TEST_F(SetDirFixture, ListsTheWorkbooksWithStatusYearAndLocation)
+{
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("工作薄设置"));
+    EXPECT_EQ(rowNames(*dialog), (QStringList{QStringLiteral("2012验收"), QStringLiteral("alpha"), QStringLiteral("Beta"),
+                                              QStringLiteral("current"), QStringLiteral("empty")}));
+    const QTreeWidgetItem* current = dialog->rowOf(QStringLiteral("current"));
+    EXPECT_EQ(current->text(1), QStringLiteral("当前工作薄"));
+    EXPECT_EQ(current->text(2), QStringLiteral("2015"));
+    EXPECT_EQ(current->text(3), folder.file(QStringLiteral("UserData/current")));
+    EXPECT_TRUE(dialog->rowOf(QStringLiteral("empty"))->text(2).isEmpty());
+    EXPECT_TRUE(dialog->btnModifyDir->isEnabled()); // nothing selected yet: they ask for a selection
+    EXPECT_TRUE(dialog->btnDelDir->isEnabled());
+}
+
+TEST_F(SetDirFixture, SelectionControlsTheButtonsNameAndYear)
+{
+    select(QStringLiteral("alpha"));
+    EXPECT_TRUE(dialog->btnModifyDir->isEnabled());
+    EXPECT_EQ(dialog->edtName->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(dialog->cmbNewYearLX->currentText(), QStringLiteral("2014"));
+    EXPECT_FALSE(dialog->cmbNewYearLX->isEnabled());
+    select(QStringLiteral("Beta")); // 2018 is not among the items
+    EXPECT_EQ(dialog->cmbNewYearLX->currentIndex(), -1);
+    select(QStringLiteral("current"));
+    EXPECT_FALSE(dialog->btnModifyDir->isEnabled());
+    EXPECT_FALSE(dialog->btnDelDir->isEnabled());
+    EXPECT_TRUE(dialog->edtName->text().isEmpty());
+    EXPECT_FALSE(dialog->cmbNewYearLX->isEnabled());
+    select(QString());
+    EXPECT_TRUE(dialog->cmbNewYearLX->isEnabled());
+}
+
+TEST_F(SetDirFixture, AddChecksInOrderAndCreatesAWorkbookHoldingItsYear)
+{
+    struct Case { QString input; QString year; QString message; QString created; };
+    const Case cases[] = {
+        {QString(), QStringLiteral("2013"), QStringLiteral("名称不能为空！"), {}},
+        {QStringLiteral("   "), QStringLiteral("2013"), QStringLiteral("名称不能为空！"), {}},
+        {QStringLiteral("新工作簿"), QString(), QStringLiteral("验收年度不能为空！"), {}},
+        {QStringLiteral("."), QStringLiteral("2013"), QStringLiteral("工作簿名称无效！"), {}},
+        {QStringLiteral(" .. "), QStringLiteral("2013"), QStringLiteral("工作簿名称无效！"), {}},
+        {QStringLiteral(".hidden"), QStringLiteral("2013"), QStringLiteral("工作簿名称无效！"), {}},
+        {QStringLiteral("ALPHA"), QStringLiteral("2013"), QStringLiteral("工作簿名称已经存在！"), {}},
+        {QStringLiteral("a/b:c"), QStringLiteral("2016"), QStringLiteral("新增工作簿成功！"), QStringLiteral("a／b：c")},
+        {QStringLiteral(" 新工作簿 "), QStringLiteral("2013"), QStringLiteral("新增工作簿成功！"), QStringLiteral("新工作簿")},
+    };
+    for (const Case& c : cases) {
+        const QStringList before = folders(folder);
+        select(QString());
+        dialog->edtName->setText(c.input);
+        dialog->cmbNewYearLX->setCurrentIndex(dialog->cmbNewYearLX->findText(c.year));
+        prompts.clear();
+        dialog->btnAddDir->click();
+        EXPECT_EQ(prompts.texts(), QStringList{c.message}) << c.input.toStdString();
+        if (c.created.isEmpty()) {
+            EXPECT_EQ(folders(folder), before) << c.input.toStdString();
+            continue;
+        }
+        EXPECT_EQ(folders(folder).size(), before.size() + 1);
+        const QString base = folder.file(QStringLiteral("UserData/") + c.created);
+        EXPECT_TRUE(QDir(base + QStringLiteral("/DOC")).isEmpty());
+        EXPECT_EQ(Common->GetWorkBookYear(c.created), c.year);
+        vantrel::db::Connection cn;
+        cn.open(workbookDb(folder, c.created));
+        EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tWorkBookYear")).toInt(), 1);
+        ASSERT_NE(dialog->rowOf(c.created), nullptr);
+        EXPECT_TRUE(dialog->rowOf(c.created)->isSelected());
+        EXPECT_EQ(dialog->rowOf(c.created)->text(2), c.year);
+        EXPECT_EQ(dialog->edtName->text(), c.created);
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("UserData")))); // "." and ".." touched nothing
+}
+
+TEST_F(SetDirFixture, RenameChecksInOrder)
+{
+    struct Case { QString selected; QString input; QString message; QString renamedTo; };
+    const Case cases[] = {
+        {QString(), QStringLiteral("x"), QStringLiteral("请选择要修改的工作簿！"), {}},
+        {QStringLiteral("current"), QStringLiteral("x"), QStringLiteral("不能修改当前工作簿！"), {}},
+        {QStringLiteral("2012验收"), QStringLiteral("x"), QStringLiteral("不能修改2012验收工作簿！"), {}},
+        {QStringLiteral("alpha"), QStringLiteral("  "), QStringLiteral("名称不能为空！"), {}},
+        {QStringLiteral("alpha"), QStringLiteral(".."), QStringLiteral("工作簿名称无效！"), {}},
+        {QStringLiteral("alpha"), QStringLiteral("alpha"), QStringLiteral("修改工作簿名称成功"), {}},
+        {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("工作簿名称已经存在！"), {}},
+        {QStringLiteral("alpha"), QStringLiteral("x/y"), QStringLiteral("修改工作簿名称成功"), QStringLiteral("x／y")},
+        {QStringLiteral("x／y"), QStringLiteral("X／Y"), QStringLiteral("修改工作簿名称成功"), QStringLiteral("X／Y")},
+    };
+    for (const Case& c : cases) {
+        const QStringList before = folders(folder);
+        select(c.selected);
+        dialog->edtName->setText(c.input);
+        prompts.clear();
+        dialog->btnModifyClick(); // also when the button is disabled for the current workbook
+        EXPECT_EQ(prompts.texts(), QStringList{c.message}) << c.selected.toStdString() << " -> " << c.input.toStdString();
+        if (c.renamedTo.isEmpty()) {
+            EXPECT_EQ(folders(folder), before);
+            continue;
+        }
+        EXPECT_FALSE(folders(folder).contains(c.selected));
+        EXPECT_TRUE(folders(folder).contains(c.renamedTo));
+        EXPECT_EQ(Common->GetWorkBookYear(c.renamedTo), QStringLiteral("2014"));
+        ASSERT_NE(dialog->rowOf(c.renamedTo), nullptr);
+        EXPECT_EQ(dialog->rowOf(c.renamedTo)->text(3), folder.file(QStringLiteral("UserData/") + c.renamedTo));
+    }
+}
+
+TEST_F(SetDirFixture, DeleteChecksInOrderAndAsksTwice)
+{
+    struct Case { QString selected; std::deque<bool> answers; QStringList prompts; bool deleted; };
+    const QString ask1 = QStringLiteral("您将删除工作薄[alpha]的所有数据，确定要删除？");
+    const QString ask2 = QStringLiteral("删除工作薄[alpha]将删除该工作簿下所有年度支出数据和汇总数据，是否继续？");
+    const Case cases[] = {
+        {QString(), {}, {QStringLiteral("请选择要删除的工作簿！")}, false},
+        {QStringLiteral("current"), {}, {QStringLiteral("不能删除当前工作簿！")}, false},
+        {QStringLiteral("2012验收"), {}, {QStringLiteral("不能删除2012验收工作簿！")}, false},
+        {QStringLiteral("alpha"), {false}, {ask1}, false},
+        {QStringLiteral("alpha"), {true, false}, {ask1, ask2}, false},
+        {QStringLiteral("alpha"), {true, true}, {ask1, ask2, QStringLiteral("删除工作簿成功！")}, true},
+    };
+    for (const Case& c : cases) {
+        select(c.selected);
+        prompts.clear();
+        prompts.yesNo = c.answers;
+        dialog->btnDelClick();
+        EXPECT_EQ(prompts.texts(), c.prompts) << c.selected.toStdString();
+        EXPECT_EQ(!folders(folder).contains(QStringLiteral("alpha")), c.deleted);
+        EXPECT_EQ(dialog->rowOf(QStringLiteral("alpha")) == nullptr, c.deleted);
+    }
+    EXPECT_TRUE(folders(folder).contains(QStringLiteral("current")));
+    EXPECT_TRUE(folders(folder).contains(QStringLiteral("2012验收")));
+}
+
+TEST_F(SetDirFixture, OpensTheUserDataFolder)
+{
+    dialog->btnOpenDir->click();
+    EXPECT_EQ(shell.folders, QStringList{folder.file(QStringLiteral("UserData/"))});
+}
+
+TEST_F(SetDirFixture, TheLoginsSettingsButtonShowsItModallyAndListsTheWorkbooksAgain)
+{
+    dialog.reset();
+    ASSERT_NE(frmLogin, nullptr);
+    prompts.dialogHandler = [](QDialog& shown) {
+        auto& setDir = dynamic_cast<TfrmSetDir&>(shown);
+        setDir.edtName->setText(QStringLiteral("zeta"));
+        setDir.cmbNewYearLX->setCurrentIndex(setDir.cmbNewYearLX->findText(QStringLiteral("2017")));
+        setDir.btnAddDir->click();
+        setDir.btnCancel->click();
+        return int(QDialog::Rejected);
+    };
+    frmLogin->btnSetDir->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmSetDir, nullptr);
+    EXPECT_EQ(prompts.count(QStringLiteral("execDialog")), 1);
+    EXPECT_TRUE(prompts.texts().contains(QStringLiteral("新增工作簿成功！")));
+    EXPECT_GE(frmLogin->cmbWorkbook->findText(QStringLiteral("zeta")), 0);
+}

@@ -1,0 +1,249 @@
+#include "PrintRouter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include "Prompts.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace vantrel {
+
+namespace {
+
+QPageLayout layoutFor(const PrintJobSetup& setup)
+{
+    return QPageLayout(setup.pageSize, setup.orientation, setup.marginsMm, QPageLayout::Millimeter);
+}
+
+// A job drawn into a QPdfWriter, either into a file or into memory.
+class PdfJob : public PrintJob {
+public:
+    PdfJob(const PrintJobSetup& setup, const QString& path, bool recording)
+        : m_setup(setup), m_path(path), m_recording(recording)
+    {
+        if (recording) {
+            m_buffer.open(QIODevice::WriteOnly);
+            m_writer = std::make_unique<QPdfWriter>(&m_buffer);
+        } else {
+            m_file = std::make_unique<QSaveFile>(path);
+            m_ok = m_file->open(QIODevice::WriteOnly);
+            m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        }
+        m_writer->setTitle(setup.title);
+        m_writer->setCreator(QStringLiteral("VANTRELClt"));
+        m_writer->setResolution(300);
+        m_writer->setPageLayout(layoutFor(setup));
+        m_ok = m_ok && m_painter.begin(m_writer.get());
+    }
+
+    bool isOk() const { return m_ok; }
+    QPainter& painter() override { return m_painter; }
+    QPagedPaintDevice& device() override { return *m_writer; }
+    QRectF pageRect() const override
+    {
+        return m_writer->pageLayout().paintRectPixels(m_writer->resolution()).translated(
+            -m_writer->pageLayout().paintRectPixels(m_writer->resolution()).topLeft());
+    }
+    bool newPage() override
+    {
+        ++m_pages;
+        return m_writer->newPage();
+    }
+    bool finish() override
+    {
+        if (m_finished)
+            return m_ok;
+        m_finished = true;
+        m_painter.end();
+        if (m_recording) {
+            RecordedJob job;
+            job.title = m_setup.title;
+            job.pageCount = m_pages;
+            job.orientation = m_setup.orientation;
+            job.pdf = m_buffer.data();
+            PrintRouter::instance().record(std::move(job));
+            return m_ok;
+        }
+        m_ok = m_ok && m_file->commit();
+        return m_ok;
+    }
+    QString outputFile() const override { return m_path; }
+
+    ~PdfJob() override
+    {
+        if (!m_finished) {
+            m_painter.end();
+            if (m_file)
+                m_file->cancelWriting();
+        }
+    }
+
+private:
+    PrintJobSetup m_setup;
+    QString m_path;
+    bool m_recording;
+    QBuffer m_buffer;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_pages = 1;
+    bool m_ok = true;
+    bool m_finished = false;
+};
+
+class PrinterJob : public PrintJob {
+public:
+    explicit PrinterJob(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer))
+    {
+        m_ok = m_painter.begin(m_printer.get());
+    }
+    bool isOk() const { return m_ok; }
+    QPainter& painter() override { return m_painter; }
+    QPagedPaintDevice& device() override { return *m_printer; }
+    QRectF pageRect() const override
+    {
+        const QRectF r = m_printer->pageRect(QPrinter::DevicePixel);
+        return QRectF(QPointF(0, 0), r.size());
+    }
+    bool newPage() override { return m_printer->newPage(); }
+    bool finish() override
+    {
+        if (!m_finished) {
+            m_finished = true;
+            m_painter.end();
+        }
+        return m_ok && m_printer->printerState() != QPrinter::Error;
+    }
+    ~PrinterJob() override
+    {
+        if (!m_finished) {
+            m_printer->abort();
+            m_painter.end();
+        }
+    }
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+    QPainter m_painter;
+    bool m_ok = false;
+    bool m_finished = false;
+};
+
+} // namespace
+
+PrintRouter& PrintRouter::instance()
+{
+    static PrintRouter router;
+    return router;
+}
+
+void PrintRouter::setTarget(PrintTargetKind kind)
+{
+    m_kind = kind;
+}
+
+std::unique_ptr<PrintJob> PrintRouter::begin(const PrintJobSetup& setup)
+{
+    switch (m_kind) {
+    case PrintTargetKind::Recording: {
+        auto job = std::make_unique<PdfJob>(setup, QString(), true);
+        if (!job->isOk())
+            return nullptr;
+        return job;
+    }
+    case PrintTargetKind::PdfFile: {
+        QString path = m_nextPdfFile;
+        m_nextPdfFile.clear();
+        if (path.isEmpty())
+            path = m_fallbackPdfFile;
+        if (path.isEmpty())
+            return nullptr;
+        auto job = std::make_unique<PdfJob>(setup, path, false);
+        if (!job->isOk())
+            return nullptr;
+        return job;
+    }
+    case PrintTargetKind::SystemPrinter: {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!m_printerName.isEmpty())
+            printer->setPrinterName(m_printerName);
+        if (!printer->isValid())
+            return nullptr;
+        printer->setDocName(setup.title);
+        printer->setPageLayout(layoutFor(setup));
+        if (setup.withDialog) {
+            QPrintDialog dialog(printer.get());
+            if (prompts().execDialog(dialog) != QDialog::Accepted)
+                return nullptr;
+        }
+        auto job = std::make_unique<PrinterJob>(std::move(printer));
+        if (!job->isOk())
+            return nullptr;
+        return job;
+    }
+    }
+    return nullptr;
+}
+
+QStringList PrintRouter::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool mergePdfFiles(const QString& first, const QString& second, const QString& destination, QString* error)
+{
+    try {
+        // qpdf keeps the file name pointers: the byte arrays live as long as the documents.
+        const QByteArray firstName = QFile::encodeName(QFileInfo(first).absoluteFilePath());
+        const QByteArray secondName = QFile::encodeName(QFileInfo(second).absoluteFilePath());
+        QPDF a;
+        a.processFile(firstName.constData());
+        QPDF b;
+        b.processFile(secondName.constData());
+        QPDFPageDocumentHelper target(a);
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(b).getAllPages())
+            target.addPage(page, false);
+        // Written to a temporary file first: the destination may be `first`, still being read.
+        const QString temp = destination + QStringLiteral(".merge");
+        const QByteArray tempName = QFile::encodeName(temp);
+        {
+            QPDFWriter writer(a, tempName.constData());
+            writer.write();
+        }
+        QFile::remove(destination);
+        if (!QFile::rename(temp, destination)) {
+            QFile::remove(temp);
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(destination);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+int pdfPageCount(const QString& path)
+{
+    try {
+        const QByteArray name = QFile::encodeName(path);
+        QPDF pdf;
+        pdf.processFile(name.constData());
+        return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,284 @@
+#include "Sheet.h"
+
+#include "Formula.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace vantrel::sheet {
+
+Sheet::Sheet(const QString& label, int cols, int rows) : m_label(label)
+{
+    resize(cols, rows);
+}
+
+void Sheet::resize(int cols, int rows)
+{
+    cols = std::max(0, cols);
+    rows = std::max(0, rows);
+    m_rowData.resize(rows);
+    for (Row& r : m_rowData)
+        r.cells.resize(cols);
+    m_colWidths.resize(cols, 0);
+    m_cols = cols;
+    m_rows = rows;
+    std::erase_if(m_merges, [&](const CellRange& m) { return m.col2 > cols || m.row2 > rows; });
+}
+
+const Cell* Sheet::cellAt(int col, int row) const
+{
+    return contains(col, row) ? &m_rowData[row - 1].cells[col - 1] : nullptr;
+}
+
+Cell* Sheet::cellAt(int col, int row)
+{
+    return contains(col, row) ? &m_rowData[row - 1].cells[col - 1] : nullptr;
+}
+
+int Sheet::rowHeight(int row) const
+{
+    if (row < 1 || row > m_rows || m_rowData[row - 1].height <= 0)
+        return m_defaultRowHeight;
+    return m_rowData[row - 1].height;
+}
+
+void Sheet::setRowHeight(int row, int height)
+{
+    if (row >= 1 && row <= m_rows)
+        m_rowData[row - 1].height = std::max(0, height);
+}
+
+int Sheet::colWidth(int col) const
+{
+    if (col < 1 || col > m_cols || m_colWidths[col - 1] <= 0)
+        return m_defaultColWidth;
+    return m_colWidths[col - 1];
+}
+
+void Sheet::setColWidth(int col, int width)
+{
+    if (col >= 1 && col <= m_cols)
+        m_colWidths[col - 1] = std::max(0, width);
+}
+
+bool Sheet::isRowHidden(int row) const
+{
+    return row >= 1 && row <= m_rows && m_rowData[row - 1].hidden;
+}
+
+void Sheet::setRowHidden(int row, bool hidden)
+{
+    if (row >= 1 && row <= m_rows)
+        m_rowData[row - 1].hidden = hidden;
+}
+
+bool Sheet::merge(const CellRange& range)
+{
+    if (!range.isValid() || range.col2 > m_cols || range.row2 > m_rows)
+        return false;
+    unmerge(range);
+    if (range.width() > 1 || range.height() > 1)
+        m_merges.push_back(range);
+    return true;
+}
+
+void Sheet::unmerge(const CellRange& range)
+{
+    std::erase_if(m_merges, [&](const CellRange& m) { return m.intersects(range); });
+}
+
+const CellRange* Sheet::mergeAt(int col, int row) const
+{
+    for (const CellRange& m : m_merges)
+        if (m.contains(col, row))
+            return &m;
+    return nullptr;
+}
+
+CellRange Sheet::areaAt(int col, int row) const
+{
+    if (const CellRange* m = mergeAt(col, row))
+        return *m;
+    return {col, row, col, row};
+}
+
+namespace {
+
+// Moves [a, b] for `count` lines inserted (> 0) or deleted (< 0) at `at`; false when the
+// interval vanishes.
+bool moveInterval(int& a, int& b, int at, int count)
+{
+    if (count > 0) {
+        if (a >= at)
+            a += count;
+        if (b >= at)
+            b += count;
+        return true;
+    }
+    const int last = at - count - 1;
+    auto move = [&](int v, bool isStart) {
+        if (v > last)
+            return v + count;
+        if (v >= at)
+            return isStart ? at : at - 1;
+        return v;
+    };
+    const int na = move(a, true), nb = move(b, false);
+    if (nb < na)
+        return false;
+    a = na;
+    b = nb;
+    return true;
+}
+
+} // namespace
+
+void Sheet::insertRows(int at, int count)
+{
+    if (count <= 0 || at < 1 || at > m_rows + 1)
+        return;
+    Row blank;
+    blank.cells.resize(m_cols);
+    m_rowData.insert(m_rowData.begin() + (at - 1), count, blank);
+    m_rows += count;
+    for (CellRange& m : m_merges)
+        moveInterval(m.row1, m.row2, at, count);
+    if (m_print.titleRowFirst > 0)
+        moveInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
+    for (Row& r : m_rowData)
+        for (Cell& c : r.cells)
+            if (c.hasFormula()) {
+                c.formula = formula::shiftRows(c.formula, at, count);
+                c.compiled.reset();
+            }
+}
+
+void Sheet::deleteRows(int at, int count)
+{
+    if (at < 1 || at > m_rows || count <= 0)
+        return;
+    count = std::min(count, m_rows - at + 1);
+    m_rowData.erase(m_rowData.begin() + (at - 1), m_rowData.begin() + (at - 1 + count));
+    m_rows -= count;
+    std::erase_if(m_merges, [&](CellRange& m) {
+        return !moveInterval(m.row1, m.row2, at, -count) || (m.width() == 1 && m.height() == 1);
+    });
+    if (m_print.titleRowFirst > 0
+        && !moveInterval(m_print.titleRowFirst, m_print.titleRowLast, at, -count)) {
+        m_print.titleRowFirst = m_print.titleRowLast = 0;
+    }
+    for (Row& r : m_rowData)
+        for (Cell& c : r.cells)
+            if (c.hasFormula()) {
+                c.formula = formula::shiftRows(c.formula, at, -count);
+                c.compiled.reset();
+            }
+}
+
+void Sheet::insertCols(int at, int count)
+{
+    if (count <= 0 || at < 1 || at > m_cols + 1)
+        return;
+    for (Row& r : m_rowData)
+        r.cells.insert(r.cells.begin() + (at - 1), count, Cell());
+    m_colWidths.insert(m_colWidths.begin() + (at - 1), count, 0);
+    m_cols += count;
+    for (CellRange& m : m_merges)
+        moveInterval(m.col1, m.col2, at, count);
+    for (Row& r : m_rowData)
+        for (Cell& c : r.cells)
+            if (c.hasFormula()) {
+                c.formula = formula::shiftCols(c.formula, at, count);
+                c.compiled.reset();
+            }
+}
+
+void Sheet::deleteCols(int at, int count)
+{
+    if (at < 1 || at > m_cols || count <= 0)
+        return;
+    count = std::min(count, m_cols - at + 1);
+    for (Row& r : m_rowData)
+        r.cells.erase(r.cells.begin() + (at - 1), r.cells.begin() + (at - 1 + count));
+    m_colWidths.erase(m_colWidths.begin() + (at - 1), m_colWidths.begin() + (at - 1 + count));
+    m_cols -= count;
+    std::erase_if(m_merges, [&](CellRange& m) {
+        return !moveInterval(m.col1, m.col2, at, -count) || (m.width() == 1 && m.height() == 1);
+    });
+    for (Row& r : m_rowData)
+        for (Cell& c : r.cells)
+            if (c.hasFormula()) {
+                c.formula = formula::shiftCols(c.formula, at, -count);
+                c.compiled.reset();
+            }
+}
+
+void Sheet::noteFormula(const QString& text)
+{
+    if (m_externalRefs || !text.contains(u'!'))
+        return;
+    for (const formula::RefSpan& span : formula::references(text))
+        if (!span.sheet.isEmpty()) {
+            m_externalRefs = true;
+            return;
+        }
+}
+
+void Sheet::rescanFormulas()
+{
+    m_externalRefs = false;
+    for (const Row& r : m_rowData)
+        for (const Cell& c : r.cells)
+            if (c.hasFormula())
+                noteFormula(c.formula);
+}
+
+QString formatNumber(double value, const CellFormat& format)
+{
+    if (format.numType == 1 && format.decimals >= 0) {
+        QString s = QString::number(value, 'f', format.decimals);
+        if (s.startsWith(u'-') && s.toDouble() == 0)
+            s.remove(0, 1);    // no "-0.00"
+        if (format.thousands) {
+            const int dot = s.indexOf(u'.');
+            int intEnd = dot >= 0 ? dot : int(s.size());
+            const int intBegin = s.startsWith(u'-') ? 1 : 0;
+            for (int i = intEnd - 3; i > intBegin; i -= 3)
+                s.insert(i, u',');
+        }
+        return s;
+    }
+    // General format: up to 15 significant digits, no exponent for ordinary amounts.
+    if (std::fabs(value) < 1e15 && std::fabs(value) >= 1e-9) {
+        QString s = QString::number(value, 'f', 10);
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+        // Keep 15 significant digits at most.
+        const QString g = QString::number(value, 'g', 15);
+        if (!g.contains(u'e') && g.size() < s.size())
+            return g;
+        return s;
+    }
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+QString displayText(const Cell& cell)
+{
+    switch (cell.kind) {
+    case Cell::Kind::Empty:
+        return QString();
+    case Cell::Kind::Text:
+        return cell.text;
+    case Cell::Kind::Number:
+        return formatNumber(cell.number, cell.format);
+    }
+    return QString();
+}
+
+} // namespace vantrel::sheet

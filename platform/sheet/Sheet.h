@@ -1,0 +1,112 @@
+#pragma once
+// One sheet of a workbook: a dense grid of cells with its row heights, column widths, hidden
+// rows, merged areas and page set-up. Widget-free, so that it can be built and tested headless.
+
+#include "SheetTypes.h"
+
+#include <QString>
+#include <vector>
+
+namespace vantrel::sheet {
+
+class Sheet {
+public:
+    static constexpr int kDefaultRowHeight = 22;   // pixels
+    static constexpr int kDefaultColWidth = 80;    // pixels
+
+    Sheet() = default;
+    Sheet(const QString& label, int cols, int rows);
+
+    QString label() const { return m_label; }
+    void setLabel(const QString& label) { m_label = label; }
+
+    // Number of columns and rows (the last column and row); the control's GetCols/GetRows
+    // are one more.
+    int cols() const { return m_cols; }
+    int rows() const { return m_rows; }
+    // Grows or shrinks the grid; cells, merges and hidden rows outside are dropped.
+    void resize(int cols, int rows);
+    bool contains(int col, int row) const { return col >= 1 && row >= 1 && col <= m_cols && row <= m_rows; }
+
+    // nullptr outside the grid.
+    const Cell* cellAt(int col, int row) const;
+    Cell* cellAt(int col, int row);
+
+    // Row heights and column widths in pixels; 0 means the default.
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int height);
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    bool isRowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(int height) { m_defaultRowHeight = height > 0 ? height : kDefaultRowHeight; }
+    int defaultColWidth() const { return m_defaultColWidth; }
+    void setDefaultColWidth(int width) { m_defaultColWidth = width > 0 ? width : kDefaultColWidth; }
+
+    // Merged areas. A new merge must lie inside the grid; areas it overlaps are replaced.
+    const std::vector<CellRange>& merges() const { return m_merges; }
+    bool merge(const CellRange& range);
+    void unmerge(const CellRange& range);        // removes every merge the range intersects
+    const CellRange* mergeAt(int col, int row) const;
+    // The area a cell covers: its merge, or the cell alone.
+    CellRange areaAt(int col, int row) const;
+
+    // Structure. Formulas of this sheet, merges and the repeated title rows follow the change.
+    // Inserting at rows() + 1 appends.
+    void insertRows(int at, int count);
+    void deleteRows(int at, int count);
+    void insertCols(int at, int count);
+    void deleteCols(int at, int count);
+
+    PrintSetup& printSetup() { return m_print; }
+    const PrintSetup& printSetup() const { return m_print; }
+
+    // View settings.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent) { m_zoom = percent > 0 ? percent : 100; }
+    bool showGridLines() const { return m_showGrid; }
+    void setShowGridLines(bool show) { m_showGrid = show; }
+    bool showTopLabel() const { return m_showTopLabel; }
+    void setShowTopLabel(bool show) { m_showTopLabel = show; }
+    bool showSideLabel() const { return m_showSideLabel; }
+    void setShowSideLabel(bool show) { m_showSideLabel = show; }
+    // The colour of locked cells on screen (the control's RdonlyCellColor); -1: not shaded.
+    ColorRef readOnlyColor() const { return m_readOnlyColor; }
+    void setReadOnlyColor(ColorRef color) { m_readOnlyColor = color; }
+
+    // Whether any formula of the sheet reads another sheet.
+    bool hasExternalRefs() const { return m_externalRefs; }
+    void noteFormula(const QString& formula);
+    void rescanFormulas();
+
+private:
+    struct Row {
+        int height = 0;
+        bool hidden = false;
+        std::vector<Cell> cells;
+    };
+
+    QString m_label;
+    int m_cols = 0;
+    int m_rows = 0;
+    std::vector<Row> m_rowData;        // m_rows entries, each with m_cols cells
+    std::vector<int> m_colWidths;      // m_cols entries
+    std::vector<CellRange> m_merges;
+    PrintSetup m_print;
+    int m_defaultRowHeight = kDefaultRowHeight;
+    int m_defaultColWidth = kDefaultColWidth;
+    int m_zoom = 100;
+    bool m_showGrid = true;
+    bool m_showTopLabel = true;
+    bool m_showSideLabel = true;
+    ColorRef m_readOnlyColor = 15853019;
+    bool m_externalRefs = false;
+};
+
+// The text a cell shows: its text, or its number in the cell's number format.
+QString displayText(const Cell& cell);
+// A number as the cell's format shows it (decimals, thousands separators).
+QString formatNumber(double value, const CellFormat& format);
+
+} // namespace vantrel::sheet

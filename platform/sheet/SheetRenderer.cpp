@@ -1,0 +1,260 @@
+#include "SheetRenderer.h"
+
+#include "Barcode.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace vantrel::sheet {
+
+namespace {
+
+const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
+
+// Where each listed line (row or column) starts and how long it is; -1 for lines not listed.
+struct LineMap {
+    std::vector<double> start;
+    std::vector<double> length;
+    double total = 0;
+
+    LineMap(const std::vector<int>& lines, int count, const std::function<int(int)>& size)
+        : start(std::size_t(count + 2), -1), length(std::size_t(count + 2), 0)
+    {
+        for (int line : lines) {
+            if (line < 1 || line > count)
+                continue;
+            start[std::size_t(line)] = total;
+            length[std::size_t(line)] = size(line);
+            total += length[std::size_t(line)];
+        }
+    }
+    bool has(int line) const { return line >= 1 && line < int(start.size()) && start[std::size_t(line)] >= 0; }
+    // The span covered by the listed lines among [a, b]; false when none is listed.
+    bool span(int a, int b, double* from, double* to) const
+    {
+        bool any = false;
+        for (int l = a; l <= b; ++l) {
+            if (!has(l))
+                continue;
+            const double s = start[std::size_t(l)], e = s + length[std::size_t(l)];
+            if (!any) {
+                *from = s;
+                *to = e;
+                any = true;
+            } else {
+                *from = std::min(*from, s);
+                *to = std::max(*to, e);
+            }
+        }
+        return any;
+    }
+};
+
+void drawBorders(QPainter& p, const QRectF& r, int bits)
+{
+    if (!bits)
+        return;
+    if (bits & BorderLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (bits & BorderTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (bits & BorderRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (bits & BorderBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+int textFlags(const Cell& cell)
+{
+    int flags = int(SheetRenderer::alignment(cell));
+    if (cell.format.wrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+} // namespace
+
+SheetRenderer::SheetRenderer(const Workbook& book, int sheet) : m_book(book), m_sheet(book.sheet(sheet)) {}
+
+QFont SheetRenderer::cellFont(const CellFormat& format)
+{
+    QFont font;
+    QStringList families;
+    const QString name = format.fontName.trimmed();
+    // Latin family names are tried first; Chinese names (宋体, 黑体 ...) map to the CJK font.
+    if (!name.isEmpty() && name.front().unicode() < 0x2E80)
+        families << name;
+    families << kCjkFamily;
+    font.setFamilies(families);
+    const double points = format.fontSize > 0 ? format.fontSize : kDefaultFontPoints;
+    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    font.setBold(format.bold);
+    font.setItalic(format.italic);
+    font.setUnderline(format.underline);
+    return font;
+}
+
+QColor SheetRenderer::toColor(ColorRef color, const QColor& fallback)
+{
+    if (color < 0)
+        return fallback;
+    return QColor(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
+}
+
+Qt::Alignment SheetRenderer::alignment(const Cell& cell)
+{
+    const int bits = cell.format.align;
+    Qt::Alignment a;
+    if (bits & AlignLeft)
+        a |= Qt::AlignLeft;
+    else if (bits & AlignRight)
+        a |= Qt::AlignRight;
+    else if (bits & AlignCenter)
+        a |= Qt::AlignHCenter;
+    else
+        a |= cell.kind == Cell::Kind::Number ? Qt::AlignRight : Qt::AlignLeft;
+    if (bits & AlignTop)
+        a |= Qt::AlignTop;
+    else if (bits & AlignBottom)
+        a |= Qt::AlignBottom;
+    else
+        a |= Qt::AlignVCenter;
+    return a;
+}
+
+QSizeF SheetRenderer::size(const std::vector<int>& rows, const std::vector<int>& cols) const
+{
+    double w = 0, h = 0;
+    for (int c : cols)
+        w += m_sheet.colWidth(c);
+    for (int r : rows)
+        h += m_sheet.rowHeight(r);
+    return {w, h};
+}
+
+void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::vector<int>& cols, QPointF origin,
+                         const RenderOptions& options) const
+{
+    const Sheet& sh = m_sheet;
+    const LineMap ys(rows, sh.rows(), [&](int r) { return sh.rowHeight(r); });
+    const LineMap xs(cols, sh.cols(), [&](int c) { return sh.colWidth(c); });
+    if (ys.total <= 0 || xs.total <= 0)
+        return;
+    p.save();
+    p.translate(origin);
+    const QRectF area(0, 0, xs.total, ys.total);
+    p.setClipRect(area.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+
+    const QColor lockedColor = toColor(sh.readOnlyColor(), QColor());
+
+    // Every area to draw: merges (clipped to the listed lines) and single cells.
+    struct Item {
+        QRectF rect;
+        const Cell* cell;
+    };
+    std::vector<Item> items;
+    items.reserve(rows.size() * cols.size());
+    for (const CellRange& m : sh.merges()) {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (xs.span(m.col1, m.col2, &x0, &x1) && ys.span(m.row1, m.row2, &y0, &y1))
+            items.push_back({QRectF(x0, y0, x1 - x0, y1 - y0), sh.cellAt(m.col1, m.row1)});
+    }
+    for (int r : rows) {
+        if (!ys.has(r))
+            continue;
+        for (int c : cols) {
+            if (!xs.has(c) || sh.mergeAt(c, r))
+                continue;
+            items.push_back({QRectF(xs.start[std::size_t(c)], ys.start[std::size_t(r)], xs.length[std::size_t(c)],
+                                    ys.length[std::size_t(r)]),
+                             sh.cellAt(c, r)});
+        }
+    }
+
+    // Backgrounds.
+    p.fillRect(area, Qt::white);
+    if (options.background && !options.background->isNull()) {
+        const QSizeF fitted = QSizeF(options.background->size()).scaled(area.size(), Qt::KeepAspectRatio);
+        const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2,
+                            fitted.width(), fitted.height());
+        p.drawImage(target, *options.background);
+    }
+    for (const Item& it : items) {
+        QColor fill = toColor(it.cell->format.backColor, QColor());
+        if (!fill.isValid() && options.shadeLocked && it.cell->inputMode == InputLocked && lockedColor.isValid())
+            fill = lockedColor;
+        if (fill.isValid())
+            p.fillRect(it.rect, fill);
+    }
+
+    // Grid lines.
+    if (options.gridLines) {
+        p.setPen(QPen(options.gridColor, 0));
+        for (const Item& it : items) {
+            p.drawLine(it.rect.topRight(), it.rect.bottomRight());
+            p.drawLine(it.rect.bottomLeft(), it.rect.bottomRight());
+        }
+    }
+
+    // Text and bar codes.
+    for (const Item& it : items) {
+        const Cell& cell = *it.cell;
+        const QString text = displayText(cell);
+        if (text.isEmpty())
+            continue;
+        const QColor color = toColor(cell.format.textColor, Qt::black);
+        const QRectF inner = it.rect.adjusted(kCellPadding, 1, -kCellPadding, -1);
+        if (cell.barcode) {
+            p.setFont(cellFont(cell.format));
+            if (drawCode128(p, inner, text, color))
+                continue;
+        }
+        p.save();
+        p.setClipRect(it.rect, Qt::IntersectClip);
+        p.setFont(cellFont(cell.format));
+        p.setPen(color);
+        p.drawText(inner, textFlags(cell), text);
+        p.restore();
+    }
+
+    // Borders.
+    p.setPen(QPen(Qt::black, 1));
+    for (const Item& it : items)
+        drawBorders(p, it.rect, it.cell->format.borders);
+    p.restore();
+}
+
+int bestRowHeight(const Workbook& book, int sheetIndex, int row)
+{
+    if (!book.hasSheet(sheetIndex))
+        return 0;
+    const Sheet& sh = book.sheet(sheetIndex);
+    if (row < 1 || row > sh.rows())
+        return sh.defaultRowHeight();
+    double best = sh.defaultRowHeight();
+    for (int c = 1; c <= sh.cols(); ++c) {
+        const CellRange area = sh.areaAt(c, row);
+        if (area.col1 != c)
+            continue;                     // covered by a merge anchored further left
+        const Cell& cell = *sh.cellAt(area.col1, area.row1);
+        const QString text = displayText(cell);
+        if (text.isEmpty())
+            continue;
+        double width = 0;
+        for (int k = area.col1; k <= area.col2; ++k)
+            width += sh.colWidth(k);
+        const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
+        const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
+                                              textFlags(cell), text);
+        double height = needed.height() + 4;
+        // A merged area shares the height with its other rows.
+        for (int r = area.row1; r <= area.row2; ++r)
+            if (r != row && !sh.isRowHidden(r))
+                height -= sh.rowHeight(r);
+        best = std::max(best, height);
+    }
+    return int(std::ceil(best));
+}
+
+} // namespace vantrel::sheet

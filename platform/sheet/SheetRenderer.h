@@ -1,0 +1,53 @@
+#pragma once
+// Painting cells of a sheet with QPainter, shared by the widget (screen) and printing (pages).
+// Coordinates are sheet pixels (96 dpi, zoom 100 %); callers scale the painter.
+
+#include "Workbook.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <vector>
+
+class QPainter;
+
+namespace vantrel::sheet {
+
+struct RenderOptions {
+    bool gridLines = true;                 // light lines between cells
+    QColor gridColor = QColor(0xC8, 0xD0, 0xDC);
+    bool shadeLocked = true;               // locked cells in the sheet's read-only colour
+    const QImage* background = nullptr;    // picture behind the cells, centred and fitted
+};
+
+class SheetRenderer {
+public:
+    SheetRenderer(const Workbook& book, int sheet);
+
+    // Draws the given rows and columns (in this order, each at its own height and width) with
+    // their top left corner at `origin`.
+    void draw(QPainter& painter, const std::vector<int>& rows, const std::vector<int>& cols,
+              QPointF origin, const RenderOptions& options) const;
+    QSizeF size(const std::vector<int>& rows, const std::vector<int>& cols) const;
+
+    // The font of a cell format, sized in sheet pixels.
+    static QFont cellFont(const CellFormat& format);
+    static QColor toColor(ColorRef color, const QColor& fallback);
+    // Qt alignment flags of a cell: its own bits, else numbers right and text left, middle.
+    static Qt::Alignment alignment(const Cell& cell);
+
+private:
+    const Workbook& m_book;
+    const Sheet& m_sheet;
+};
+
+// The height a row needs so that the wrapped or multi-line text of its cells (merged areas
+// included) shows whole; at least the sheet's default row height.
+int bestRowHeight(const Workbook& book, int sheet, int row);
+
+constexpr int kCellPadding = 3;
+constexpr double kDefaultFontPoints = 9;
+
+} // namespace vantrel::sheet

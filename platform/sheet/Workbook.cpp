@@ -1,0 +1,435 @@
+#include "Workbook.h"
+
+#include "Formula.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::sheet {
+
+namespace {
+const QString kFormulaError = QStringLiteral("#VALUE!");
+}
+
+// Reads the cells formulas refer to, calculating formula cells that this pass has not reached.
+class CalcContext : public formula::Context {
+public:
+    CalcContext(Workbook& book, int sheet) : m_book(book), m_sheet(sheet) {}
+
+    std::optional<double> value(const QString& sheetName, int col, int row) override
+    {
+        const int s = sheetName.isEmpty() ? m_sheet : m_book.indexOfLabel(sheetName);
+        if (s < 0)
+            return std::nullopt;
+        Cell* cell = m_book.m_sheets[std::size_t(s)].cellAt(col, row);
+        if (!cell)
+            return 0.0;
+        if (cell->hasFormula()) {
+            if (cell->calcBusy)
+                return std::nullopt;   // a cycle
+            if (cell->calcStamp != m_book.m_calcStamp)
+                m_book.evaluateCell(s, *cell);
+            if (cell->kind == Cell::Kind::Text)
+                return std::nullopt;
+        }
+        return cell->kind == Cell::Kind::Number ? cell->number : 0.0;
+    }
+
+    bool isNumber(const QString& sheetName, int col, int row) override
+    {
+        const int s = sheetName.isEmpty() ? m_sheet : m_book.indexOfLabel(sheetName);
+        if (s < 0)
+            return false;
+        const Cell* cell = m_book.m_sheets[std::size_t(s)].cellAt(col, row);
+        return cell && (cell->kind == Cell::Kind::Number || cell->hasFormula());
+    }
+
+private:
+    Workbook& m_book;
+    int m_sheet;
+};
+
+Workbook::Workbook() : m_palette(defaultPalette()) {}
+
+int Workbook::indexOfLabel(const QString& label) const
+{
+    for (int i = 0; i < sheetCount(); ++i)
+        if (m_sheets[std::size_t(i)].label() == label)
+            return i;
+    return -1;
+}
+
+Sheet& Workbook::addSheet(const QString& label, int cols, int rows)
+{
+    m_sheets.emplace_back(label, cols, rows);
+    m_modified = true;
+    return m_sheets.back();
+}
+
+int Workbook::insertSheet(int index, const QString& label, int cols, int rows)
+{
+    index = std::clamp(index, 0, sheetCount());
+    m_sheets.insert(m_sheets.begin() + index, Sheet(label, cols, rows));
+    m_modified = true;
+    return index;
+}
+
+bool Workbook::removeSheet(int index)
+{
+    if (!hasSheet(index))
+        return false;
+    m_sheets.erase(m_sheets.begin() + index);
+    m_modified = true;
+    return true;
+}
+
+int Workbook::copySheet(int source, int index, const QString& label)
+{
+    if (!hasSheet(source))
+        return -1;
+    Sheet copy = m_sheets[std::size_t(source)];
+    copy.setLabel(label);
+    index = std::clamp(index, 0, sheetCount());
+    m_sheets.insert(m_sheets.begin() + index, std::move(copy));
+    m_modified = true;
+    return index;
+}
+
+void Workbook::clear()
+{
+    m_sheets.clear();
+    m_images.clear();
+    m_palette = defaultPalette();
+    m_modified = false;
+}
+
+bool Workbook::parseNumber(const QString& text, double* value)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.contains(u',')) {
+        static const QRegularExpression grouped(QStringLiteral("^[-+]?\\d{1,3}(,\\d{3})*(\\.\\d*)?$"));
+        if (!grouped.match(t).hasMatch())
+            return false;
+        t.remove(u',');
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);   // C locale: a point is the decimal separator
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool Workbook::setCellText(int sheet, int col, int row, const QString& text)
+{
+    if (!hasSheet(sheet))
+        return false;
+    Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
+    if (!cell)
+        return false;
+    cell->formula.clear();
+    cell->compiled.reset();
+    const bool numeric = cell->format.numType == 1 || cell->inputMode == InputNumeric
+                         || cell->inputMode == InputInteger;
+    double v = 0;
+    if (text.isEmpty()) {
+        cell->clearValue();
+    } else if (numeric && parseNumber(text, &v)) {
+        cell->kind = Cell::Kind::Number;
+        cell->number = v;
+        cell->text.clear();
+    } else {
+        cell->kind = Cell::Kind::Text;
+        cell->text = text;
+        cell->number = 0;
+    }
+    afterValueChange(sheet);
+    return true;
+}
+
+bool Workbook::setCellNumber(int sheet, int col, int row, double value)
+{
+    if (!hasSheet(sheet))
+        return false;
+    Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
+    if (!cell)
+        return false;
+    cell->formula.clear();
+    cell->compiled.reset();
+    cell->kind = Cell::Kind::Number;
+    cell->number = std::isfinite(value) ? value : 0;
+    cell->text.clear();
+    afterValueChange(sheet);
+    return true;
+}
+
+bool Workbook::setCellFormula(int sheet, int col, int row, const QString& text)
+{
+    if (!hasSheet(sheet))
+        return false;
+    Sheet& sh = m_sheets[std::size_t(sheet)];
+    Cell* cell = sh.cellAt(col, row);
+    if (!cell)
+        return false;
+    QString f = text.trimmed();
+    if (f.startsWith(u'='))
+        f.remove(0, 1);
+    formula::ExprPtr compiled = formula::parse(f);
+    if (!compiled)
+        return false;
+    cell->formula = f;
+    cell->compiled = compiled;
+    cell->calcStamp = 0;
+    sh.noteFormula(f);
+    if (m_manualCalc) {
+        m_modified = true;
+    } else {
+        afterValueChange(sheet);
+    }
+    return true;
+}
+
+bool Workbook::clearCell(int sheet, int col, int row)
+{
+    return setCellText(sheet, col, row, QString());
+}
+
+QString Workbook::cellText(int sheet, int col, int row) const
+{
+    if (!hasSheet(sheet))
+        return QString();
+    const Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
+    return cell ? displayText(*cell) : QString();
+}
+
+double Workbook::cellNumber(int sheet, int col, int row) const
+{
+    if (!hasSheet(sheet))
+        return 0;
+    const Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
+    return cell && cell->kind == Cell::Kind::Number ? cell->number : 0;
+}
+
+QString Workbook::cellFormula(int sheet, int col, int row) const
+{
+    if (!hasSheet(sheet))
+        return QString();
+    const Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
+    return cell ? cell->formula : QString();
+}
+
+void Workbook::afterValueChange(int sheet)
+{
+    m_modified = true;
+    if (m_manualCalc)
+        return;
+    ++m_calcStamp;
+    for (int s = 0; s < sheetCount(); ++s) {
+        if (s != sheet && !m_sheets[std::size_t(s)].hasExternalRefs())
+            continue;
+        Sheet& sh = m_sheets[std::size_t(s)];
+        for (int r = 1; r <= sh.rows(); ++r)
+            for (int c = 1; c <= sh.cols(); ++c) {
+                Cell* cell = sh.cellAt(c, r);
+                if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
+                    evaluateCell(s, *cell);
+            }
+    }
+}
+
+void Workbook::evaluateCell(int sheet, Cell& cell)
+{
+    cell.calcBusy = true;
+    if (!cell.compiled)
+        cell.compiled = formula::parse(cell.formula);
+    std::optional<double> v;
+    if (cell.compiled) {
+        CalcContext ctx(*this, sheet);
+        v = formula::evaluate(*cell.compiled, ctx);
+    }
+    if (v) {
+        cell.kind = Cell::Kind::Number;
+        cell.number = *v;
+        cell.text.clear();
+    } else {
+        cell.kind = Cell::Kind::Text;
+        cell.number = 0;
+        cell.text = kFormulaError;
+    }
+    cell.calcStamp = m_calcStamp;
+    cell.calcBusy = false;
+}
+
+void Workbook::calculateSheet(int sheet)
+{
+    if (!hasSheet(sheet))
+        return;
+    ++m_calcStamp;
+    Sheet& sh = m_sheets[std::size_t(sheet)];
+    for (int r = 1; r <= sh.rows(); ++r)
+        for (int c = 1; c <= sh.cols(); ++c) {
+            Cell* cell = sh.cellAt(c, r);
+            if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
+                evaluateCell(sheet, *cell);
+        }
+}
+
+void Workbook::calculateAll()
+{
+    ++m_calcStamp;
+    for (int s = 0; s < sheetCount(); ++s) {
+        Sheet& sh = m_sheets[std::size_t(s)];
+        for (int r = 1; r <= sh.rows(); ++r)
+            for (int c = 1; c <= sh.cols(); ++c) {
+                Cell* cell = sh.cellAt(c, r);
+                if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
+                    evaluateCell(s, *cell);
+            }
+    }
+}
+
+CellBlock Workbook::copyRange(int sheet, const CellRange& range) const
+{
+    CellBlock block;
+    if (!hasSheet(sheet) || !range.isValid())
+        return block;
+    const Sheet& sh = m_sheets[std::size_t(sheet)];
+    const int col2 = std::min(range.col2, sh.cols());
+    const int row2 = std::min(range.row2, sh.rows());
+    if (col2 < range.col1 || row2 < range.row1)
+        return block;
+    block.sourceCol = range.col1;
+    block.sourceRow = range.row1;
+    block.cols = col2 - range.col1 + 1;
+    block.rows = row2 - range.row1 + 1;
+    block.cells.reserve(std::size_t(block.cols * block.rows));
+    for (int r = range.row1; r <= row2; ++r)
+        for (int c = range.col1; c <= col2; ++c)
+            block.cells.push_back(*sh.cellAt(c, r));
+    const CellRange copied{range.col1, range.row1, col2, row2};
+    for (const CellRange& m : sh.merges())
+        if (copied.contains(m.col1, m.row1) && copied.contains(m.col2, m.row2))
+            block.merges.push_back({m.col1 - range.col1 + 1, m.row1 - range.row1 + 1,
+                                    m.col2 - range.col1 + 1, m.row2 - range.row1 + 1});
+    return block;
+}
+
+void Workbook::paste(int sheet, int col, int row, const CellBlock& block, int type, bool sameSize,
+                     bool skipBlanks)
+{
+    Q_UNUSED(sameSize);
+    if (!hasSheet(sheet) || block.isEmpty())
+        return;
+    Sheet& sh = m_sheets[std::size_t(sheet)];
+    const int dcol = col - block.sourceCol;
+    const int drow = row - block.sourceRow;
+    const bool values = type == PasteAll || type == PasteValues || type == PasteFormulas;
+    const bool formulas = type == PasteAll || type == PasteFormulas;
+    const bool formats = type == PasteAll || type == PasteFormats;
+    for (int r = 1; r <= block.rows; ++r) {
+        for (int c = 1; c <= block.cols; ++c) {
+            Cell* target = sh.cellAt(col + c - 1, row + r - 1);
+            if (!target)
+                continue;
+            const Cell& source = block.at(c, r);
+            if (skipBlanks && source.isEmpty())
+                continue;
+            if (values) {
+                target->kind = source.kind;
+                target->number = source.number;
+                target->text = source.text;
+                target->formula.clear();
+                target->compiled.reset();
+                if (formulas && source.hasFormula()) {
+                    target->formula = formula::offset(source.formula, dcol, drow);
+                    target->calcStamp = 0;
+                    sh.noteFormula(target->formula);
+                }
+            }
+            if (formats) {
+                target->format = source.format;
+                target->inputMode = source.inputMode;
+                target->dropList = source.dropList;
+                target->dropOption = source.dropOption;
+                target->barcode = source.barcode;
+            }
+        }
+    }
+    if (formats) {
+        const CellRange area{col, row, col + block.cols - 1, row + block.rows - 1};
+        sh.unmerge(area);
+        for (const CellRange& m : block.merges)
+            sh.merge({m.col1 + col - 1, m.row1 + row - 1, m.col2 + col - 1, m.row2 + row - 1});
+    }
+    afterValueChange(sheet);
+}
+
+void Workbook::insertRows(int sheet, int at, int count)
+{
+    if (!hasSheet(sheet))
+        return;
+    m_sheets[std::size_t(sheet)].insertRows(at, count);
+    afterValueChange(sheet);
+}
+
+void Workbook::deleteRows(int sheet, int at, int count)
+{
+    if (!hasSheet(sheet))
+        return;
+    m_sheets[std::size_t(sheet)].deleteRows(at, count);
+    afterValueChange(sheet);
+}
+
+void Workbook::insertCols(int sheet, int at, int count)
+{
+    if (!hasSheet(sheet))
+        return;
+    m_sheets[std::size_t(sheet)].insertCols(at, count);
+    afterValueChange(sheet);
+}
+
+void Workbook::deleteCols(int sheet, int at, int count)
+{
+    if (!hasSheet(sheet))
+        return;
+    m_sheets[std::size_t(sheet)].deleteCols(at, count);
+    afterValueChange(sheet);
+}
+
+int Workbook::addImage(const QByteArray& data)
+{
+    m_images.push_back(data);
+    m_modified = true;
+    return int(m_images.size()) - 1;
+}
+
+std::vector<ColorRef> Workbook::defaultPalette()
+{
+    // The 16 basic colours (as COLORREF), then the control's shades.
+    return {0,        8388608,  32768,    8421376,  128,      8388736,  32896,    12632256,
+            8421504,  16711680, 65280,    16776960, 255,      16711935, 65535,    16777215,
+            15853019, 16510175};
+}
+
+int Workbook::findColorIndex(ColorRef color, bool addWhenMissing)
+{
+    for (std::size_t i = 0; i < m_palette.size(); ++i)
+        if (m_palette[i] == color)
+            return int(i);
+    if (!addWhenMissing)
+        return -1;
+    m_palette.push_back(color);
+    return int(m_palette.size()) - 1;
+}
+
+ColorRef Workbook::paletteColor(int index) const
+{
+    if (index < 0 || index >= int(m_palette.size()))
+        return kDefaultColor;
+    return m_palette[std::size_t(index)];
+}
+
+} // namespace vantrel::sheet

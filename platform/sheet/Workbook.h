@@ -1,0 +1,123 @@
+#pragma once
+// A workbook: the sheets of one ".cll" file, its colour palette and pictures, the values and
+// formulas of its cells and their calculation. Widget-free; the spreadsheet control shows one.
+
+#include "Sheet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vantrel::sheet {
+
+// A copied block of cells (CopyRange), pasted elsewhere (Paste).
+struct CellBlock {
+    int sourceCol = 0;               // where the block was copied from, for formula offsets
+    int sourceRow = 0;
+    int cols = 0;
+    int rows = 0;
+    std::vector<Cell> cells;         // row by row
+    std::vector<CellRange> merges;   // relative to the block: (1, 1) is its top left cell
+    bool isEmpty() const { return cells.empty(); }
+    const Cell& at(int col, int row) const { return cells[std::size_t((row - 1) * cols + (col - 1))]; }
+};
+
+// What a paste copies.
+enum PasteType : int {
+    PasteAll = 0,        // value, formula (moved), format, input mode, drop list, bar-code mark, merges
+    PasteValues = 1,     // values only (formulas become their values)
+    PasteFormats = 2,    // format, input mode, drop list, bar-code mark, merges
+    PasteFormulas = 3,   // values and formulas (moved), no formats
+};
+
+class Workbook {
+public:
+    Workbook();
+
+    // Sheets, counted from 0.
+    int sheetCount() const { return int(m_sheets.size()); }
+    bool hasSheet(int index) const { return index >= 0 && index < sheetCount(); }
+    Sheet& sheet(int index) { return m_sheets.at(std::size_t(index)); }
+    const Sheet& sheet(int index) const { return m_sheets.at(std::size_t(index)); }
+    // -1 when no sheet has the label.
+    int indexOfLabel(const QString& label) const;
+    // Appends a sheet; the reference stays valid while further sheets are appended.
+    Sheet& addSheet(const QString& label, int cols, int rows);
+    // Inserts a sheet before `index` (sheetCount() appends); returns its index.
+    int insertSheet(int index, const QString& label, int cols, int rows);
+    bool removeSheet(int index);
+    // Inserts a full copy of sheet `source` (cells, formulas, formats, merges, sizes, page set-up)
+    // before `index`; returns the copy's index, or -1.
+    int copySheet(int source, int index, const QString& label);
+    void clear();
+
+    // Cell values. Writing a value removes the cell's formula. Out-of-grid positions are ignored
+    // (false). A text written into a numeric cell (number type 1 or numeric input mode) that reads
+    // as a number is stored as that number.
+    bool setCellText(int sheet, int col, int row, const QString& text);
+    bool setCellNumber(int sheet, int col, int row, double value);
+    bool setCellFormula(int sheet, int col, int row, const QString& formula);   // false when invalid
+    bool clearCell(int sheet, int col, int row);
+    // The text the cell shows.
+    QString cellText(int sheet, int col, int row) const;
+    // The cell's number; text and empty cells read 0.
+    double cellNumber(int sheet, int col, int row) const;
+    QString cellFormula(int sheet, int col, int row) const;
+
+    // Calculation. Automatic: every value change recalculates the sheet (and sheets whose
+    // formulas read other sheets). Manual (the control's CalcManaually): nothing until asked.
+    bool manualCalc() const { return m_manualCalc; }
+    void setManualCalc(bool manual) { m_manualCalc = manual; }
+    void calculateSheet(int sheet);
+    void calculateAll();
+
+    // Copy and paste of cell blocks; the block keeps what Paste needs.
+    CellBlock copyRange(int sheet, const CellRange& range) const;
+    // Pastes at (col, row). `sameSize`: the block keeps its size (the only form callers use);
+    // `skipBlanks`: empty cells of the block leave the target alone. Cells beyond the grid are
+    // dropped.
+    void paste(int sheet, int col, int row, const CellBlock& block, int type = PasteAll,
+               bool sameSize = true, bool skipBlanks = false);
+
+    // Row insert/delete and column insert with their formulas and merges (see Sheet).
+    void insertRows(int sheet, int at, int count);
+    void deleteRows(int sheet, int at, int count);
+    void insertCols(int sheet, int at, int count);
+    void deleteCols(int sheet, int at, int count);
+
+    // Pictures (file contents, e.g. a PNG or BMP), used as sheet backgrounds. Returns the index.
+    int addImage(const QByteArray& data);
+    const std::vector<QByteArray>& images() const { return m_images; }
+    void setImages(std::vector<QByteArray> images) { m_images = std::move(images); }
+
+    // The colour palette; text colours are chosen by palette index.
+    const std::vector<ColorRef>& palette() const { return m_palette; }
+    void setPalette(std::vector<ColorRef> palette) { m_palette = std::move(palette); }
+    // The index of `color`; -1 when missing and not added.
+    int findColorIndex(ColorRef color, bool addWhenMissing);
+    ColorRef paletteColor(int index) const;   // kDefaultColor for -1 or out of range
+    static std::vector<ColorRef> defaultPalette();
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
+    // Whether `text` reads as a number for a numeric cell (blanks around it, thousands
+    // separators allowed).
+    static bool parseNumber(const QString& text, double* value);
+
+private:
+    friend class CalcContext;
+    void afterValueChange(int sheet);
+    void evaluateCell(int sheet, Cell& cell);
+
+    std::deque<Sheet> m_sheets;   // a deque: adding a sheet keeps references to the others
+    std::vector<QByteArray> m_images;
+    std::vector<ColorRef> m_palette;
+    bool m_manualCalc = false;
+    bool m_modified = false;
+    std::uint32_t m_calcStamp = 0;
+};
+
+} // namespace vantrel::sheet

@@ -1,0 +1,300 @@
+#include "XlsxExport.h"
+
+#include "Prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace vantrel::sheet {
+
+namespace {
+
+lxw_color_t rgb(ColorRef color)
+{
+    return lxw_color_t((color & 0xff) << 16 | (color & 0xff00) | ((color >> 16) & 0xff));
+}
+
+QString numberFormat(const CellFormat& f)
+{
+    if (f.numType != 1 || f.decimals < 0)
+        return QString();
+    QString s = f.thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (f.decimals > 0)
+        s += u'.' + QString(f.decimals, u'0');
+    return s;
+}
+
+// One lxw_format per distinct cell format (the workbook owns them).
+class FormatCache {
+public:
+    explicit FormatCache(lxw_workbook* wb) : m_wb(wb) {}
+
+    lxw_format* get(const CellFormat& f)
+    {
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
+                                .arg(f.align).arg(f.textColor).arg(f.backColor).arg(f.fontName)
+                                .arg(f.fontSize).arg(int(f.bold) | int(f.italic) << 1 | int(f.underline) << 2)
+                                .arg(f.wrap).arg(numberFormat(f)).arg(f.borders).arg(f.numType).arg(f.decimals);
+        auto it = m_formats.constFind(key);
+        if (it != m_formats.constEnd())
+            return *it;
+        lxw_format* x = workbook_add_format(m_wb);
+        const QByteArray font = (f.fontName.isEmpty() ? QStringLiteral("宋体") : f.fontName).toUtf8();
+        format_set_font_name(x, font.constData());
+        format_set_font_size(x, f.fontSize > 0 ? f.fontSize : 9);
+        if (f.bold)
+            format_set_bold(x);
+        if (f.italic)
+            format_set_italic(x);
+        if (f.underline)
+            format_set_underline(x, LXW_UNDERLINE_SINGLE);
+        if (f.textColor >= 0)
+            format_set_font_color(x, rgb(f.textColor));
+        if (f.backColor >= 0) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, rgb(f.backColor));
+        }
+        if (f.align & AlignLeft)
+            format_set_align(x, LXW_ALIGN_LEFT);
+        else if (f.align & AlignRight)
+            format_set_align(x, LXW_ALIGN_RIGHT);
+        else if (f.align & AlignCenter)
+            format_set_align(x, LXW_ALIGN_CENTER);
+        if (f.align & AlignTop)
+            format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+        else if (f.align & AlignBottom)
+            format_set_align(x, LXW_ALIGN_VERTICAL_BOTTOM);
+        else
+            format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+        if (f.wrap)
+            format_set_text_wrap(x);
+        const QByteArray num = numberFormat(f).toUtf8();
+        if (!num.isEmpty())
+            format_set_num_format(x, num.constData());
+        if (f.borders & BorderLeft)
+            format_set_left(x, LXW_BORDER_THIN);
+        if (f.borders & BorderTop)
+            format_set_top(x, LXW_BORDER_THIN);
+        if (f.borders & BorderRight)
+            format_set_right(x, LXW_BORDER_THIN);
+        if (f.borders & BorderBottom)
+            format_set_bottom(x, LXW_BORDER_THIN);
+        m_formats.insert(key, x);
+        return x;
+    }
+
+private:
+    lxw_workbook* m_wb;
+    QHash<QString, lxw_format*> m_formats;
+};
+
+QByteArray footerText(const QString& left, const QString& center, const QString& right)
+{
+    QString s;
+    if (!left.isEmpty())
+        s += QStringLiteral("&L") + left;
+    if (!center.isEmpty())
+        s += QStringLiteral("&C") + center;
+    if (!right.isEmpty())
+        s += QStringLiteral("&R") + right;
+    return s.toUtf8();
+}
+
+lxw_error writeSheet(lxw_worksheet* ws, const Sheet& sh, FormatCache& formats)
+{
+    for (int c = 1; c <= sh.cols(); ++c)
+        worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(sh.colWidth(c)), nullptr);
+    for (int r = 1; r <= sh.rows(); ++r) {
+        const bool hidden = sh.isRowHidden(r);
+        if (hidden) {
+            lxw_row_col_options opt{};
+            opt.hidden = 1;
+            worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr, &opt);
+        } else if (sh.rowHeight(r) != 20) {
+            worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr);
+        }
+    }
+    // Merges first: merge_range writes its cells, the anchor's value is written after.
+    for (const CellRange& m : sh.merges()) {
+        lxw_format* f = formats.get(sh.cellAt(m.col1, m.row1)->format);
+        const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1),
+                                                  lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", f);
+        if (e != LXW_NO_ERROR)
+            return e;
+    }
+    for (int r = 1; r <= sh.rows(); ++r) {
+        for (int c = 1; c <= sh.cols(); ++c) {
+            const Cell& cell = *sh.cellAt(c, r);
+            const CellRange* merge = sh.mergeAt(c, r);
+            if (merge && (merge->col1 != c || merge->row1 != r))
+                continue;
+            const bool plain = cell.format == CellFormat();
+            lxw_format* f = plain ? nullptr : formats.get(cell.format);
+            const lxw_row_t row = lxw_row_t(r - 1);
+            const lxw_col_t col = lxw_col_t(c - 1);
+            lxw_error e = LXW_NO_ERROR;
+            if (cell.kind == Cell::Kind::Number) {
+                e = worksheet_write_number(ws, row, col, cell.number, f);
+            } else if (cell.kind == Cell::Kind::Text && !cell.text.isEmpty()) {
+                e = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);
+            } else if (f && !merge) {
+                e = worksheet_write_blank(ws, row, col, f);
+            }
+            if (e != LXW_NO_ERROR)
+                return e;
+        }
+    }
+    const PrintSetup& ps = sh.printSetup();
+    if (ps.orientation == 1)
+        worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, ps.paper.compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0 ? 8 : 9);
+    worksheet_set_margins(ws, ps.marginLeft / 254.0, ps.marginRight / 254.0, ps.marginTop / 254.0,
+                          ps.marginBottom / 254.0);
+    if (ps.titleRowFirst > 0 && ps.titleRowLast >= ps.titleRowFirst)
+        worksheet_repeat_rows(ws, lxw_row_t(ps.titleRowFirst - 1), lxw_row_t(ps.titleRowLast - 1));
+    const QByteArray header = footerText(ps.headLeft, ps.headCenter, ps.headRight);
+    if (!header.isEmpty())
+        worksheet_set_header(ws, header.constData());
+    const QByteArray footer = footerText(ps.footLeft, ps.footCenter, ps.footRight);
+    if (!footer.isEmpty())
+        worksheet_set_footer(ws, footer.constData());
+    if (!sh.showGridLines())
+        worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+    if (sh.zoom() != 100)
+        worksheet_set_zoom(ws, uint16_t(std::clamp(sh.zoom(), 10, 400)));
+    return LXW_NO_ERROR;
+}
+
+} // namespace
+
+QStringList excelSheetNames(const Workbook& book)
+{
+    QStringList names;
+    QSet<QString> used;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        QString name = book.sheet(s).label().trimmed();
+        for (QChar& ch : name)
+            if (QStringLiteral("[]:*?/\\").contains(ch))
+                ch = u'_';
+        while (name.startsWith(u'\''))
+            name.remove(0, 1);
+        while (name.endsWith(u'\''))
+            name.chop(1);
+        if (name.isEmpty())
+            name = QStringLiteral("Sheet%1").arg(s + 1);
+        name = name.left(31);
+        QString unique = name;
+        for (int k = 2; used.contains(unique.toLower()); ++k) {
+            const QString suffix = QStringLiteral("(%1)").arg(k);
+            unique = name.left(31 - int(suffix.size())) + suffix;
+        }
+        used.insert(unique.toLower());
+        names << unique;
+    }
+    return names;
+}
+
+bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeSheet, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (path.trimmed().isEmpty())
+        return fail(QStringLiteral("no file name"));
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+
+    lxw_workbook_options options{};
+    const QByteArray tmpdir = QDir::tempPath().toUtf8();
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    const QByteArray tempName = QFile::encodeName(temp);
+    lxw_workbook* wb = workbook_new_opt(tempName.constData(), &options);
+    if (!wb)
+        return fail(QStringLiteral("cannot create %1").arg(path));
+    FormatCache formats(wb);
+    const QStringList names = excelSheetNames(book);
+    lxw_error e = LXW_NO_ERROR;
+    for (int s = 0; s < book.sheetCount() && e == LXW_NO_ERROR; ++s) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, names[s].toUtf8().constData());
+        if (!ws) {
+            e = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            break;
+        }
+        e = writeSheet(ws, book.sheet(s), formats);
+        if (s == activeSheet)
+            worksheet_activate(ws);
+    }
+    if (book.sheetCount() == 0)
+        workbook_add_worksheet(wb, nullptr);   // an xlsx needs one sheet
+    const lxw_error closed = workbook_close(wb);
+    if (e == LXW_NO_ERROR)
+        e = closed;
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        return fail(QString::fromUtf8(lxw_strerror(e)));
+    }
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    return true;
+}
+
+Workbook cleanExportCopy(const Workbook& original)
+{
+    Workbook copy = original;
+    for (int s = 0; s < copy.sheetCount(); ++s) {
+        Sheet& sh = copy.sheet(s);
+        sh.setShowTopLabel(true);
+        sh.setShowSideLabel(true);
+        sh.setShowGridLines(true);
+        sh.setReadOnlyColor(kWhite);
+        for (int r = 1; r <= sh.rows(); ++r)
+            for (int c = 1; c <= sh.cols(); ++c) {
+                CellFormat& f = sh.cellAt(c, r)->format;
+                f.backColor = kWhite;
+                f.textColor = kBlack;
+            }
+    }
+    return copy;
+}
+
+DumpOutcome dumpWorkbookToExcel(const Workbook& original, const QString& destFileName, int curSheet)
+{
+    DumpOutcome outcome;
+    const Workbook copy = cleanExportCopy(original);
+    QString name = destFileName;
+    if (name.trimmed().isEmpty()) {
+        FileDialogRequest request;
+        request.filter = kExcelFilter;
+        request.defaultSuffix = kExcelSuffix;
+        request.overwritePrompt = true;
+        name = prompts().saveFileName(request);
+        if (name.isEmpty()) {
+            outcome.result = DumpResult::Cancelled;
+            return outcome;
+        }
+        if (QFileInfo(name).suffix().isEmpty())
+            name += u'.' + kExcelSuffix;
+    }
+    const int active = copy.hasSheet(curSheet) ? curSheet : 0;
+    if (!exportWorkbookToXlsx(copy, name, active, &outcome.error)) {
+        outcome.result = DumpResult::Failed;
+        return outcome;
+    }
+    outcome.result = DumpResult::Written;
+    outcome.fileName = name;
+    prompts().message(MessageKind::Information, QString(), QStringLiteral("导出Excel成功！"));
+    return outcome;
+}
+
+} // namespace vantrel::sheet

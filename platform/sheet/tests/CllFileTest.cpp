@@ -1,0 +1,122 @@
+#include "CllFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vantrel::sheet;
+
+TEST(CllFile, RoundTripKeepsEverything)
+{
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("表1"), 5, 12);
+    book.addSheet(QStringLiteral("表2"), 2, 2);
+    book.setCellText(0, 1, 1, QStringLiteral("资产负债表"));
+    sh.merge({1, 1, 5, 1});
+    Cell& amount = *sh.cellAt(3, 4);
+    amount.format.numType = 1;
+    amount.format.decimals = 2;
+    amount.format.thousands = true;
+    amount.format.align = AlignRight | AlignMiddle;
+    amount.format.textColor = kRed;
+    amount.format.backColor = 15853019;
+    amount.format.fontName = QStringLiteral("宋体");
+    amount.format.fontSize = 10.5;
+    amount.format.bold = true;
+    amount.format.wrap = true;
+    amount.format.borders = BorderAll;
+    amount.inputMode = InputNumeric;
+    book.setCellNumber(0, 3, 4, 1234.5);
+    book.setCellFormula(0, 3, 5, QStringLiteral("C4*2"));
+    sh.cellAt(2, 6)->dropList = QStringLiteral("甲\n\r乙\n\r");
+    sh.cellAt(2, 6)->dropOption = 1;
+    sh.cellAt(2, 2)->barcode = true;
+    sh.cellAt(2, 3)->inputMode = InputLocked;
+    sh.setRowHeight(3, 40);
+    sh.setColWidth(2, 150);
+    sh.setRowHidden(9, true);
+    sh.setZoom(120);
+    sh.setShowGridLines(false);
+    PrintSetup& p = sh.printSetup();
+    p.orientation = 1;
+    p.marginTop = 150;
+    p.marginLeft = 100;
+    p.titleRowFirst = 1;
+    p.titleRowLast = 3;
+    p.footCenter = QStringLiteral("第&P页");
+    p.backImage = book.addImage(QByteArray("\x89PNG fake", 9));
+    book.findColorIndex(0x123456, true);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.cll"));
+    ASSERT_TRUE(saveCllFile(book, path));
+    Workbook back;
+    QString error;
+    ASSERT_TRUE(loadCllFile(path, back, &error)) << error.toStdString();
+
+    ASSERT_EQ(back.sheetCount(), 2);
+    const Sheet& b = back.sheet(0);
+    EXPECT_EQ(b.label(), QStringLiteral("表1"));
+    EXPECT_EQ(back.sheet(1).label(), QStringLiteral("表2"));
+    EXPECT_EQ(b.cols(), 5);
+    EXPECT_EQ(b.rows(), 12);
+    EXPECT_EQ(back.cellText(0, 1, 1), QStringLiteral("资产负债表"));
+    EXPECT_EQ(b.merges(), sh.merges());
+    EXPECT_EQ(b.cellAt(3, 4)->format, amount.format);
+    EXPECT_EQ(back.cellText(0, 3, 4), QStringLiteral("1,234.50"));
+    EXPECT_EQ(b.cellAt(3, 4)->inputMode, InputNumeric);
+    EXPECT_EQ(back.cellFormula(0, 3, 5), QStringLiteral("C4*2"));
+    EXPECT_DOUBLE_EQ(back.cellNumber(0, 3, 5), 2469);
+    EXPECT_EQ(b.cellAt(2, 6)->dropList, QStringLiteral("甲\n\r乙\n\r"));
+    EXPECT_EQ(b.cellAt(2, 6)->dropOption, 1);
+    EXPECT_TRUE(b.cellAt(2, 2)->barcode);
+    EXPECT_EQ(b.cellAt(2, 3)->inputMode, InputLocked);
+    EXPECT_EQ(b.rowHeight(3), 40);
+    EXPECT_EQ(b.colWidth(2), 150);
+    EXPECT_TRUE(b.isRowHidden(9));
+    EXPECT_EQ(b.zoom(), 120);
+    EXPECT_FALSE(b.showGridLines());
+    EXPECT_EQ(b.printSetup(), p);
+    EXPECT_EQ(back.images(), book.images());
+    EXPECT_EQ(back.palette(), book.palette());
+    EXPECT_FALSE(back.isModified());
+}
+
+TEST(CllFile, RejectsForeignContentAndLeavesBookAlone)
+{
+    Workbook book;
+    book.addSheet(QStringLiteral("keep"), 1, 1);
+    struct Case { QByteArray data; };
+    const Case cases[] = {
+        {"not json"},
+        {R"({"format":"other","version":1})"},
+        {R"({"format":"vantrel-cll","version":99,"sheets":[]})"},
+        {R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"a","cols":2,"rows":2,"cells":[{"at":"Z9"}]}]})"},
+        {R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"a","cols":2,"rows":2,"cells":[{"at":"A1","style":3}]}]})"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(readCll(c.data, book, &error)) << c.data.constData();
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_EQ(book.sheetCount(), 1);
+        EXPECT_EQ(book.sheet(0).label(), QStringLiteral("keep"));
+    }
+}
+
+TEST(CllFile, CachedLoadSeesEverySave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.cll"));
+    Workbook book;
+    book.addSheet(QStringLiteral("a"), 2, 2);
+    book.setCellText(0, 1, 1, QStringLiteral("first"));
+    ASSERT_TRUE(saveCllFile(book, path));
+    Workbook a, b;
+    ASSERT_TRUE(loadCllFileCached(path, a));
+    a.setCellText(0, 1, 1, QStringLiteral("changed in memory"));
+    ASSERT_TRUE(loadCllFileCached(path, b));
+    EXPECT_EQ(b.cellText(0, 1, 1), QStringLiteral("first"));   // a copy, not shared
+    book.setCellText(0, 1, 1, QStringLiteral("other"));        // same size, saved at once
+    ASSERT_TRUE(saveCllFile(book, path));
+    ASSERT_TRUE(loadCllFileCached(path, b));
+    EXPECT_EQ(b.cellText(0, 1, 1), QStringLiteral("other"));
+}

@@ -1,0 +1,182 @@
+// Printing to PDF through the router, and the Excel export read back from the .xlsx package.
+#include "PrintRouter.h"
+#include "SampleStatement.h"
+#include "ScriptedPrompts.h"
+#include "TCell.h"
+#include "XlsxExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace vantrel;
+using namespace vantrel::sheet;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished();
+    // The CJK font maps some ideographs to their radical code points in PDF text; NFKC folds
+    // them back.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+int pdfPages(const QString& path)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    for (const QString& line : info.split(u'\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// One entry of a zip package (an .xlsx) as text; empty when missing.
+QString zipEntry(const QString& path, const char* name)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return QString();
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        zip_file_t* f = zip_fopen(z, name, 0);
+        if (f) {
+            data.resize(qsizetype(st.size));
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return QString::fromUtf8(data);
+}
+
+struct TargetReset {
+    ~TargetReset() { PrintRouter::instance().setTarget(PrintTargetKind::SystemPrinter); }
+};
+
+} // namespace
+
+TEST(SheetPrinting, PdfHasRepeatedTitlesPageNumbersAndNoHiddenRows)
+{
+    TargetReset reset;
+    QTemporaryDir dir;
+    TCell cell;
+    cell.workbook() = samples::sampleStatement(90);
+    cell.SetCellString(2, 40, 0, QStringLiteral("隐藏的行"));
+    cell.SetRowHidden(40, 40);
+    cell.PrintSetMargin(150, 150, 150, 150);
+    cell.PrintSetFitWidth(true);
+    cell.PrintSetFoot(QString(), QStringLiteral("Page &P of &N"), QString());
+
+    PrintRouter::instance().setTarget(PrintTargetKind::PdfFile);
+    const QString pdf = dir.filePath(QStringLiteral("01.pdf"));
+    PrintRouter::instance().setNextPdfFile(pdf);
+    ASSERT_EQ(cell.PrintSheet(0, 0), 1);
+
+    const int pages = pdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        // The title rows 3-4 head every page; the footer numbers the pages.
+        EXPECT_TRUE(pageTexts[i].contains(QStringLiteral("实际支出"))) << "page " << i + 1;
+        EXPECT_TRUE(pageTexts[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages))) << "page " << i + 1;
+    }
+    EXPECT_TRUE(pageTexts[0].contains(QStringLiteral("科研项目经费收支决算表")));
+    EXPECT_FALSE(pageTexts[1].contains(QStringLiteral("科研项目经费收支决算表")));
+    EXPECT_FALSE(text.contains(QStringLiteral("隐藏的行")));
+    EXPECT_TRUE(pageTexts.last().contains(QStringLiteral("合计")));
+
+    // Without an announced file the PDF target refuses the job.
+    EXPECT_EQ(cell.PrintSheet(0, 0), 0);
+
+    // Previews go through the prompt service.
+    ScriptedPrompts scripted;
+    cell.PrintPreview(1, 0);
+    ASSERT_EQ(scripted.recorded.size(), 1);
+    EXPECT_EQ(scripted.recorded[0].call, QStringLiteral("preview"));
+    EXPECT_EQ(scripted.recorded[0].title, QStringLiteral("表1"));
+}
+
+TEST(ExcelExport, SheetsValuesMergesAndFormats)
+{
+    QTemporaryDir dir;
+    Workbook book = samples::sampleStatement();
+    book.setCellNumber(0, 3, 5, 1234.5);
+    book.addSheet(QStringLiteral("a/b:c"), 2, 2);
+    book.addSheet(QStringLiteral("A/B:C"), 2, 2);
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportWorkbookToXlsx(book, path, 0, &error)) << error.toStdString();
+
+    const QString workbookXml = zipEntry(path, "xl/workbook.xml");
+    EXPECT_TRUE(workbookXml.contains(QStringLiteral("name=\"表1\"")));
+    EXPECT_TRUE(workbookXml.contains(QStringLiteral("name=\"a_b_c\"")));
+    EXPECT_TRUE(workbookXml.contains(QStringLiteral("name=\"A_B_C(2)\"")));
+    const QString sheetXml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<mergeCell ref=\"A1:F1\"/>")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<mergeCell ref=\"C3:E3\"/>")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<c r=\"C5\" s=\"")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<v>1234.5</v>")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<c r=\"C17\"")));   // the total, as its value
+    const QString strings = zipEntry(path, "xl/sharedStrings.xml");
+    EXPECT_TRUE(strings.contains(QStringLiteral("科研项目经费收支决算表")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("合计")));
+    const QString styles = zipEntry(path, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\"")));
+
+    // A failing write leaves nothing behind and says why.
+    EXPECT_FALSE(exportWorkbookToXlsx(book, dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), 0, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ExcelExport, DumpWritesAWhiteCopyOrNothingWhenCancelled)
+{
+    ScriptedPrompts scripted;
+    QTemporaryDir dir;
+    Workbook book = samples::sampleStatement();
+    book.sheet(0).cellAt(2, 5)->format.backColor = 0x00FFFF;
+    book.sheet(0).cellAt(2, 5)->format.textColor = kRed;
+
+    // Cancelled: nothing written, nothing shown.
+    scripted.files.push_back(QString());
+    DumpOutcome outcome = dumpWorkbookToExcel(book, QString(), 0);
+    EXPECT_EQ(outcome.result, DumpResult::Cancelled);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(scripted.recorded.size(), 1);
+    EXPECT_EQ(scripted.recorded[0].call, QStringLiteral("saveFileName"));
+
+    // Chosen file without an extension: ".xlsx" is added; the success box follows.
+    scripted.files.push_back(dir.filePath(QStringLiteral("导出")));
+    outcome = dumpWorkbookToExcel(book, QString(), 0);
+    ASSERT_EQ(outcome.result, DumpResult::Written) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.fileName, dir.filePath(QStringLiteral("导出.xlsx")));
+    EXPECT_EQ(scripted.lastText(), QStringLiteral("导出Excel成功！"));
+    const QString styles = zipEntry(outcome.fileName, "xl/styles.xml");
+    EXPECT_FALSE(styles.contains(QStringLiteral("FF00FFFF"), Qt::CaseInsensitive));
+    EXPECT_FALSE(styles.contains(QStringLiteral("FFFF0000"), Qt::CaseInsensitive));
+    EXPECT_TRUE(styles.contains(QStringLiteral("FFFFFFFF"), Qt::CaseInsensitive));
+    // The original keeps its colours; the copy is white with black text everywhere.
+    EXPECT_EQ(book.sheet(0).cellAt(2, 5)->format.textColor, kRed);
+    const Workbook copy = cleanExportCopy(book);
+    for (int r = 1; r <= copy.sheet(0).rows(); ++r)
+        for (int c = 1; c <= copy.sheet(0).cols(); ++c) {
+            EXPECT_EQ(copy.sheet(0).cellAt(c, r)->format.backColor, kWhite);
+            EXPECT_EQ(copy.sheet(0).cellAt(c, r)->format.textColor, kBlack);
+        }
+    EXPECT_EQ(copy.sheet(0).readOnlyColor(), kWhite);
+
+    // A named destination needs no dialog.
+    const QString named = dir.filePath(QStringLiteral("named.xlsx"));
+    outcome = dumpWorkbookToExcel(book, named, 0);
+    EXPECT_EQ(outcome.result, DumpResult::Written);
+    EXPECT_TRUE(QFile::exists(named));
+}

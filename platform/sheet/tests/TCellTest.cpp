@@ -1,0 +1,254 @@
+#include "CllFile.h"
+#include "SampleStatement.h"
+#include "ScriptedPrompts.h"
+#include "TCell.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantrel::sheet;
+
+namespace {
+
+class TCellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("t.cll"));
+        Workbook book = samples::sampleStatement();
+        book.addSheet(QStringLiteral("表2"), 3, 3);
+        ASSERT_TRUE(saveCllFile(book, path));
+        cell.resize(900, 600);
+        cell.show();
+        ASSERT_EQ(cell.OpenFile(path, QString()), 1);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TCell cell;
+};
+
+} // namespace
+
+TEST_F(TCellTest, ScreenshotOfStatement)
+{
+    cell.SetCellDouble(3, 5, 0, 1234567.891);
+    cell.SetCellDouble(4, 5, 0, 1000);
+    cell.SelectRange(3, 6, 4, 8);
+    cell.MoveToCell(4, 7);
+    QTest::keyClicks(&cell, QStringLiteral("88.5"));
+    const QImage shot = cell.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QByteArray out = qgetenv("VANTREL_SCREENSHOT");
+    if (!out.isEmpty())
+        shot.save(QString::fromLocal8Bit(out));
+}
+
+TEST_F(TCellTest, OpenLoadsEverySheetWithoutASheetEvent)
+{
+    QSignalSpy sheetChanged(&cell, &TCell::OnSheetChanged);
+    ASSERT_EQ(cell.OpenFile(path, QString()), 1);
+    EXPECT_EQ(sheetChanged.count(), 0);
+    EXPECT_EQ(cell.GetTotalSheets(), 2);
+    EXPECT_EQ(cell.GetCurSheet(), 0);
+    EXPECT_EQ(cell.GetRows(0), 18);
+    EXPECT_EQ(cell.GetCols(0), 7);
+    EXPECT_EQ(cell.GetRows(1), 4);
+    EXPECT_EQ(cell.GetSheetLabel(1), QStringLiteral("表2"));
+    EXPECT_FALSE(cell.IsModified());
+
+    // A change of sheet made by code is reported like one made by the user.
+    cell.SetCurSheet(1);
+    ASSERT_EQ(sheetChanged.count(), 1);
+    EXPECT_EQ(sheetChanged[0][0].toInt(), 0);
+    EXPECT_EQ(sheetChanged[0][1].toInt(), 1);
+
+    // A missing file leaves an empty control that still answers.
+    EXPECT_EQ(cell.OpenFile(dir.filePath(QStringLiteral("missing.cll")), QString()), 0);
+    EXPECT_EQ(cell.GetTotalSheets(), 0);
+    EXPECT_EQ(cell.GetCellString(1, 1, 0), QString());
+    cell.SetCellString(1, 1, 0, QStringLiteral("x"));
+    EXPECT_EQ(cell.GetRows(), 0);
+    cell.grab();
+}
+
+TEST_F(TCellTest, EditingNumericCellsFollowsTheirInputMode)
+{
+    QSignalSpy changed(&cell, &TCell::OnChangeCell);
+    cell.MoveToCell(3, 5);
+    QTest::keyClicks(&cell, QStringLiteral("1234.5"));
+    EXPECT_TRUE(cell.isEditing());
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_FALSE(cell.isEditing());
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), 1234.5);
+    EXPECT_EQ(cell.GetCellString(3, 5), QStringLiteral("1,234.50"));
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(5, 5), 1234.5);    // E5 = C5 - D5
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17), 1234.5);   // the total
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cell.GetCurrentRow(), 6);
+    EXPECT_TRUE(cell.IsModified());
+
+    // Numbers without decimals: "." and letters are refused while typing.
+    cell.SetCellInput(4, 6, 0, InputInteger);
+    cell.MoveToCell(4, 6);
+    QTest::keyClicks(&cell, QStringLiteral("12.7x"));
+    EXPECT_EQ(cell.findChild<QLineEdit*>(QStringLiteral("cellEditor"))->text(), QStringLiteral("127"));
+    cell.SaveEdit();
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 6), 127);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 17), 127);
+}
+
+TEST_F(TCellTest, LockedCellsRefuseEditing)
+{
+    QSignalSpy changed(&cell, &TCell::OnChangeCell);
+    for (const auto& [col, row] : {std::pair{5, 5}, std::pair{2, 6}, std::pair{1, 1}}) {
+        const QString before = cell.GetCellString(col, row);
+        cell.MoveToCell(col, row);
+        QTest::keyClicks(&cell, QStringLiteral("9"));
+        EXPECT_FALSE(cell.isEditing());
+        QTest::keyClick(&cell, Qt::Key_F2);
+        EXPECT_FALSE(cell.isEditing());
+        QTest::keyClick(&cell, Qt::Key_Delete);
+        EXPECT_EQ(cell.GetCellString(col, row), before);
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(cell.GetCellFormula(5, 5), QStringLiteral("C5-D5"));
+}
+
+TEST_F(TCellTest, EditFinishHookRewritesOrRefuses)
+{
+    cell.setEditFinishHook([](int col, int row, QString& text) {
+        EXPECT_EQ(col, 6);
+        EXPECT_EQ(row, 5);
+        if (text == QLatin1String("bad"))
+            return false;
+        text = text.trimmed() + QStringLiteral("（已核）");
+        return true;
+    });
+    cell.MoveToCell(6, 5);
+    QTest::keyClicks(&cell, QStringLiteral(" ok"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_EQ(cell.GetCellString(6, 5), QStringLiteral("ok（已核）"));
+    cell.MoveToCell(6, 5);
+    QTest::keyClicks(&cell, QStringLiteral("bad"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_EQ(cell.GetCellString(6, 5), QStringLiteral("ok（已核）"));
+    // Users cannot type formulas: "=..." stays text.
+    cell.setEditFinishHook({});
+    cell.MoveToCell(6, 5);
+    QTest::keyClicks(&cell, QStringLiteral("=C5+1"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_EQ(cell.GetCellString(6, 5), QStringLiteral("=C5+1"));
+    EXPECT_TRUE(cell.GetCellFormula(6, 5).isEmpty());
+}
+
+TEST_F(TCellTest, DropListChoiceIsReported)
+{
+    QSignalSpy dropped(&cell, &TCell::OnDropCellSelected);
+    cell.SetDroplistCell(6, 6, 0, QStringLiteral("是\n\r否\n\r"), 1);
+    cell.MoveToCell(6, 6);
+    QTest::keyClick(&cell, Qt::Key_F2);
+    auto* combo = cell.findChild<QComboBox*>(QStringLiteral("cellDropList"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("否"));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(cell.GetCellString(6, 6), QStringLiteral("否"));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped[0][0].toInt(), 6);
+    EXPECT_EQ(dropped[0][1].toInt(), 6);
+}
+
+TEST_F(TCellTest, RowsInsertedByCopyAndPasteJoinTheTotals)
+{
+    // What a floating area does: copy the last data row, insert a row inside the area, paste.
+    cell.CopyRange(1, 16, 6, 16);
+    cell.InsertRow(16, 1, 0);
+    cell.Paste(1, 16, 0, 1, 0);
+    EXPECT_EQ(cell.GetRows(), 19);
+    EXPECT_EQ(cell.GetCellFormula(5, 16), QStringLiteral("C16-D16"));
+    EXPECT_EQ(cell.GetCellInput(3, 16), InputNumeric);
+    EXPECT_EQ(cell.GetCellFormula(3, 18), QStringLiteral("SUM(C5:C17)"));
+    cell.SetCellDouble(3, 16, 0, 5);
+    cell.SetCellDouble(3, 17, 0, 7);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 18), 12);
+    EXPECT_EQ(cell.GetCellString(1, 18), QStringLiteral("合计"));
+
+    // Manual calculation during bulk fills, one recalculation at the end.
+    cell.setCalcManaually(true);
+    for (int r = 5; r <= 17; ++r)
+        cell.SetCellDouble(4, r, 0, 1);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 18), 0);
+    cell.setCalcManaually(false);
+    cell.CalculateSheet(0);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 18), 13);
+}
+
+TEST_F(TCellTest, BestRowHeightFitsWrappedAndMergedText)
+{
+    EXPECT_EQ(cell.GetRowBestHeight(6), 22);
+    cell.SetColWidth(1, 60, 2);
+    cell.SetCellWrap(2, 6, 0, true);
+    cell.SetCellString(2, 6, 0, QStringLiteral("材料费（含试剂、耗材及小型仪器设备购置）"));
+    const int wrapped = cell.GetRowBestHeight(6);
+    EXPECT_GT(wrapped, 44);
+    // The merged caption A1:F1 in 16 pt needs more than a default row.
+    EXPECT_GT(cell.GetRowBestHeight(1), 22);
+    cell.SetCellString(6, 7, 0, QStringLiteral("一\n二\n三"));
+    EXPECT_GT(cell.GetRowBestHeight(7), 3 * 12);
+}
+
+TEST_F(TCellTest, CopySheetAndSheetOperations)
+{
+    cell.SetCellDouble(3, 5, 0, 10);
+    cell.InsertSheet(1, 1);
+    ASSERT_EQ(cell.GetTotalSheets(), 3);
+    cell.CopySheet(1, 0);
+    cell.SetSheetLabel(1, QStringLiteral("表1-2020"));
+    EXPECT_EQ(cell.GetCellString(1, 1, 1), QStringLiteral("科研项目经费收支决算表"));
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17, 1), 10);
+    cell.SetCellDouble(3, 6, 1, 5);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17, 1), 15);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17, 0), 10);
+    EXPECT_EQ(cell.GetSheetLabel(2), QStringLiteral("表2"));
+    cell.DeleteSheet(1, 1);
+    EXPECT_EQ(cell.GetTotalSheets(), 2);
+    EXPECT_EQ(cell.GetSheetLabel(1), QStringLiteral("表2"));
+}
+
+TEST_F(TCellTest, UndoRestoresTheLastEditsUntilDiscarded)
+{
+    cell.EnableUndo(true);
+    cell.MoveToCell(3, 5);
+    QTest::keyClicks(&cell, QStringLiteral("10"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    QTest::keyClicks(&cell, QStringLiteral("20"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17), 30);
+    QTest::keyClick(&cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 6), 0);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 17), 10);
+    cell.DiscardUndo();
+    QTest::keyClick(&cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), 10);
+}
+
+TEST_F(TCellTest, ExcelDialogAddsTheExtensionOrWritesNothing)
+{
+    vantrel::ScriptedPrompts scripted;
+    scripted.files.push_back(QString());
+    EXPECT_EQ(cell.ExportExcelDlg(), 0);
+    ASSERT_EQ(scripted.recorded.size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}).isEmpty());
+    scripted.files.push_back(dir.filePath(QStringLiteral("表")));
+    EXPECT_EQ(cell.ExportExcelDlg(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("表.xlsx"))));
+}

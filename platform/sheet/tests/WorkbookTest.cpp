@@ -1,0 +1,144 @@
+#include "Workbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel::sheet;
+
+namespace {
+
+// A small statement: caption merged over A1:D1, amounts in C3:C6, total in C7.
+Workbook statement()
+{
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("表1"), 4, 8);
+    sh.merge({1, 1, 4, 1});
+    sh.merge({1, 3, 2, 4});
+    for (int r = 3; r <= 6; ++r) {
+        sh.cellAt(3, r)->format.numType = 1;
+        sh.cellAt(3, r)->format.decimals = 2;
+        sh.cellAt(3, r)->inputMode = InputNumeric;
+        book.setCellNumber(0, 3, r, r);
+    }
+    sh.cellAt(3, 7)->format = sh.cellAt(3, 6)->format;
+    sh.cellAt(3, 7)->inputMode = InputLocked;
+    EXPECT_TRUE(book.setCellFormula(0, 3, 7, QStringLiteral("=SUM(C3:C6)")));
+    return book;
+}
+
+} // namespace
+
+TEST(Workbook, ValuesTextAndNumbers)
+{
+    Workbook book = statement();
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 18);
+    EXPECT_EQ(book.cellText(0, 3, 7), QStringLiteral("18.00"));
+    // Numeric cells take numeric text as numbers; text cells keep text, which reads 0.
+    book.setCellText(0, 3, 3, QStringLiteral(" 1,234.5 "));
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 3), 1234.5);
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 1249.5);
+    book.setCellText(0, 4, 3, QStringLiteral("12"));
+    EXPECT_EQ(book.cellText(0, 4, 3), QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 4, 3), 0);
+    EXPECT_FALSE(book.setCellText(0, 9, 9, QStringLiteral("outside")));
+    EXPECT_FALSE(book.setCellFormula(0, 1, 8, QStringLiteral("SUM(")));
+}
+
+TEST(Workbook, ManualCalculationWaits)
+{
+    Workbook book = statement();
+    book.setManualCalc(true);
+    book.setCellNumber(0, 3, 3, 100);
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 18);
+    book.calculateSheet(0);
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 115);
+}
+
+TEST(Workbook, CycleIsAnError)
+{
+    Workbook book;
+    book.addSheet(QStringLiteral("s"), 3, 3);
+    book.setCellFormula(0, 1, 1, QStringLiteral("B1+1"));
+    book.setCellFormula(0, 2, 1, QStringLiteral("A1+1"));
+    EXPECT_EQ(book.cellText(0, 1, 1), QStringLiteral("#VALUE!"));
+}
+
+TEST(Workbook, InsertAndDeleteRowsMoveFormulasAndMerges)
+{
+    Workbook book = statement();
+    book.insertRows(0, 4, 2);   // inside the amounts and inside the merge A3:B4
+    const Sheet& sh = book.sheet(0);
+    EXPECT_EQ(sh.rows(), 10);
+    EXPECT_EQ(book.cellFormula(0, 3, 9), QStringLiteral("SUM(C3:C8)"));
+    EXPECT_EQ(sh.merges()[1], (CellRange{1, 3, 2, 6}));
+    book.setCellNumber(0, 3, 4, 1);
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 9), 19);
+
+    book.deleteRows(0, 3, 3);
+    EXPECT_EQ(book.cellFormula(0, 3, 6), QStringLiteral("SUM(C3:C5)"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 6), 15);
+    ASSERT_EQ(sh.merges().size(), 2u);
+    EXPECT_EQ(sh.merges()[1], (CellRange{1, 3, 2, 3}));   // the rows left of A3:B6
+
+    // Appending at rows() + 1 leaves everything where it was.
+    book.insertRows(0, sh.rows() + 1, 1);
+    EXPECT_EQ(sh.rows(), 8);
+    EXPECT_EQ(book.cellFormula(0, 3, 6), QStringLiteral("SUM(C3:C5)"));
+}
+
+TEST(Workbook, PasteCopiesValueFormulaFormatInputAndDrop)
+{
+    Workbook book = statement();
+    Sheet& sh = book.sheet(0);
+    sh.cellAt(4, 7)->dropList = QStringLiteral("是\n\r否\n\r");
+    sh.cellAt(2, 7)->inputMode = InputLocked;
+    const CellBlock block = book.copyRange(0, {1, 7, 4, 7});
+    book.insertRows(0, 8, 1);
+    book.paste(0, 1, 8, block, PasteAll, true, false);
+    EXPECT_EQ(book.cellFormula(0, 3, 8), QStringLiteral("SUM(C4:C7)"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 8), 18 - 3 + 18);
+    EXPECT_EQ(sh.cellAt(3, 8)->format.decimals, 2);
+    EXPECT_EQ(sh.cellAt(3, 8)->inputMode, InputLocked);
+    EXPECT_EQ(sh.cellAt(2, 8)->inputMode, InputLocked);
+    EXPECT_EQ(sh.cellAt(4, 8)->dropList, QStringLiteral("是\n\r否\n\r"));
+
+    // Skip blanks keeps what the target has where the block is empty.
+    book.setCellText(0, 1, 8, QStringLiteral("keep"));
+    book.paste(0, 1, 8, block, PasteAll, true, true);
+    EXPECT_EQ(book.cellText(0, 1, 8), QStringLiteral("keep"));
+}
+
+TEST(Workbook, CopySheetIsIndependent)
+{
+    Workbook book = statement();
+    book.sheet(0).setRowHeight(2, 40);
+    book.sheet(0).printSetup().titleRowFirst = 1;
+    book.sheet(0).printSetup().titleRowLast = 2;
+    const int copy = book.copySheet(0, 1, QStringLiteral("表1(2)"));
+    ASSERT_EQ(copy, 1);
+    EXPECT_EQ(book.sheet(1).merges(), book.sheet(0).merges());
+    EXPECT_EQ(book.sheet(1).rowHeight(2), 40);
+    EXPECT_EQ(book.sheet(1).printSetup(), book.sheet(0).printSetup());
+    book.setCellNumber(1, 3, 3, 1000);
+    EXPECT_DOUBLE_EQ(book.cellNumber(1, 3, 7), 1015);
+    EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 18);
+}
+
+TEST(Workbook, CrossSheetFormulaFollowsChanges)
+{
+    Workbook book = statement();
+    book.addSheet(QStringLiteral("汇总"), 2, 2);
+    book.setCellFormula(1, 1, 1, QStringLiteral("表1!C7*2"));
+    EXPECT_DOUBLE_EQ(book.cellNumber(1, 1, 1), 36);
+    book.setCellNumber(0, 3, 3, 13);
+    EXPECT_DOUBLE_EQ(book.cellNumber(1, 1, 1), 56);
+}
+
+TEST(Workbook, PaletteAddsMissingColours)
+{
+    Workbook book;
+    const int red = book.findColorIndex(kRed, true);
+    EXPECT_EQ(book.paletteColor(red), kRed);
+    EXPECT_EQ(book.findColorIndex(0x123456, false), -1);
+    const int added = book.findColorIndex(0x123456, true);
+    EXPECT_EQ(added, int(book.palette().size()) - 1);
+}

@@ -1,0 +1,114 @@
+// In-memory model of everything the resource generator builds: statement tables, template sheets,
+// dictionary rows and library rows. Filled by the parsers in Source.cpp, consumed by the builders.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace resgen {
+
+struct Column {
+    std::string name;
+    bool text = false;
+    int length = 0;  // text columns: longest accepted entry
+};
+
+struct TableDef {
+    std::string name;  // spelled as listed (case matters for the table list)
+    bool floating = false;
+    std::vector<Column> columns;  // value columns, key columns excluded
+    int id = 0;                   // iTableID
+    std::string task, module, content, dataType, other;
+
+    const Column* find(const std::string& column) const;
+};
+
+struct CellSpec {
+    int col = 0, row = 0;
+    std::string text;     // caption or initial text
+    std::string formula;  // A1 notation without '='
+    std::string style;    // title, head, label, cell, note, group, total
+    std::string align;    // left, center, right
+    std::string dropList; // entries separated by '|'
+    int decimals = -1;    // numeric cells: decimal places
+    bool input = false;   // bound input cell
+    bool numeric = false;
+    bool date = false;
+};
+
+struct Merge {
+    int col = 0, row = 0, cols = 1, rows = 1;
+};
+
+struct Binding {
+    int sheetIndex = 0;
+    std::string sheetName, table, field;
+    bool fixed = true;
+    int row = 0, col = 0, title = 0, save = 1, changeStr = 0;
+    std::string format;   // "", "2", "3", "4"
+    std::string control;  // "" or "3"
+};
+
+struct HelpRow {
+    int sheetIndex = 0;
+    std::string text, color;
+};
+
+struct TransferRow {
+    std::string sheetName, field, value;
+    int code = 0;
+};
+
+struct SheetSpec {
+    std::string label, fullName, dataTypeCode;
+    int cols = 1, rows = 1;  // last column and last row
+    int orient = 1;          // 1 portrait, 2 landscape
+    int top = 15, left = 15, bottom = 15, right = 15;
+    int titleStart = 0, titleEnd = 0;
+    int floatRow = 0;             // format row of the floating area, 0 without
+    std::string activeTable;      // floating table of the sheet
+    std::map<int, double> widths; // column -> width in characters
+    std::map<int, double> heights;
+    std::set<int> hiddenRows;
+    std::map<std::pair<int, int>, CellSpec> cells;  // (row, col)
+    std::vector<Merge> merges;
+
+    CellSpec& cell(int col, int row);
+};
+
+struct TemplateSpec {
+    std::string name;      // file name as the dictionary spells it, e.g. BNE.cll
+    std::string path;      // relative to the program folder, e.g. cell/Input/bne.cll
+    std::string source;    // source file, for messages
+    bool dictionary = false;
+    std::string dataType;  // data type letter of the template (A, D, E, F), empty for other sheets
+    std::vector<SheetSpec> sheets;
+    std::vector<Binding> bindings;
+    std::vector<HelpRow> help;
+    std::vector<TransferRow> transfers;
+};
+
+struct Model {
+    std::vector<TableDef> tables;
+    std::vector<TemplateSpec> templates;
+
+    const TableDef* table(const std::string& name) const;  // without regard to case
+};
+
+// Parse errors carry the file and line.
+struct SourceError {
+    std::string message;
+};
+
+std::vector<TableDef> parseTables(const std::string& path);
+TemplateSpec parseTemplate(const std::string& path, const std::string& templatesDir);
+
+std::string upper(std::string s);
+std::string lower(std::string s);
+std::string two(int n);          // 7 -> "07"
+std::string columnName(int col); // 1 -> "A", 27 -> "AA"
+std::string a1(int col, int row);
+
+}  // namespace resgen

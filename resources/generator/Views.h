@@ -1,0 +1,7 @@
+#pragma once
+#include "Model.h"
+
+namespace resgen {
+// CREATE VIEW statements of the summary views (表2 to 表6 of N and M, 附表2 of P).
+std::vector<std::string> summaryViews();
+}

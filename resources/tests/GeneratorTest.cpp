@@ -1,0 +1,67 @@
+// The generator refuses sources that disagree: a binding to an undeclared column, an unknown
+// directive; and it leaves the previous databases in place when it fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string output;
+    bool built;  // whether a workbook database was left behind
+};
+
+// Runs the generator over a copy of the sources, after `edit` changed the copy.
+template <typename Edit>
+Run generate(const std::string& name, Edit edit) {
+    fs::path root = fs::temp_directory_path() / ("vantrel_resgen_" + name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(VANTREL_RESOURCE_SOURCES, root / "src", fs::copy_options::recursive);
+    edit(root / "src");
+    fs::path log = root / "log.txt";
+    std::string cmd = std::string("\"") + VANTREL_RESGEN + "\" \"" + (root / "src").string() + "\" \"" +
+                      (root / "program").string() + "\" > \"" + log.string() + "\" 2>&1";
+    int status = std::system(cmd.c_str());
+    std::stringstream ss;
+    {
+        std::ifstream in(log);
+        ss << in.rdbuf();
+    }
+    bool built = fs::exists(root / "program" / "InitData" / "VANTRELdb.mdb");
+    fs::remove_all(root);
+    return {status, ss.str(), built};
+}
+
+void append(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::app);
+    out << text;
+}
+
+}  // namespace
+
+TEST(Generator, RefusesABindingToAnUndeclaredColumn) {
+    auto run = generate("column", [](const fs::path& src) { append(src / "templates" / "BNE.tpl", "cell 2 2 tBNDE10 F99\n"); });
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("tBNDE10 has no column F99"), std::string::npos) << run.output;
+    EXPECT_FALSE(run.built);
+}
+
+TEST(Generator, NamesTheFileAndLineOfAFault) {
+    auto run = generate("directive", [](const fs::path& src) { append(src / "templates" / "title.tpl", "frobnicate 1 2\n"); });
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("title.tpl:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("unknown directive frobnicate"), std::string::npos) << run.output;
+}
+
+TEST(Generator, RefusesATextColumnWithoutLength) {
+    auto run = generate("length", [](const fs::path& src) { append(src / "tables.txt", "fixed tBNDE99 C01\n"); });
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("tables.txt:"), std::string::npos) << run.output;
+}
