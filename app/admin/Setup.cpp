@@ -4,7 +4,6 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
-#include "MainWindow.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
@@ -16,7 +15,6 @@
 #include "TCell.h"
 #include "XlsxExport.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -219,13 +217,6 @@ void TfrmSetup::FormCreate()
     selectFirstNode();
     pgcLeft->setCurrentWidget(tsTree);
     lvUserInfoSelectItem();
-}
-
-void TfrmSetup::closeEvent(QCloseEvent* event)
-{
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted() && frmMain)
-        frmMain->show();
 }
 
 void TfrmSetup::mnuExitClick() { close(); }

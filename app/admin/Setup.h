@@ -79,9 +79,6 @@ public:
     // "已上报　" + report time + " " + check code when position 5 of the status is "1", else "未上报".
     static QString ReportStateText(const QString& sProjID, const QString& sDataStatus, double fReportDate);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void rebuildTree();
     void selectFirstNode();

@@ -26,35 +26,25 @@ void errorBox(const QString& text)
     vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
 }
 
-// ---- Seam: status string ----------------------------------------------------------------------
-// The status operations of the service object (TCommon::GetDataStatusValue / SetDataStatusValue,
-// CommonStatus.cpp) come with their own change. Until they are merged these two reach one position
-// of a status row directly, with the same rules (missing rows read "0" and are created on writing).
-// SWITCH-OVER: replace the bodies by the TCommon calls and raise when iResult is -1.
+// One position of a status row through the service object; a failure (already logged there) ends
+// the operation, so that the surrounding transaction rolls back.
 QString statusValue(const QString& id, const QString& task, const QString& module, int index)
 {
-    const QVariant v = Datam->cn.scalar(
-        QStringLiteral("select substr(sDataStatus,?5,1) from tDataStatus where sProjID=?1 and iYearLX=?2 "
-                       "and sTaskCode=?3 and sModuleCode=?4"),
-        {id, giYearLX, task, module, index});
-    const QString c = v.toString();
-    return c.isEmpty() ? QStringLiteral("0") : c;
+    QString c;
+    int result = 0;
+    Common->GetDataStatusValue(id, task, module, index, c, result);
+    if (result != 1)
+        throw std::runtime_error("读取数据状态失败");
+    return c;
 }
 
 void setStatusValue(const QString& id, const QString& task, const QString& module, int index, const QString& ch)
 {
-    const QVariantList key{id, giYearLX, task, module};
-    const QString where = QStringLiteral(" where sProjID=?1 and iYearLX=?2 and sTaskCode=?3 and sModuleCode=?4");
-    if (!Datam->cn.scalar(QStringLiteral("select 1 from tDataStatus") + where, key).isValid())
-        Common->ExecSQLCommand(QStringLiteral("insert into tDataStatus (sProjID,iYearLX,sTaskCode,sModuleCode,sDataStatus) "
-                                              "values (?1,?2,?3,?4,'0000000000')"),
-                               key);
-    QString status = Datam->cn.scalar(QStringLiteral("select sDataStatus from tDataStatus") + where, key).toString();
-    status = status.leftJustified(10, QLatin1Char('0'));
-    status[index - 1] = ch.at(0);
-    Common->ExecSQLCommand(QStringLiteral("update tDataStatus set sDataStatus=?5") + where, key + QVariantList{status});
+    int result = 0;
+    Common->SetDataStatusValue(id, task, module, index, ch, result);
+    if (result != 1)
+        throw std::runtime_error("设置数据状态失败");
 }
-// ---- end of seam ------------------------------------------------------------------------------
 
 // A transaction on the user database, unless the caller already runs one.
 class WorkTransaction {

@@ -9,7 +9,10 @@
 #include "Setup.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
+#include "MainWindow.h"
+#include "WorkWindows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -383,4 +386,34 @@ TEST_F(AdminWindow, ExcelExportWritesTheListBelowTheTemplateHeader)
     EXPECT_EQ(win->Cell1->GetCellString(3, 4, 0), QStringLiteral("项目一"));
     EXPECT_EQ(win->Cell1->GetCellString(12, 4, 0), QStringLiteral("未上报"));
     EXPECT_EQ(win->Cell1->GetCellAlign(1, 4, 0), 33);
+}
+
+TEST(AdminWindowCommand, InitialSetupOpensTheWindowAndClosingShowsTheMainWindowAgain)
+{
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
+    folder.start();
+    ProjectWorkbook wb(folder);
+    wb.addProject(P, QStringLiteral("专项"));
+    frmMain->show();
+    QAction* command = frmMain->findChild<QAction*>(QStringLiteral("mnuSetup"));
+    QAbstractButton* button = frmMain->findChild<QAbstractButton*>(QStringLiteral("btnProjSetup"));
+    ASSERT_TRUE(command || button);
+    if (button)
+        button->click();
+    else
+        command->trigger();
+    ASSERT_NE(frmSetup, nullptr);
+    EXPECT_EQ(workWindow(WorkWindow::ProjSetup), frmSetup);
+    EXPECT_TRUE(frmSetup->isVisible());
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(frmSetup->tvUserinfo->topLevelItemCount(), 1);
+    frmSetup->mnuExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmSetup, nullptr);
+    EXPECT_EQ(workWindow(WorkWindow::ProjSetup), nullptr);
+    EXPECT_TRUE(frmMain->isVisible());
+    folder.stop();
+    clearWorkWindowFactories();
 }
