@@ -9,6 +9,7 @@
 #include "Setup.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
+#include "Login.h"
 #include "MainWindow.h"
 #include "WorkWindows.h"
 
@@ -361,16 +362,16 @@ TEST_F(AdminWindow, FilterFindsProjectsByWordsAlsoWithATypedQuote)
 
 TEST_F(AdminWindow, ExcelExportWritesTheListBelowTheTemplateHeader)
 {
-    {
+    // The shipped list template (title row, caption row); a stand-in of the same shape without it.
+    const QString listTemplate = programPath(QStringLiteral("Cell/ProjInfo.cll"));
+    if (!QFile::exists(listTemplate)) {
         vantrel::sheet::TCell header;
-        header.OpenFile(QString());
-        if (header.GetTotalSheets() == 0)
-            header.InsertSheet(0);
+        header.InsertSheet(0);
         header.SetRows(3, 0);
         header.SetCols(13, 0);
-        header.SetCellString(1, 1, 0, QStringLiteral("编号"));
-        QDir().mkpath(folder.file(QStringLiteral("cell")));
-        ASSERT_EQ(header.SaveFile(programPath(QStringLiteral("Cell/ProjInfo.cll"))), 1);
+        header.SetCellString(1, 2, 0, QStringLiteral("编号"));
+        QDir().mkpath(QFileInfo(listTemplate).absolutePath());
+        ASSERT_EQ(header.SaveFile(listTemplate), 1);
     }
     wb->addProject(P, QStringLiteral("专项"));
     wb->addProject(X1, QStringLiteral("项目一"));
@@ -381,7 +382,7 @@ TEST_F(AdminWindow, ExcelExportWritesTheListBelowTheTemplateHeader)
     win->cmdToExcelCur->trigger();
     EXPECT_TRUE(QFileInfo(target).size() > 0);
     EXPECT_EQ(win->Cell1->GetRows(0), 5);
-    EXPECT_EQ(win->Cell1->GetCellString(1, 1, 0), QStringLiteral("编号"));
+    EXPECT_EQ(win->Cell1->GetCellString(1, 2, 0), QStringLiteral("编号"));
     EXPECT_EQ(win->Cell1->GetCellString(1, 3, 0), P);
     EXPECT_EQ(win->Cell1->GetCellString(3, 4, 0), QStringLiteral("项目一"));
     EXPECT_EQ(win->Cell1->GetCellString(12, 4, 0), QStringLiteral("未上报"));
@@ -414,6 +415,120 @@ TEST(AdminWindowCommand, InitialSetupOpensTheWindowAndClosingShowsTheMainWindowA
     EXPECT_EQ(frmSetup, nullptr);
     EXPECT_EQ(workWindow(WorkWindow::ProjSetup), nullptr);
     EXPECT_TRUE(frmMain->isVisible());
+    folder.stop();
+    clearWorkWindowFactories();
+}
+
+// The whole road of a new user on a shipped year workbook: login, 初始设置, add a programme, a
+// project, a topic, a sub-topic and a base work package, see them in a statement tree, rename a
+// subtree with its documents, filter, export and delete.
+TEST(ShippedWorkbook, ANewUserKeepsTheProjectsOfAYearWorkbook)
+{
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    if (!QFile::exists(folder.file(QStringLiteral("UserData/2013验收/VANTRELdb.mdb"))))
+        GTEST_SKIP() << "no generated program folder";
+    registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
+    folder.start();
+    frmLogin->show();
+    frmLogin->cmbWorkbook->setCurrentIndex(frmLogin->cmbWorkbook->findText(QStringLiteral("2013验收")));
+    frmLogin->cmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(gsWorkBook, QStringLiteral("2013验收"));
+    ASSERT_EQ(giYearLX, 2013);
+
+    frmMain->findChild<QAbstractButton*>(QStringLiteral("btnProjSetup"))->click();
+    ASSERT_NE(frmSetup, nullptr);
+    TfrmSetup* win = frmSetup;
+    const auto add = [&](const QString& level, const QStringList& codes, const QString& name, bool base) {
+        prompts.dialogHandler = [&](QDialog& d) {
+            auto& e = static_cast<TfrmSetProjInfo&>(d);
+            e.cmbZX->setCurrentIndex(0);
+            emit e.cmbZX->activated(0);
+            e.cmbType->setCurrentIndex(e.cmbType->findText(level));
+            emit e.cmbType->activated(e.cmbType->currentIndex());
+            e.edtYear->setText(QStringLiteral("2013"));
+            const QList<QLineEdit*> edits{e.edtXMCode, e.edtKTCode, e.edtZKTCode, e.edtRWCode};
+            for (int i = 0; i < codes.size(); ++i)
+                edits[i]->setText(codes[i]);
+            if (e.edtProjName->isEnabled())
+                e.edtProjName->setText(name);
+            if (base) {
+                e.cmbStartYear->setCurrentText(QStringLiteral("2012"));
+                e.cmbEndYear->setCurrentText(QStringLiteral("2014"));
+            }
+            e.btnOK->click();
+            return 1;
+        };
+        prompts.yesNo = {false};
+        win->mnuAddProject->trigger();
+        return prompts.lastText();
+    };
+    const QString ok = QStringLiteral("新增成功，是否继续新增？");
+    ASSERT_EQ(add(QStringLiteral("专项"), {}, {}, false), ok);
+    ASSERT_EQ(add(QStringLiteral("项目"), {QStringLiteral("001")}, QStringLiteral("O'Neil 合成研究"), false), ok);
+    ASSERT_EQ(add(QStringLiteral("课题"), {QStringLiteral("001"), QStringLiteral("001")}, QStringLiteral("课题一"), false), ok);
+    ASSERT_EQ(add(QStringLiteral("子课题"), {QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("001")},
+                  QStringLiteral("子课题一"), false),
+              ok);
+    ASSERT_EQ(add(QStringLiteral("任务"),
+                  {QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("A01")},
+                  QStringLiteral("任务一"), true),
+              ok);
+    const QString work = QStringLiteral("2013ZX01001001-001-A01");
+    EXPECT_NE(Common->FindTreeNode(win->tvUserinfo, work), 0);
+    QTreeWidget statementTree;
+    Common->RefreshUnitTree(&statementTree, 1, gsTaskCode, QStringLiteral("N"));
+    QTreeWidgetItem* workNode = TCommon::TreeNodeAt(&statementTree, Common->FindTreeNode(&statementTree, work));
+    ASSERT_NE(workNode, nullptr);
+    EXPECT_EQ(workNode->childCount(), 3);
+
+    // Rename the project 001 to 002: the subtree and its documents follow.
+    const QString doc = TCommon::GetTextFileName(QStringLiteral("2013ZX01001001"), {}, gsTaskCode, QStringLiteral("M"));
+    QDir().mkpath(QFileInfo(doc).absolutePath());
+    QFile(doc).open(QIODevice::WriteOnly);
+    win->ShowProjList(QStringLiteral("2013ZX01"));
+    for (int i = 0; i < win->lvUserInfo->topLevelItemCount(); ++i)
+        if (win->lvUserInfo->topLevelItem(i)->text(0) == QStringLiteral("2013ZX01001"))
+            win->lvUserInfo->setCurrentItem(win->lvUserInfo->topLevelItem(i));
+    prompts.dialogHandler = [](QDialog& d) {
+        auto& e = static_cast<TfrmSetProjInfo&>(d);
+        e.edtXMCode->setText(QStringLiteral("002"));
+        e.btnOK->click();
+        return 1;
+    };
+    prompts.yesNo = {true};
+    win->mnuModifyProjInfo->trigger();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("修改成功！"));
+    EXPECT_NE(Common->FindTreeNode(win->tvUserinfo, QStringLiteral("2013ZX01002001-001-A01")), 0);
+    EXPECT_FALSE(QFile::exists(doc));
+    EXPECT_TRUE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("2013ZX01002001"), {}, gsTaskCode, QStringLiteral("M"))));
+
+    // Filter by part of the name, with the quote typed.
+    win->pgcLeft->setCurrentWidget(win->tsFilter);
+    win->edtProjName->setText(QStringLiteral("O'Neil 合成"));
+    win->btnFilter->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("找到1条符合条件的记录。"));
+    ASSERT_EQ(win->lvUserInfo->topLevelItemCount(), 1);
+    EXPECT_EQ(win->lvUserInfo->topLevelItem(0)->text(1), QStringLiteral("2013ZX01002"));
+
+    // Export the list.
+    const QString target = folder.file(QStringLiteral("列表.xlsx"));
+    prompts.files = {target};
+    win->cmdToExcelCur->trigger();
+    EXPECT_GT(QFileInfo(target).size(), 0);
+
+    // Delete the project with its subtree.
+    win->lvUserInfo->setCurrentItem(win->lvUserInfo->topLevelItem(0));
+    prompts.yesNo = {true, true};
+    win->mnuDelProject->trigger();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("删除完毕！"));
+    EXPECT_EQ(Datam->cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("2013ZX01002001"), {}, gsTaskCode, QStringLiteral("M"))));
+    EXPECT_FALSE(folder.errorLog().contains(QStringLiteral("TfrmSetup")));
+
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     folder.stop();
     clearWorkWindowFactories();
 }
