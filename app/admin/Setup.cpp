@@ -72,11 +72,6 @@ void dumpCellToExcel(TCell* cell, const QString& sDestFileName, int iCurSheet)
 }
 // ---- end of seam ------------------------------------------------------------------------------
 
-class ListItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-};
-
 } // namespace
 
 TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
@@ -335,7 +330,7 @@ void TfrmSetup::FillProjList(vantrel::db::DataSet& ds, std::optional<int> iYear)
             ReportStateText(id, ds.asString(QStringLiteral("sDataStatusM")), ds.asFloat(QStringLiteral("fReportDateM"))),
             ReportStateText(id, ds.asString(QStringLiteral("sDataStatusP")), ds.asFloat(QStringLiteral("fReportDateP"))),
         };
-        new ListItem(lvUserInfo, texts);
+        new QTreeWidgetItem(lvUserInfo, texts);
         if (progress)
             progress->step();
     }
