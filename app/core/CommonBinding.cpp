@@ -289,7 +289,11 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
 
         // Writes one column value into its cell: coded values as their text, text fields as text,
         // numbers as numbers (a zero left blank where the dictionary asks for it).
+        // A cell that carries a template formula (a stored total) keeps its formula: the total is
+        // recomputed from the loaded entries rather than frozen at the stored value.
         auto fill = [&](const BoundCell& c, const vantrel::db::Field& value, int row) {
+            if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
+                return;
             if (c.coded())
                 Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, value.asInteger()));
             else if (isTextField(c.field))
@@ -543,6 +547,8 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
             if (b.coded()) {
                 Cell1->SetCellInput(col, row, sheet, ReadOnlySign);
                 Cell1->SetDroplistCell(col, row, sheet, codes.dropList(b.sheetName, b.field), 1);
+            } else if (Cell1->GetCellNumType(col, row, sheet) == 2) {
+                Cell1->SetCellInput(col, row, sheet, ReadOnlySign); // dates are typed as text and parsed
             } else if (b.field.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) && b.control != QStringLiteral("3")) {
                 Cell1->SetCellInput(col, row, sheet, Cell1->GetCellDigital(col, row, sheet) > 0 ? 2 : 3);
             } else {

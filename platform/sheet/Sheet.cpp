@@ -2,6 +2,7 @@
 
 #include "Formula.h"
 
+#include <QDate>
 #include <QLocale>
 #include <cmath>
 
@@ -235,6 +236,9 @@ void Sheet::rescanFormulas()
 
 QString formatNumber(double value, const CellFormat& format)
 {
+    if (format.numType == 2) // a day number; zero or less is no date
+        return value > 0 ? QDate(1899, 12, 30).addDays(qint64(std::floor(value))).toString(QStringLiteral("yyyy-MM-dd"))
+                         : QString();
     if (format.numType == 1 && format.decimals >= 0) {
         QString s = QString::number(value, 'f', format.decimals);
         if (s.startsWith(u'-') && s.toDouble() == 0)

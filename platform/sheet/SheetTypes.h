@@ -74,7 +74,7 @@ struct CellFormat {
     bool italic = false;
     bool underline = false;
     bool wrap = false;                // wrap text inside the cell (or merged area)
-    int numType = 0;                  // 0 general / text, 1 numeric
+    int numType = 0;                  // 0 general / text, 1 numeric, 2 date (a day number shown as yyyy-MM-dd)
     int decimals = -1;                // decimal places of a numeric cell; -1 general
     bool thousands = false;           // thousands separators for numeric cells
     int borders = 0;                  // BorderBits

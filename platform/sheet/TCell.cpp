@@ -1336,6 +1336,8 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()
         && !dropItems(cell->dropList).contains(text))
         return false;
+    if (cell->format.numType == 2 && !text.trimmed().isEmpty() && !Workbook::parseDate(text, &value))
+        return false;   // a date cell takes dates only
     if (m_editFinishHook && !m_editFinishHook(col, row, text))
         return false;
     if (m_undoEnabled)

@@ -2,6 +2,7 @@
 
 #include "Formula.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,25 @@ void Workbook::clear()
     m_modified = false;
 }
 
+bool Workbook::parseDate(const QString& text, double* dayNumber)
+{
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*(?:[-/.月]\\s*(\\d{1,2})\\s*日?|月)?$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = separated.match(t);
+    if (!m.hasMatch())
+        m = compact.match(t);
+    if (!m.hasMatch())
+        return false;
+    const int day = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), day);
+    if (!date.isValid())
+        return false;
+    *dayNumber = double(QDate(1899, 12, 30).daysTo(date));
+    return true;
+}
+
 bool Workbook::parseNumber(const QString& text, double* value)
 {
     QString t = text.trimmed();
@@ -137,6 +157,10 @@ bool Workbook::setCellText(int sheet, int col, int row, const QString& text)
     double v = 0;
     if (text.isEmpty()) {
         cell->clearValue();
+    } else if (cell->format.numType == 2 && parseDate(text, &v)) {
+        cell->kind = Cell::Kind::Number;
+        cell->number = v;
+        cell->text.clear();
     } else if (numeric && parseNumber(text, &v)) {
         cell->kind = Cell::Kind::Number;
         cell->number = v;

@@ -106,6 +106,10 @@ public:
     // Whether `text` reads as a number for a numeric cell (blanks around it, thousands
     // separators allowed).
     static bool parseNumber(const QString& text, double* value);
+    // Whether `text` reads as a date for a date cell ("2013-01-05", "2013/1/5", "2013.1.5",
+    // "20130105", "2013年1月5日", or a month "2013-01" meaning its first day); the value is the day
+    // number (days since 30 December 1899).
+    static bool parseDate(const QString& text, double* dayNumber);
 
 private:
     friend class CalcContext;

@@ -21,6 +21,8 @@ lxw_color_t rgb(ColorRef color)
 
 QString numberFormat(const CellFormat& f)
 {
+    if (f.numType == 2)
+        return QStringLiteral("yyyy-mm-dd");
     if (f.numType != 1 || f.decimals < 0)
         return QString();
     QString s = f.thousands ? QStringLiteral("#,##0") : QStringLiteral("0");

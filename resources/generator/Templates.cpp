@@ -51,7 +51,9 @@ CellFormat formatFor(const CellSpec& c) {
     if (c.align == "center") f.align = AlignCenter | AlignMiddle;
     else if (c.align == "right") f.align = AlignRight | AlignMiddle;
     else if (c.align == "left") f.align = AlignLeft | AlignMiddle;
-    if (c.numeric) {
+    if (c.date) {
+        f.numType = 2;   // typed as a date, stored as a day number
+    } else if (c.numeric) {
         f.numType = 1;
         f.decimals = c.decimals < 0 ? 2 : c.decimals;
         f.thousands = !c.date && f.decimals > 0;
@@ -61,7 +63,7 @@ CellFormat formatFor(const CellSpec& c) {
 
 int inputModeFor(const CellSpec& c) {
     if (!c.input) return InputLocked;
-    if (!c.numeric) return InputFree;
+    if (!c.numeric || c.date) return InputFree;
     return c.decimals > 0 ? InputNumeric : InputInteger;
 }
 

@@ -319,3 +319,20 @@ TEST_F(BindingTest, LoadErrorsAreLoggedAndShown)
     EXPECT_EQ(prompts.count(QStringLiteral("message")), 1);
     EXPECT_TRUE(frmProgress == nullptr || !frmProgress->isVisible());
 }
+
+TEST_F(BindingTest, AStoredTotalKeepsItsTemplateFormula)
+{
+    // A bound total carries its formula; loading must not freeze it at the stored value, so that
+    // it keeps following the entries and is stored as computed.
+    cell.SetCellFormula(3, 3, 0, QStringLiteral("=C7*2"));
+    cell.SetCellDouble(3, 7, 0, 5);
+    cell.CalculateAll();
+    loadSheet(cell, 0);
+    user(QStringLiteral("update tTstFix set F0101=1234.5"));
+    loadSheet(cell, 0);
+    EXPECT_EQ(cell.GetCellFormula(3, 3, 0), QStringLiteral("C7*2"));
+    cell.SetCellDouble(3, 7, 0, 21);
+    cell.CalculateAll();
+    ASSERT_TRUE(saveSheet(cell, 0));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F0101 from tTstFix")).toDouble(), 42.0);
+}

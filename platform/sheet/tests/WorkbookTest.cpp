@@ -142,3 +142,25 @@ TEST(Workbook, PaletteAddsMissingColours)
     const int added = book.findColorIndex(0x123456, true);
     EXPECT_EQ(added, int(book.palette().size()) - 1);
 }
+
+TEST(Workbook, DateCellsShowAndTakeDates)
+{
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("封面"), 2, 2);
+    sh.cellAt(1, 1)->format.numType = 2;
+    struct Case { const char* typed; double day; const char* shown; };
+    const Case cases[] = {
+        {"2013-01-05", 41279, "2013-01-05"}, {"2013/1/5", 41279, "2013-01-05"}, {"2013.1.5", 41279, "2013-01-05"},
+        {"20130105", 41279, "2013-01-05"},   {"2013年1月5日", 41279, "2013-01-05"}, {"2015-12", 42339, "2015-12-01"},
+    };
+    for (const auto& c : cases) {
+        book.setCellText(0, 1, 1, QString::fromUtf8(c.typed));
+        EXPECT_DOUBLE_EQ(book.cellNumber(0, 1, 1), c.day) << c.typed;
+        EXPECT_EQ(book.cellText(0, 1, 1), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    double d = 0;
+    EXPECT_FALSE(Workbook::parseDate(QStringLiteral("2013-02-30"), &d));
+    EXPECT_FALSE(Workbook::parseDate(QStringLiteral("soon"), &d));
+    book.setCellNumber(0, 1, 1, 0);
+    EXPECT_EQ(book.cellText(0, 1, 1), QString()); // no date yet
+}
