@@ -139,28 +139,10 @@ void TProjInfo::SetProjYear(int i_StartYear, int i_EndYear)
 
 // ---- codes ----
 
-QString TProjInfo::GetParentProjID(const QString& sId)
-{
-    switch (sId.size()) {
-    case 11: return sId.left(8);
-    case 14: return sId.left(11);
-    case 18: return sId.left(14);
-    case 22: return sId.left(18);
-    default: return {};
-    }
-}
+// The project record answers the same level questions as the service object.
+QString TProjInfo::GetParentProjID(const QString& sId) { return TCommon::GetParentProjID(sId); }
 
-QString TProjInfo::GetProjTypeByID(const QString& sID)
-{
-    switch (sID.size()) {
-    case 8: return QStringLiteral("专项");
-    case 11: return QStringLiteral("项目");
-    case 14: return QStringLiteral("课题");
-    case 18: return QStringLiteral("子课题");
-    case 22: return QStringLiteral("任务");
-    default: return {};
-    }
-}
+QString TProjInfo::GetProjTypeByID(const QString& sID) { return TCommon::GetProjTypeByID(sID); }
 
 int TProjInfo::GetChildProjIDLength(const QString& sID) { return GetChildProjIDLength(static_cast<int>(sID.size())); }
 
