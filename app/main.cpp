@@ -1,8 +1,11 @@
 #include "InputData.h"
+#include "Setup.h"
 #include "StartUp.h"
+#include "WorkWindows.h"
 
 int main(int argc, char** argv)
 {
     registerStatementWorkspaces();
+    registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
     return runProgram(argc, argv);
 }

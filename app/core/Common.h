@@ -153,6 +153,11 @@ public:
     static QString GetCRC32File(const QString& sFileName);
 
     // --- Report documents (CommonDocuments.cpp) ---
+    // The document folder of a module, "UserData/<workbook>/DOC/<module>/" (only the module code is used).
+    static QString GetTextFileDir(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
+    // The report document of a project and module: folder + module + "_" + ID + ".DOC" (one spelling everywhere).
+    static QString GetTextFileName(const QString& sProjID, const QString& sBookMark, const QString& sTaskCode,
+                                   const QString& sModuleCode);
 
     // --- Sheet export to Excel and local package helpers (CommonExport.cpp) ---
 
