@@ -8,6 +8,7 @@
 #include "Datam.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "ShellActions.h"
 #include "StartUp.h"
 #include "TCell.h"
 
@@ -58,6 +59,8 @@ public:
         vantrel::setPrompts(&prompts_);
         vantrel::setWaits(&prompts_);
         QDir().mkpath(dir_.filePath(QStringLiteral("InitData")));
+        // The main window shows the program folder's background picture at start-up.
+        vantrel::copyFolderTree(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR "/Image"), dir_.filePath(QStringLiteral("Image")));
         for (const QString& name : {gsDBFileName, gsLibDBFileName}) {
             vantrel::db::Connection cn;
             cn.create(dir_.filePath(QStringLiteral("InitData/")) + name);
