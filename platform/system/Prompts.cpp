@@ -11,7 +11,7 @@
 namespace vantrel {
 namespace {
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent() { return promptParent(); }
 
 // Chinese captions for the standard buttons.
 void setButtonCaption(QMessageBox& box, QMessageBox::StandardButton which, const QString& caption)
@@ -117,6 +117,15 @@ PromptService* gPrompts = &gDesktopPrompts;
 WaitService* gWaits = &gRealWaits;
 
 } // namespace
+
+QWidget* promptParent()
+{
+    // The modal window on top comes first: right after a message box closes no window may be active
+    // yet, and a box without a parent would open behind a dialog that stays on top.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 PromptService& prompts() { return *gPrompts; }
 void setPrompts(PromptService* service) { gPrompts = service ? service : &gDesktopPrompts; }
