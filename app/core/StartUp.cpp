@@ -45,11 +45,16 @@ void destroyApplicationObjects()
     Datam = nullptr;
 }
 
+void nameApplication()
+{
+    QApplication::setApplicationName(gsSystemTitle);
+    QApplication::setApplicationDisplayName(QString());
+}
+
 int runProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(gsSystemTitle);
-    QApplication::setApplicationDisplayName(gsSystemTitle);
+    nameApplication();
     // The main window hides itself while a work window is open, so closing a window must not end the
     // program: only closing the main window or cancelling the first login does.
     QApplication::setQuitOnLastWindowClosed(false);
