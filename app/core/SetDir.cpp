@@ -306,6 +306,9 @@ void TfrmSetDir::btnDelClick()
             recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnDelClick"), QStringLiteral("无法删除 ") + folder);
             return;
         }
+        // Nothing stays selected: the list would otherwise move the selection to the next workbook.
+        lvDirList->setCurrentItem(nullptr);
+        lvDirList->clearSelection();
         delete row;
         inform(QStringLiteral("删除工作簿成功！"));
     });

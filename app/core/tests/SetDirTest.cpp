@@ -242,3 +242,19 @@ TEST_F(SetDirFixture, EditRowFitsTheWindow)
     EXPECT_GE(dialog->width(), 642);
     EXPECT_GE(dialog->height(), 253);
 }
+
+// After a deletion no other workbook is selected, so a second click on 删除 cannot aim at the next row.
+TEST_F(SetDirFixture, DeletionLeavesNoOtherWorkbookSelected)
+{
+    select(QStringLiteral("alpha"));
+    prompts.yesNo = {true, true};
+    dialog->btnDelClick();
+    ASSERT_EQ(dialog->rowOf(QStringLiteral("alpha")), nullptr);
+    EXPECT_TRUE(dialog->lvDirList->selectedItems().isEmpty());
+    EXPECT_TRUE(dialog->edtName->text().isEmpty());
+    EXPECT_TRUE(dialog->cmbNewYearLX->isEnabled());
+    prompts.clear();
+    dialog->btnDelClick();
+    EXPECT_FALSE(dialog->btnDelDir->isEnabled());
+    EXPECT_TRUE(folders(folder).contains(QStringLiteral("Beta")));
+}
