@@ -316,3 +316,12 @@ TEST(ApplicationNames, NoDisplayNameAppendedToCaptions)
     EXPECT_EQ(QApplication::applicationName(), gsSystemTitle);
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
 }
+
+// Qt's own dialogs (the file dialog of 导出Excel) show Chinese texts.
+TEST(ApplicationNames, QtDialogsSpeakChinese)
+{
+    if (!installChineseQtTexts())
+        GTEST_SKIP() << "Qt's Chinese translation is not installed";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
