@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 TfrmSetProjInfo* frmSetProjInfo = nullptr;
 
 namespace {
@@ -168,6 +170,16 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab walks the form as it reads, from the programme down to the buttons.
+    QWidget* previous = cmbZX;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cmbType, edtYear, edtZXCode, edtXMCode, edtKTCode, edtZKTCode, edtRWCode, edtProjName, edtOldProjID, rbIsBase,
+             rbNotBase, cmbStartYear, cmbEndYear, cmbClassLevel, chkClassPeriodFlag, spinClassPeriodYear,
+             spinClassPeriodMonth, btnOK, btnCancel}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 
     connect(cmbType, &QComboBox::activated, this, &TfrmSetProjInfo::cmbTypeChange);
     connect(cmbZX, &QComboBox::activated, this, &TfrmSetProjInfo::cmbZXChange);

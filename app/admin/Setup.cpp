@@ -106,6 +106,9 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     tvUserinfo = new QTreeWidget(tsTree);
     tvUserinfo->setObjectName(QStringLiteral("tvUserinfo"));
     tvUserinfo->setHeaderHidden(true);
+    // Node texts are never cut off: the column is as wide as the widest node and the tree scrolls sideways.
+    tvUserinfo->header()->setStretchLastSection(false);
+    tvUserinfo->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvUserinfo->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* treeLayout = new QVBoxLayout(tsTree);
     treeLayout->setContentsMargins(3, 3, 3, 3);

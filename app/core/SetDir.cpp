@@ -64,8 +64,6 @@ TfrmSetDir::TfrmSetDir(QWidget* parent)
     setObjectName(QStringLiteral("frmSetDir"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("工作薄设置"));
-    setMinimumSize(642, 253);
-    resize(642, 320); // room for the five year workbooks and a few more
 
     auto* pages = new QTabWidget(this);
     auto* page = new QWidget(pages);
@@ -119,6 +117,9 @@ TfrmSetDir::TfrmSetDir(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages, 1);
     layout->addLayout(bottom);
+    // Never narrower than the edit row needs (the name edit, the year list and four buttons).
+    setMinimumSize(layout->minimumSize().expandedTo(QSize(642, 253)));
+    resize(minimumWidth(), 320); // room for the five year workbooks and a few more
 
     connect(lvDirList, &QTreeWidget::itemSelectionChanged, this, &TfrmSetDir::lvDirListSelectItem);
     connect(btnAddDir, &QPushButton::clicked, this, &TfrmSetDir::btnAddClick);
@@ -305,6 +306,9 @@ void TfrmSetDir::btnDelClick()
             recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnDelClick"), QStringLiteral("无法删除 ") + folder);
             return;
         }
+        // Nothing stays selected: the list would otherwise move the selection to the next workbook.
+        lvDirList->setCurrentItem(nullptr);
+        lvDirList->clearSelection();
         delete row;
         inform(QStringLiteral("删除工作簿成功！"));
     });

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 void createApplicationObjects(const QString& programFolder)
 {
@@ -45,11 +47,28 @@ void destroyApplicationObjects()
     Datam = nullptr;
 }
 
+void nameApplication()
+{
+    QApplication::setApplicationName(gsSystemTitle);
+    QApplication::setApplicationDisplayName(QString());
+}
+
+bool installChineseQtTexts()
+{
+    // Qt's own dialogs (file dialogs, spin box menus) speak the program's language.
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
+}
+
 int runProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(gsSystemTitle);
-    QApplication::setApplicationDisplayName(gsSystemTitle);
+    nameApplication();
+    installChineseQtTexts();
     // The main window hides itself while a work window is open, so closing a window must not end the
     // program: only closing the main window or cancelling the first login does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -9,5 +9,10 @@
 void createApplicationObjects(const QString& programFolder);
 // Frees them again (windows first, the data module last).
 void destroyApplicationObjects();
+// Names the application. No display name: the window system would append it to every caption that
+// does not end with it (the captions carry the year and the dialogs' own titles).
+void nameApplication();
+// Loads Qt's Chinese texts for its own dialogs; false when the translation is not installed.
+bool installChineseQtTexts();
 // The whole program: application object, objects of the run, message loop.
 int runProgram(int argc, char** argv);

@@ -5,19 +5,35 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QThread>
 
 namespace vantrel {
 namespace {
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent() { return promptParent(); }
 
 // Chinese captions for the standard buttons.
 void setButtonCaption(QMessageBox& box, QMessageBox::StandardButton which, const QString& caption)
 {
     if (QAbstractButton* button = box.button(which))
         button->setText(caption);
+}
+
+// A short message would make a box too narrow for its caption, which the title bar then cuts off:
+// the box is made at least as wide as the bold caption with the title bar's window icon and buttons.
+void fitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 QMessageBox::Icon iconOf(MessageKind kind)
@@ -36,6 +52,7 @@ public:
     void message(MessageKind kind, const QString& title, const QString& text) override
     {
         QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, activeParent());
+        fitCaption(box);
         box.exec();
     }
     bool askYesNo(const QString& title, const QString& text, MessageKind kind) override
@@ -43,6 +60,7 @@ public:
         QMessageBox box(iconOf(kind), title, text, QMessageBox::Yes | QMessageBox::No, activeParent());
         setButtonCaption(box, QMessageBox::Yes, QStringLiteral("是(&Y)"));
         setButtonCaption(box, QMessageBox::No, QStringLiteral("否(&N)"));
+        fitCaption(box);
         return box.exec() == QMessageBox::Yes;
     }
     Answer askYesNoCancel(const QString& title, const QString& text) override
@@ -52,6 +70,7 @@ public:
         setButtonCaption(box, QMessageBox::Yes, QStringLiteral("是(&Y)"));
         setButtonCaption(box, QMessageBox::No, QStringLiteral("否(&N)"));
         setButtonCaption(box, QMessageBox::Cancel, QStringLiteral("取消"));
+        fitCaption(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -63,6 +82,7 @@ public:
         QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, activeParent());
         setButtonCaption(box, QMessageBox::Ok, QStringLiteral("确定"));
         setButtonCaption(box, QMessageBox::Cancel, QStringLiteral("取消"));
+        fitCaption(box);
         return box.exec() == QMessageBox::Ok;
     }
     QString saveFileName(const FileDialogRequest& r) override
@@ -117,6 +137,15 @@ PromptService* gPrompts = &gDesktopPrompts;
 WaitService* gWaits = &gRealWaits;
 
 } // namespace
+
+QWidget* promptParent()
+{
+    // The modal window on top comes first: right after a message box closes no window may be active
+    // yet, and a box without a parent would open behind a dialog that stays on top.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 PromptService& prompts() { return *gPrompts; }
 void setPrompts(PromptService* service) { gPrompts = service ? service : &gDesktopPrompts; }

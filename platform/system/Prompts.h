@@ -57,6 +57,8 @@ public:
 };
 
 PromptService& prompts();
+// The window a message box or file dialog of the desktop implementation belongs to.
+QWidget* promptParent();
 void setPrompts(PromptService* service); // nullptr restores the desktop implementation
 WaitService& waits();
 void setWaits(WaitService* service);     // nullptr restores the real implementation

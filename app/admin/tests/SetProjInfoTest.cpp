@@ -323,3 +323,21 @@ TEST_F(Editor, ModifyingAsksForEachChangeAndSavesOnlyAfterAllYes)
     EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tProjInfo where sProjID='2013ZX01001002' and iBaseFlag=0")), 1);
     EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tProjYear")), 0);
 }
+
+// Tab walks the form from top to bottom: programme, level, the ID parts, then the name.
+TEST_F(Editor, TabFollowsTheFormFromTopToBottom)
+{
+    open(1);
+    choose(dlg->cmbZX, QStringLiteral("[01] 重大专项一"));
+    choose(dlg->cmbType, QStringLiteral("项目"));
+    const auto nextFrom = [](QWidget* w) {
+        QWidget* next = w->nextInFocusChain();
+        while (next != w && (!next->isEnabled() || !next->isVisible() || next->focusPolicy() == Qt::NoFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    EXPECT_EQ(nextFrom(dlg->cmbZX), dlg->cmbType);
+    EXPECT_EQ(nextFrom(dlg->cmbType), dlg->edtYear);
+    EXPECT_EQ(nextFrom(dlg->edtXMCode), dlg->edtProjName); // topic codes are disabled for a project
+    EXPECT_EQ(nextFrom(dlg->edtProjName), dlg->edtOldProjID);
+}

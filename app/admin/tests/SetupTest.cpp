@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -531,4 +532,22 @@ TEST(ShippedWorkbook, ANewUserKeepsTheProjectsOfAYearWorkbook)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     folder.stop();
     clearWorkWindowFactories();
+}
+
+// Deep project nodes keep their whole text: the tree scrolls sideways instead of cutting the text off.
+TEST_F(AdminWindow, TreeShowsWholeNodeTextsAndScrollsSideways)
+{
+    wb->addProject(P, QStringLiteral("专项"));
+    wb->addProject(X1, QStringLiteral("项目一"));
+    wb->addProject(T1, QStringLiteral("一个名称相当长的课题，用来检查树的横向滚动"));
+    openWindow();
+    win->tvUserinfo->expandAll();
+    QApplication::processEvents();
+    const QTreeWidgetItem* topic = node(T1);
+    ASSERT_NE(topic, nullptr);
+    const int needed = win->tvUserinfo->fontMetrics().horizontalAdvance(topic->text(0));
+    EXPECT_GE(win->tvUserinfo->header()->sectionSize(0), needed);
+    if (win->tvUserinfo->header()->sectionSize(0) > win->tvUserinfo->viewport()->width()) {
+        EXPECT_GT(win->tvUserinfo->horizontalScrollBar()->maximum(), 0);
+    }
 }

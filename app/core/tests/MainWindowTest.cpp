@@ -8,6 +8,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 #include "ShellActions.h"
+#include "StartUp.h"
 #include "TestProgramFolder.h"
 #include "WorkbookFixture.h"
 #include "WorkWindows.h"
@@ -305,4 +306,22 @@ TEST_F(MainFixture, HelpAboutAndComponentRegistration)
     frmMain->btnHelp->trigger();
     EXPECT_EQ(shell.opened.size(), 2);
     EXPECT_EQ(prompts.count(QStringLiteral("message")), 2);
+}
+
+// The captions are the windows' own: the application has no display name that the window system
+// would append to them ("… [2013]   — title").
+TEST(ApplicationNames, NoDisplayNameAppendedToCaptions)
+{
+    nameApplication();
+    EXPECT_EQ(QApplication::applicationName(), gsSystemTitle);
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+}
+
+// Qt's own dialogs (the file dialog of 导出Excel) show Chinese texts.
+TEST(ApplicationNames, QtDialogsSpeakChinese)
+{
+    if (!installChineseQtTexts())
+        GTEST_SKIP() << "Qt's Chinese translation is not installed";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }

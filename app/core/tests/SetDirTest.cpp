@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -227,4 +228,33 @@ TEST_F(SetDirFixture, TheLoginsSettingsButtonShowsItModallyAndListsTheWorkbooksA
     EXPECT_EQ(prompts.count(QStringLiteral("execDialog")), 1);
     EXPECT_TRUE(prompts.texts().contains(QStringLiteral("新增工作簿成功！")));
     EXPECT_GE(frmLogin->cmbWorkbook->findText(QStringLiteral("zeta")), 0);
+}
+
+// The edit row fits the window: the name edit keeps its width and no label lies over a control.
+TEST_F(SetDirFixture, EditRowFitsTheWindow)
+{
+    QCoreApplication::processEvents();
+    const auto* lbl2 = dialog->findChild<QLabel*>(QStringLiteral("lbl2"));
+    ASSERT_NE(lbl2, nullptr);
+    EXPECT_GE(dialog->edtName->width(), dialog->edtName->minimumWidth());
+    EXPECT_FALSE(dialog->edtName->geometry().intersects(lbl2->geometry()));
+    EXPECT_FALSE(lbl2->geometry().intersects(dialog->cmbNewYearLX->geometry()));
+    EXPECT_GE(dialog->width(), 642);
+    EXPECT_GE(dialog->height(), 253);
+}
+
+// After a deletion no other workbook is selected, so a second click on 删除 cannot aim at the next row.
+TEST_F(SetDirFixture, DeletionLeavesNoOtherWorkbookSelected)
+{
+    select(QStringLiteral("alpha"));
+    prompts.yesNo = {true, true};
+    dialog->btnDelClick();
+    ASSERT_EQ(dialog->rowOf(QStringLiteral("alpha")), nullptr);
+    EXPECT_TRUE(dialog->lvDirList->selectedItems().isEmpty());
+    EXPECT_TRUE(dialog->edtName->text().isEmpty());
+    EXPECT_TRUE(dialog->cmbNewYearLX->isEnabled());
+    prompts.clear();
+    dialog->btnDelClick();
+    EXPECT_FALSE(dialog->btnDelDir->isEnabled());
+    EXPECT_TRUE(folders(folder).contains(QStringLiteral("Beta")));
 }
