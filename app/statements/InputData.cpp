@@ -83,6 +83,8 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("frmInputData") + traits_.moduleCode);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The workspace fills the screen, as the statements need the room.
+    setWindowState(Qt::WindowMaximized);
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);
     setFont(f);
@@ -445,6 +447,8 @@ void TfrmInputData::UnitTreeDblClick()
                     addYearCopies(Cell1->workbook(), years);
             }
         }
+        // The year copies were made on the workbook itself: the sheet tabs follow them here.
+        Cell1->RefreshSheetLabels();
         years_ = years;
         Initialize(sLoadFileName);
         vantrel::waits().processEvents();

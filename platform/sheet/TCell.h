@@ -62,6 +62,8 @@ public:
     // Makes sheet `dest` a full copy of sheet `source` (it keeps its own label).
     void CopySheet(int dest, int source);
     void ShowSheetLabel(bool show, int sheet = -1);
+    // Brings the sheet tabs up to date after the workbook was changed through workbook().
+    void RefreshSheetLabels() { syncTabs(); }
     void ShowTopLabel(bool show, int sheet = -1);
     void ShowSideLabel(bool show, int sheet = -1);
     void ShowGridLine(bool show, int sheet = -1);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -67,6 +68,7 @@ protected:
 
 TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
 {
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(window->cmdEdit->isEnabled());
     ASSERT_NE(node(kProject), nullptr);
     EXPECT_EQ(node(kProject)->childCount(), 2);
@@ -76,6 +78,13 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
     const QStringList l = labels();
     ASSERT_GE(l.size(), 3);
     EXPECT_EQ(l.mid(l.size() - 2), (QStringList{QStringLiteral("表5-2011"), QStringLiteral("表5-2013")}));
+    // The tabs under the grid show the same sheets right after the open.
+    const auto* tabs = window->Cell1->findChild<QTabBar*>(QStringLiteral("sheetLabels"));
+    ASSERT_NE(tabs, nullptr);
+    QStringList tabTexts;
+    for (int i = 0; i < tabs->count(); ++i)
+        tabTexts << tabs->tabText(i);
+    EXPECT_EQ(tabTexts, l);
     EXPECT_EQ(window->sheetCountDescribed(), l.size());
     EXPECT_EQ(window->sheetLabelDescribed(l.size() - 1), QStringLiteral("表5"));
     EXPECT_EQ(window->windowTitle(), gsSystemTitle + QStringLiteral("（收支执行情况）  当前所选：项目  [2013ZX01001] 测试项目"));
