@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,4 +252,17 @@ TEST_F(TCellTest, ExcelDialogAddsTheExtensionOrWritesNothing)
     scripted.files.push_back(dir.filePath(QStringLiteral("表")));
     EXPECT_EQ(cell.ExportExcelDlg(), 1);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("表.xlsx"))));
+}
+
+TEST_F(TCellTest, AnotherSheetIsShownFromItsTopLeft)
+{
+    cell.SetRows(200, 0);
+    cell.SetCols(60, 0);
+    cell.verticalScrollBar()->setValue(150);
+    cell.horizontalScrollBar()->setValue(40);
+    cell.SetCurSheet(1);
+    EXPECT_EQ(cell.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(cell.horizontalScrollBar()->value(), 0);
+    cell.SetCurSheet(0);
+    EXPECT_EQ(cell.verticalScrollBar()->value(), 0);
 }
