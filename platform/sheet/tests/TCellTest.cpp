@@ -1,10 +1,12 @@
 #include "CllFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
+#include "SheetRenderer.h"
 #include "TCell.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -265,4 +267,16 @@ TEST_F(TCellTest, AnotherSheetIsShownFromItsTopLeft)
     EXPECT_EQ(cell.horizontalScrollBar()->value(), 0);
     cell.SetCurSheet(0);
     EXPECT_EQ(cell.verticalScrollBar()->value(), 0);
+}
+
+TEST(SheetRendering, ANumberTooWideForItsCellShowsHashes)
+{
+    const QFont font = SheetRenderer::cellFont(CellFormat{});
+    const QString amount = QStringLiteral("99,999,999,999,999.00");
+    const double wide = QFontMetricsF(font).horizontalAdvance(amount);
+    EXPECT_EQ(fittedNumberText(amount, font, wide + 1), amount);
+    const QString cut = fittedNumberText(amount, font, wide / 2);
+    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_EQ(cut, QString(cut.size(), QLatin1Char('#')));
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut), wide / 2);
 }
