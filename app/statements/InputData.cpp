@@ -270,6 +270,9 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
         pageDown->setCurrentWidget(tsHelp);
     });
     connect(cmdFilter, &QPushButton::clicked, this, &TfrmInputData::cmdFilterClick);
+    // 过滤 is the tab's default button: Enter in any of its edits filters.
+    for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
+        connect(e, &QLineEdit::returnPressed, this, &TfrmInputData::cmdFilterClick);
     connect(lvResults, &QTreeWidget::itemDoubleClicked, this, [this] { lvResultsDblClick(); });
     connect(lvResults->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         sortDirection_ = column == sortColumn_ ? -sortDirection_ : 1;

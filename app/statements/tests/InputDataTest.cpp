@@ -250,6 +250,17 @@ TEST_F(InputDataTest, FilterListsMatchingProjects)
     EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
 }
 
+TEST_F(InputDataTest, EnterInAFilterEditFilters)
+{
+    window->edtManager->setText(QStringLiteral("无此人"));
+    QTest::keyClick(window->edtManager, Qt::Key_Return);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("没有找到符合条件的记录！"));
+    window->edtManager->clear();
+    window->edtProjID->setText(QStringLiteral("ZX01002"));
+    QTest::keyClick(window->edtProjID, Qt::Key_Enter);
+    EXPECT_EQ(window->lblCount->text(), QStringLiteral("1条记录"));
+}
+
 TEST_F(InputDataTest, AFailedFirstLoadLoadsAgainWithoutDoublingTheRows)
 {
     for (int i = 1; i <= 3; ++i)
