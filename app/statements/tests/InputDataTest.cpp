@@ -385,6 +385,12 @@ TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
     window->Cell1->SetCurSheet(sheet);
     ASSERT_NE(frmDropBin, nullptr);
     EXPECT_TRUE(frmDropBin->isVisible());
+    // The gaps of the three steps show the faces of the row buttons.
+    QStringList faces;
+    for (const QLabel* l : frmDropBin->findChildren<QLabel*>())
+        if (l->frameShape() == QFrame::Panel)
+            faces << l->text();
+    EXPECT_EQ(faces, (QStringList{window->cmdBatchAddRow->text(), window->cmdInsertRow->text(), window->cmdRemoveRow->text()}));
     frmDropBin->chkBox1->setChecked(true);
     frmDropBin->Button1Click();
     EXPECT_FALSE(frmDropBin->isVisible());
