@@ -210,6 +210,9 @@ TEST_F(InputDataTest, SavingYearlyDataMarksTheYearDetailChanged)
     EXPECT_EQ(window->iYear, 2011);
     EXPECT_EQ(window->sProjName, QStringLiteral("测试项目"));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" （2011年支出）")));
+    // The year's 表5 names its project in the header.
+    EXPECT_EQ(window->Cell1->GetCellString(3, 4, 0), kProject);
+    EXPECT_EQ(window->Cell1->GetCellString(3, 5, 0), QStringLiteral("测试项目"));
     window->cmdEditClick();
     window->cmdSaveClick();
     EXPECT_EQ(status(kProject, QStringLiteral("N")).mid(8, 1), QStringLiteral("1"));
