@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -83,8 +84,6 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("frmInputData") + traits_.moduleCode);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The workspace fills the screen, as the statements need the room.
-    setWindowState(Qt::WindowMaximized);
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);
     setFont(f);
@@ -1043,6 +1042,17 @@ void TfrmInputData::cmdRemoveRowClick()
 // Closing, tree, panes and filter
 
 void TfrmInputData::cmdExitClick() { close(); }
+
+// The workspace fills the screen, as the statements need the room. The request goes out once the
+// window is mapped: a window manager may ignore a maximised state set before.
+void TfrmInputData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!maximisedOnce_) {
+        maximisedOnce_ = true;
+        QTimer::singleShot(0, this, [this] { showMaximized(); });
+    }
+}
 
 void TfrmInputData::closeEvent(QCloseEvent* event)
 {

@@ -68,6 +68,8 @@ protected:
 
 TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
 {
+    window->show();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(window->cmdEdit->isEnabled());
     ASSERT_NE(node(kProject), nullptr);
