@@ -1188,10 +1188,17 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 void TCell::keyPressEvent(QKeyEvent* event)
 {
     // Keys that reach the control while its editor is open belong to the editor.
+    // A key the editor ignores comes back up here: it ends here rather than going round again.
     if (isEditing()) {
+        if (m_forwardingKey) {
+            event->ignore();
+            return;
+        }
         QWidget* editor = m_combo && m_combo->isVisible() ? static_cast<QWidget*>(m_combo) : m_editor;
+        m_forwardingKey = true;
         if (!eventFilter(editor, event))
             QApplication::sendEvent(editor, event);
+        m_forwardingKey = false;
         return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;

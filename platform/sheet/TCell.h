@@ -253,6 +253,7 @@ private:
     int m_editCol = 0, m_editRow = 0;
     bool m_committing = false;
     bool m_syncingTabs = false;
+    bool m_forwardingKey = false;
 };
 
 } // namespace vantrel::sheet

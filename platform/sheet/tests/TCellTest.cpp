@@ -280,3 +280,18 @@ TEST(SheetRendering, ANumberTooWideForItsCellShowsHashes)
     EXPECT_EQ(cut, QString(cut.size(), QLatin1Char('#')));
     EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut), wide / 2);
 }
+
+TEST_F(TCellTest, KeysTheEditorLeavesAloneDoNotComeBackToTheControl)
+{
+    // A key the open editor ignores (a lone Shift, as before a capital letter) goes up to the
+    // control again; it must end there, not be handed to the editor once more.
+    cell.MoveToCell(3, 5);
+    QTest::keyClicks(&cell, QStringLiteral("12"));
+    ASSERT_TRUE(cell.isEditing());
+    QTest::keyClick(&cell, Qt::Key_Shift);
+    QTest::keyClick(&cell, Qt::Key_F5);
+    EXPECT_TRUE(cell.isEditing());
+    QTest::keyClicks(&cell, QStringLiteral("3"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), 123);
+}
