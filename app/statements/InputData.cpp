@@ -377,12 +377,25 @@ void TfrmInputData::UnitTreeDblClick()
         return;
     if (editing() && Cell1->IsModified()) {
         const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
-        if (answer == vantrel::Answer::Cancel)
+        // The project that stays open is selected in the tree again.
+        const auto keepOpen = [this] {
+            for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
+                if ((*it)->data(0, TCommon::StringDataRole).toString() == sProjID &&
+                    (*it)->data(0, TCommon::StringData2Role).toString().trimmed().toInt() == iYear) {
+                    UnitTree->setCurrentItem(*it);
+                    return;
+                }
+        };
+        if (answer == vantrel::Answer::Cancel) {
+            keepOpen();
             return;
+        }
         if (answer == vantrel::Answer::Yes) {
             cmdSaveClick();
-            if (editing())
+            if (editing()) {
+                keepOpen();
                 return; // the save failed: the entries stay open rather than being dropped
+            }
         }
     }
     for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,

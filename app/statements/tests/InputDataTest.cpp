@@ -323,6 +323,8 @@ TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("数据已经被修改，是否需要保存？"));
     EXPECT_EQ(window->sProjID, kProject);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    // The tree points at the project that stays open again.
+    EXPECT_EQ(window->UnitTree->currentItem(), node(kProject));
 
     // Yes with a store that fails: the entries stay open instead of being dropped.
     services.failStoreOf = 0;
@@ -330,6 +332,7 @@ TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
     open(QStringLiteral("2013ZX01002"));
     EXPECT_EQ(window->sProjID, kProject);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(window->UnitTree->currentItem(), node(kProject));
 
     services.failStoreOf = -1;
     prompts.yesNoCancel = {vantrel::Answer::Yes};
