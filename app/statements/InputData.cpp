@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1096,7 +1097,11 @@ void TfrmInputData::cmdHideUnitClick()
     const bool hide = cmdHideUnit->property("tag").toInt() == 0;
     panelLeft->setVisible(!hide);
     cmdHideUnit->setText(hide ? QStringLiteral("显示") : QStringLiteral("隐藏"));
-    cmdHideUnit->setIcon(QIcon(programPath(hide ? QStringLiteral("image/icon1.bmp") : QStringLiteral("image/icon2.bmp"))));
+    // The picture goes beside the caption, and only when the program folder has it: a missing
+    // picture would otherwise leave an empty button.
+    const QString picture = programPath(hide ? QStringLiteral("image/icon1.bmp") : QStringLiteral("image/icon2.bmp"));
+    cmdHideUnit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cmdHideUnit->setIcon(QFile::exists(picture) ? QIcon(picture) : QIcon());
     cmdHideUnit->setProperty("tag", hide ? 1 : 0);
 }
 

@@ -472,3 +472,16 @@ TEST_F(InputDataTest, FirstShowOrderAndTheCover)
     EXPECT_EQ(p->Cell1->GetCellString(4, 3, attached), QStringLiteral("2013ZX01003"));
     delete p;
 }
+
+TEST_F(InputDataTest, HideAndShowTheTreeKeepTheButtonReadable)
+{
+    window->show();
+    window->cmdHideUnitClick();
+    EXPECT_FALSE(window->panelLeft->isVisible());
+    EXPECT_EQ(window->cmdHideUnit->text(), QStringLiteral("显示"));
+    // The caption shows: an icon-only button with a missing picture would be blank.
+    EXPECT_TRUE(window->cmdHideUnit->toolButtonStyle() != Qt::ToolButtonIconOnly || window->cmdHideUnit->icon().isNull());
+    window->cmdHideUnitClick();
+    EXPECT_TRUE(window->panelLeft->isVisible());
+    EXPECT_EQ(window->cmdHideUnit->text(), QStringLiteral("隐藏"));
+}
