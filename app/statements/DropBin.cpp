@@ -19,13 +19,35 @@ TfrmDropBin::TfrmDropBin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
     setStyleSheet(QStringLiteral("QDialog { background: #c0c0c0; }"));
     auto* group = new QGroupBox(this);
     auto* lines = new QVBoxLayout(group);
-    for (const QString& text : {QStringLiteral("该表页为可变报表"), QStringLiteral(" 1、单击      追加表行按钮可新追加空行；"),
-                                QStringLiteral(" 2、单击      插入表行按钮可插入新行；"), QStringLiteral(" 3、单击      删除表行按钮可删除所选行。")}) {
+    auto boldLabel = [group](const QString& text) {
         auto* l = new QLabel(text, group);
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
-        lines->addWidget(l);
+        return l;
+    };
+    lines->addWidget(boldLabel(QStringLiteral("该表页为可变报表")));
+    // Each gap of the numbered lines shows the face of the tool bar button it names.
+    const struct {
+        const char* face;
+        QString before;
+        QString after;
+    } steps[] = {{"追加表行", QStringLiteral(" 1、单击"), QStringLiteral("追加表行按钮可新追加空行；")},
+                 {"＋", QStringLiteral(" 2、单击"), QStringLiteral("插入表行按钮可插入新行；")},
+                 {"－", QStringLiteral(" 3、单击"), QStringLiteral("删除表行按钮可删除所选行。")}};
+    for (const auto& step : steps) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(boldLabel(step.before));
+        auto* face = new QLabel(QString::fromUtf8(step.face), group);
+        face->setFrameShape(QFrame::Panel);
+        face->setFrameShadow(QFrame::Raised);
+        face->setAlignment(Qt::AlignCenter);
+        face->setMinimumWidth(22);
+        row->addWidget(face);
+        row->addWidget(boldLabel(step.after));
+        row->addStretch();
+        lines->addLayout(row);
     }
     chkBox1 = new QCheckBox(QStringLiteral("下次不再显示"), this);
     chkBox1->setObjectName(QStringLiteral("chkBox1"));

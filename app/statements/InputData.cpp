@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -268,6 +270,9 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
         pageDown->setCurrentWidget(tsHelp);
     });
     connect(cmdFilter, &QPushButton::clicked, this, &TfrmInputData::cmdFilterClick);
+    // 过滤 is the tab's default button: Enter in any of its edits filters.
+    for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
+        connect(e, &QLineEdit::returnPressed, this, &TfrmInputData::cmdFilterClick);
     connect(lvResults, &QTreeWidget::itemDoubleClicked, this, [this] { lvResultsDblClick(); });
     connect(lvResults->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         sortDirection_ = column == sortColumn_ ? -sortDirection_ : 1;
@@ -373,12 +378,25 @@ void TfrmInputData::UnitTreeDblClick()
         return;
     if (editing() && Cell1->IsModified()) {
         const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
-        if (answer == vantrel::Answer::Cancel)
+        // The project that stays open is selected in the tree again.
+        const auto keepOpen = [this] {
+            for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
+                if ((*it)->data(0, TCommon::StringDataRole).toString() == sProjID &&
+                    (*it)->data(0, TCommon::StringData2Role).toString().trimmed().toInt() == iYear) {
+                    UnitTree->setCurrentItem(*it);
+                    return;
+                }
+        };
+        if (answer == vantrel::Answer::Cancel) {
+            keepOpen();
             return;
+        }
         if (answer == vantrel::Answer::Yes) {
             cmdSaveClick();
-            if (editing())
+            if (editing()) {
+                keepOpen();
                 return; // the save failed: the entries stay open rather than being dropped
+            }
         }
     }
     for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,
@@ -445,6 +463,8 @@ void TfrmInputData::UnitTreeDblClick()
                     addYearCopies(Cell1->workbook(), years);
             }
         }
+        // The year copies were made on the workbook itself: the sheet tabs follow them here.
+        Cell1->RefreshSheetLabels();
         years_ = years;
         Initialize(sLoadFileName);
         vantrel::waits().processEvents();
@@ -1037,6 +1057,17 @@ void TfrmInputData::cmdRemoveRowClick()
 
 void TfrmInputData::cmdExitClick() { close(); }
 
+// The workspace fills the screen, as the statements need the room. The request goes out once the
+// window is mapped: a window manager may ignore a maximised state set before.
+void TfrmInputData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!maximisedOnce_) {
+        maximisedOnce_ = true;
+        QTimer::singleShot(0, this, [this] { showMaximized(); });
+    }
+}
+
 void TfrmInputData::closeEvent(QCloseEvent* event)
 {
     if (isBusy()) {
@@ -1066,7 +1097,11 @@ void TfrmInputData::cmdHideUnitClick()
     const bool hide = cmdHideUnit->property("tag").toInt() == 0;
     panelLeft->setVisible(!hide);
     cmdHideUnit->setText(hide ? QStringLiteral("显示") : QStringLiteral("隐藏"));
-    cmdHideUnit->setIcon(QIcon(programPath(hide ? QStringLiteral("image/icon1.bmp") : QStringLiteral("image/icon2.bmp"))));
+    // The picture goes beside the caption, and only when the program folder has it: a missing
+    // picture would otherwise leave an empty button.
+    const QString picture = programPath(hide ? QStringLiteral("image/icon1.bmp") : QStringLiteral("image/icon2.bmp"));
+    cmdHideUnit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cmdHideUnit->setIcon(QFile::exists(picture) ? QIcon(picture) : QIcon());
     cmdHideUnit->setProperty("tag", hide ? 1 : 0);
 }
 

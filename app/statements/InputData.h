@@ -101,9 +101,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Busy;
+    bool maximisedOnce_ = false;
     void FormCreate();
     void showPlaceholder();
     void Initialize(const QString& sFileName);

@@ -214,7 +214,9 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
         p.setClipRect(it.rect, Qt::IntersectClip);
         p.setFont(cellFont(cell.format));
         p.setPen(color);
-        p.drawText(inner, textFlags(cell), text);
+        const QString shown =
+            cell.kind == Cell::Kind::Number ? fittedNumberText(text, p.font(), inner.width()) : text;
+        p.drawText(inner, textFlags(cell), shown);
         p.restore();
     }
 
@@ -223,6 +225,16 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
     for (const Item& it : items)
         drawBorders(p, it.rect, it.cell->format.borders);
     p.restore();
+}
+
+QString fittedNumberText(const QString& text, const QFont& font, double width)
+{
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const double hash = fm.horizontalAdvance(QLatin1Char('#'));
+    const int n = hash > 0 ? std::max(1, int(width / hash)) : 1;
+    return QString(n, QLatin1Char('#'));
 }
 
 int bestRowHeight(const Workbook& book, int sheetIndex, int row)

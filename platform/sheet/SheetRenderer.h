@@ -47,6 +47,10 @@ private:
 // included) shows whole; at least the sheet's default row height.
 int bestRowHeight(const Workbook& book, int sheet, int row);
 
+// The text a number shows in a cell of the given inner width: the number itself when it fits,
+// else a row of "#", so that a cut-off amount is never read as a smaller one.
+QString fittedNumberText(const QString& text, const QFont& font, double width);
+
 constexpr int kCellPadding = 3;
 constexpr double kDefaultFontPoints = 9;
 

@@ -238,12 +238,18 @@ void TCell::updateScrollBars()
     const Sheet* sh = sheetPtr(-1);
     const int rows = sh ? sh->rows() : 0;
     const int cols = sh ? sh->cols() : 0;
+    // A new range may clamp the old position and scroll on its own (another sheet shown): the
+    // wanted first row and column are taken before and set after.
+    const int firstRow = m_firstRow;
+    const int firstCol = m_firstCol;
     verticalScrollBar()->setRange(0, std::max(0, rows - 1));
     verticalScrollBar()->setPageStep(10);
     horizontalScrollBar()->setRange(0, std::max(0, cols - 1));
     horizontalScrollBar()->setPageStep(3);
-    verticalScrollBar()->setValue(m_firstRow - 1);
-    horizontalScrollBar()->setValue(m_firstCol - 1);
+    verticalScrollBar()->setValue(firstRow - 1);
+    horizontalScrollBar()->setValue(firstCol - 1);
+    m_firstRow = verticalScrollBar()->value() + 1;
+    m_firstCol = horizontalScrollBar()->value() + 1;
 }
 
 void TCell::scrollContentsBy(int, int)
@@ -1182,10 +1188,17 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 void TCell::keyPressEvent(QKeyEvent* event)
 {
     // Keys that reach the control while its editor is open belong to the editor.
+    // A key the editor ignores comes back up here: it ends here rather than going round again.
     if (isEditing()) {
+        if (m_forwardingKey) {
+            event->ignore();
+            return;
+        }
         QWidget* editor = m_combo && m_combo->isVisible() ? static_cast<QWidget*>(m_combo) : m_editor;
+        m_forwardingKey = true;
         if (!eventFilter(editor, event))
             QApplication::sendEvent(editor, event);
+        m_forwardingKey = false;
         return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -62,6 +62,8 @@ public:
     // Makes sheet `dest` a full copy of sheet `source` (it keeps its own label).
     void CopySheet(int dest, int source);
     void ShowSheetLabel(bool show, int sheet = -1);
+    // Brings the sheet tabs up to date after the workbook was changed through workbook().
+    void RefreshSheetLabels() { syncTabs(); }
     void ShowTopLabel(bool show, int sheet = -1);
     void ShowSideLabel(bool show, int sheet = -1);
     void ShowGridLine(bool show, int sheet = -1);
@@ -251,6 +253,7 @@ private:
     int m_editCol = 0, m_editRow = 0;
     bool m_committing = false;
     bool m_syncingTabs = false;
+    bool m_forwardingKey = false;
 };
 
 } // namespace vantrel::sheet

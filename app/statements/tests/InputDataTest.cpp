@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -67,6 +68,9 @@ protected:
 
 TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
 {
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(window->cmdEdit->isEnabled());
     ASSERT_NE(node(kProject), nullptr);
     EXPECT_EQ(node(kProject)->childCount(), 2);
@@ -76,6 +80,13 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
     const QStringList l = labels();
     ASSERT_GE(l.size(), 3);
     EXPECT_EQ(l.mid(l.size() - 2), (QStringList{QStringLiteral("表5-2011"), QStringLiteral("表5-2013")}));
+    // The tabs under the grid show the same sheets right after the open.
+    const auto* tabs = window->Cell1->findChild<QTabBar*>(QStringLiteral("sheetLabels"));
+    ASSERT_NE(tabs, nullptr);
+    QStringList tabTexts;
+    for (int i = 0; i < tabs->count(); ++i)
+        tabTexts << tabs->tabText(i);
+    EXPECT_EQ(tabTexts, l);
     EXPECT_EQ(window->sheetCountDescribed(), l.size());
     EXPECT_EQ(window->sheetLabelDescribed(l.size() - 1), QStringLiteral("表5"));
     EXPECT_EQ(window->windowTitle(), gsSystemTitle + QStringLiteral("（收支执行情况）  当前所选：项目  [2013ZX01001] 测试项目"));
@@ -201,6 +212,9 @@ TEST_F(InputDataTest, SavingYearlyDataMarksTheYearDetailChanged)
     EXPECT_EQ(window->iYear, 2011);
     EXPECT_EQ(window->sProjName, QStringLiteral("测试项目"));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" （2011年支出）")));
+    // The year's 表5 names its project in the header.
+    EXPECT_EQ(window->Cell1->GetCellString(3, 4, 0), kProject);
+    EXPECT_EQ(window->Cell1->GetCellString(3, 5, 0), QStringLiteral("测试项目"));
     window->cmdEditClick();
     window->cmdSaveClick();
     EXPECT_EQ(status(kProject, QStringLiteral("N")).mid(8, 1), QStringLiteral("1"));
@@ -239,6 +253,17 @@ TEST_F(InputDataTest, FilterListsMatchingProjects)
     window->lvResults->setCurrentItem(window->lvResults->topLevelItem(0));
     window->lvResultsDblClick();
     EXPECT_EQ(window->sProjID, QStringLiteral("2013ZX01002"));
+}
+
+TEST_F(InputDataTest, EnterInAFilterEditFilters)
+{
+    window->edtManager->setText(QStringLiteral("无此人"));
+    QTest::keyClick(window->edtManager, Qt::Key_Return);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("没有找到符合条件的记录！"));
+    window->edtManager->clear();
+    window->edtProjID->setText(QStringLiteral("ZX01002"));
+    QTest::keyClick(window->edtProjID, Qt::Key_Enter);
+    EXPECT_EQ(window->lblCount->text(), QStringLiteral("1条记录"));
 }
 
 TEST_F(InputDataTest, AFailedFirstLoadLoadsAgainWithoutDoublingTheRows)
@@ -298,6 +323,8 @@ TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("数据已经被修改，是否需要保存？"));
     EXPECT_EQ(window->sProjID, kProject);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    // The tree points at the project that stays open again.
+    EXPECT_EQ(window->UnitTree->currentItem(), node(kProject));
 
     // Yes with a store that fails: the entries stay open instead of being dropped.
     services.failStoreOf = 0;
@@ -305,6 +332,7 @@ TEST_F(InputDataTest, OpeningAnotherNodeAsksToSaveAndCancelKeepsTheProject)
     open(QStringLiteral("2013ZX01002"));
     EXPECT_EQ(window->sProjID, kProject);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(window->UnitTree->currentItem(), node(kProject));
 
     services.failStoreOf = -1;
     prompts.yesNoCancel = {vantrel::Answer::Yes};
@@ -365,6 +393,12 @@ TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
     window->Cell1->SetCurSheet(sheet);
     ASSERT_NE(frmDropBin, nullptr);
     EXPECT_TRUE(frmDropBin->isVisible());
+    // The gaps of the three steps show the faces of the row buttons.
+    QStringList faces;
+    for (const QLabel* l : frmDropBin->findChildren<QLabel*>())
+        if (l->frameShape() == QFrame::Panel)
+            faces << l->text();
+    EXPECT_EQ(faces, (QStringList{window->cmdBatchAddRow->text(), window->cmdInsertRow->text(), window->cmdRemoveRow->text()}));
     frmDropBin->chkBox1->setChecked(true);
     frmDropBin->Button1Click();
     EXPECT_FALSE(frmDropBin->isVisible());
@@ -437,4 +471,17 @@ TEST_F(InputDataTest, FirstShowOrderAndTheCover)
     EXPECT_EQ(headerAtLoad, QString());
     EXPECT_EQ(p->Cell1->GetCellString(4, 3, attached), QStringLiteral("2013ZX01003"));
     delete p;
+}
+
+TEST_F(InputDataTest, HideAndShowTheTreeKeepTheButtonReadable)
+{
+    window->show();
+    window->cmdHideUnitClick();
+    EXPECT_FALSE(window->panelLeft->isVisible());
+    EXPECT_EQ(window->cmdHideUnit->text(), QStringLiteral("显示"));
+    // The caption shows: an icon-only button with a missing picture would be blank.
+    EXPECT_TRUE(window->cmdHideUnit->toolButtonStyle() != Qt::ToolButtonIconOnly || window->cmdHideUnit->icon().isNull());
+    window->cmdHideUnitClick();
+    EXPECT_TRUE(window->panelLeft->isVisible());
+    EXPECT_EQ(window->cmdHideUnit->text(), QStringLiteral("隐藏"));
 }

@@ -1,12 +1,15 @@
 #include "CllFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
+#include "SheetRenderer.h"
 #include "TCell.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,4 +254,44 @@ TEST_F(TCellTest, ExcelDialogAddsTheExtensionOrWritesNothing)
     scripted.files.push_back(dir.filePath(QStringLiteral("表")));
     EXPECT_EQ(cell.ExportExcelDlg(), 1);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("表.xlsx"))));
+}
+
+TEST_F(TCellTest, AnotherSheetIsShownFromItsTopLeft)
+{
+    cell.SetRows(200, 0);
+    cell.SetCols(60, 0);
+    cell.verticalScrollBar()->setValue(150);
+    cell.horizontalScrollBar()->setValue(40);
+    cell.SetCurSheet(1);
+    EXPECT_EQ(cell.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(cell.horizontalScrollBar()->value(), 0);
+    cell.SetCurSheet(0);
+    EXPECT_EQ(cell.verticalScrollBar()->value(), 0);
+}
+
+TEST(SheetRendering, ANumberTooWideForItsCellShowsHashes)
+{
+    const QFont font = SheetRenderer::cellFont(CellFormat{});
+    const QString amount = QStringLiteral("99,999,999,999,999.00");
+    const double wide = QFontMetricsF(font).horizontalAdvance(amount);
+    EXPECT_EQ(fittedNumberText(amount, font, wide + 1), amount);
+    const QString cut = fittedNumberText(amount, font, wide / 2);
+    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_EQ(cut, QString(cut.size(), QLatin1Char('#')));
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut), wide / 2);
+}
+
+TEST_F(TCellTest, KeysTheEditorLeavesAloneDoNotComeBackToTheControl)
+{
+    // A key the open editor ignores (a lone Shift, as before a capital letter) goes up to the
+    // control again; it must end there, not be handed to the editor once more.
+    cell.MoveToCell(3, 5);
+    QTest::keyClicks(&cell, QStringLiteral("12"));
+    ASSERT_TRUE(cell.isEditing());
+    QTest::keyClick(&cell, Qt::Key_Shift);
+    QTest::keyClick(&cell, Qt::Key_F5);
+    EXPECT_TRUE(cell.isEditing());
+    QTest::keyClicks(&cell, QStringLiteral("3"));
+    QTest::keyClick(&cell, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), 123);
 }
