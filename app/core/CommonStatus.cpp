@@ -14,6 +14,8 @@ namespace {
 
 const QString kCaller = QStringLiteral("COMMON");
 const QString kEmptyStatus = QStringLiteral("0000000000");
+const QString kInsertEmptyRow = QStringLiteral(
+    "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) values (?, ?, ?, ?, ?)");
 const QString kRowCondition =
     QStringLiteral(" where sProjID=? and iYearLX=? and sTaskCode=? and sModuleCode=?");
 
@@ -53,9 +55,7 @@ void TCommon::GetDataStatusValue(const QString& sProjID, const QString& sTaskCod
         ExecSQLQuery(ds, QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition,
                      rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
-            ExecSQLCommand(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
-                                          "values (?, ?, ?, ?, ?)"),
-                           rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
         } else {
             sStatusChar = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")), iIndex).mid(iIndex - 1, 1);
         }
@@ -78,9 +78,7 @@ void TCommon::SetDataStatusValue(const QString& sProjID, const QString& sTaskCod
         const QString select = QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition;
         ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
-            ExecSQLCommand(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
-                                          "values (?, ?, ?, ?, ?)"),
-                           rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
             ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
         }
         // A short string (written by other means) is padded first, so the other positions keep
@@ -113,9 +111,7 @@ void TCommon::GetDataStatusBatch(const QString& sProjID, const QString& sTaskCod
         ExecSQLQuery(ds, QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition,
                      rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
-            ExecSQLCommand(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
-                                          "values (?, ?, ?, ?, ?)"),
-                           rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
             sStatusString = kEmptyStatus;
         } else {
             sStatusString = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")));
