@@ -253,13 +253,19 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const QString text = displayText(cell);
         if (text.isEmpty())
             continue;
-        double width = 0;
-        for (int k = area.col1; k <= area.col2; ++k)
-            width += sh.colWidth(k);
         const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
-        const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
-                                              textFlags(cell), text);
-        double height = needed.height() + 4;
+        double height = 0;
+        if (!cell.format.wrap && !text.contains(u'\n')) {
+            // One line: its height depends on the font only, so a short sample stands for the text.
+            height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), textFlags(cell), QStringLiteral("汉")).height() + 4;
+        } else {
+            double width = 0;
+            for (int k = area.col1; k <= area.col2; ++k)
+                width += sh.colWidth(k);
+            const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
+                                                  textFlags(cell), text);
+            height = needed.height() + 4;
+        }
         // A merged area shares the height with its other rows.
         for (int r = area.row1; r <= area.row2; ++r)
             if (r != row && !sh.isRowHidden(r))
