@@ -270,6 +270,22 @@ struct TemplateParser {
         s.rows = std::max(s.rows, row);
     }
 
+    // A locked total cell carrying a template formula (the `formula` and `colformula` directives).
+    void addTotalFormula(SheetSpec& s, int col, int row, const std::string& formula, const Line& line) {
+        auto& c = s.cell(col, row);
+        c.formula = formula;
+        c.numeric = true;
+        c.decimals = line.keyInt("dec", 2);
+        c.style = "total";
+        extend(s, col, row);
+    }
+
+    static std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+        for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
+            text.replace(p, from.size(), to);
+        return text;
+    }
+
     void bind(const Line& line, SheetSpec& s, int col, int row, const std::string& table, const std::string& field,
               const std::string& format, int save) {
         Binding b;
@@ -492,30 +508,14 @@ struct TemplateParser {
             auto rows = numberList(line.key("rows"), line);
             for (int rr : rows) {
                 int row = row0 + rr - rows.front();
-                std::string f = line.word(2, "expression");
-                size_t p = 0;
-                while ((p = f.find("{r}", p)) != std::string::npos) f.replace(p, 3, std::to_string(row));
-                auto& c = s.cell(col, row);
-                c.formula = f;
-                c.numeric = true;
-                c.decimals = line.keyInt("dec", 2);
-                c.style = "total";
-                extend(s, col, row);
+                addTotalFormula(s, col, row, replaceAll(line.word(2, "expression"), "{r}", std::to_string(row)), line);
             }
         } else if (d == "colformula") {
             // colformula ROW cols=LIST "expr": the expression with {c} replaced by the column letter
             auto& s = current(line);
             int row = line.integer(1, "row");
             for (int col : numberList(line.key("cols"), line)) {
-                std::string f = line.word(2, "expression");
-                size_t p = 0;
-                while ((p = f.find("{c}", p)) != std::string::npos) f.replace(p, 3, columnName(col));
-                auto& c = s.cell(col, row);
-                c.formula = f;
-                c.numeric = true;
-                c.decimals = line.keyInt("dec", 2);
-                c.style = "total";
-                extend(s, col, row);
+                addTotalFormula(s, col, row, replaceAll(line.word(2, "expression"), "{c}", columnName(col)), line);
             }
         } else if (d == "hcaptions") {
             // hcaptions COL ROW "first|second|..." : one caption per column to the right
