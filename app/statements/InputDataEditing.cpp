@@ -9,6 +9,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "DropBin.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "StatementRules.h"
@@ -152,7 +153,7 @@ void TfrmInputData::afterSaveCommands()
         b->setEnabled(false);
     if (traits_.touchesCompareAndGetData) {
         compareVerify->setEnabled(true);
-        btnGetData->setEnabled(sProjID.size() > 7);
+        btnGetData->setEnabled(isProgrammeOrBelow(sProjID));
     }
     Cell1->setEnabled(true);
     ToolBar1->setEnabled(true);
