@@ -32,7 +32,7 @@ void TfrmInputData::cmdEditClick()
         Cell1->setEnabled(false);
         iCurSheet = Cell1->GetCurSheet();
         const bool described = iCurSheet < MaxPage;
-        if (described && iRowCount[iCurSheet] != 0) {
+        if (described && sheetSetups_[iCurSheet].iRowCount != 0) {
             for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
                 b->setEnabled(true);
             TipShowHere();
@@ -46,7 +46,7 @@ void TfrmInputData::cmdEditClick()
             btnGetData->setEnabled(false);
         }
         statementServices().SetCellReadOnly(0, sProjType, Cell1);
-        const QString label = described ? sSheetName[iCurSheet] : Cell1->GetSheetLabel(iCurSheet);
+        const QString label = described ? sheetSetups_[iCurSheet].sSheetName : Cell1->GetSheetLabel(iCurSheet);
         if (label == QStringLiteral("表1")) {
             fundingModeLock(iCurSheet, true);
             unitSubKindList(iCurSheet, false);
@@ -100,9 +100,10 @@ void TfrmInputData::cmdSaveClick()
                 for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
                     if (iLoaded[s] != 1)
                         continue;
-                    const int rows = iRowCount[s] != 0 ? Cell1->GetRows(s) - 1 - iRowCount[s] : 0;
+                    const int rowCount = sheetSetups_[s].iRowCount;
+                    const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
                     stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
-                    if (stored && !traits_.fundingTable.isEmpty() && sSheetName[s] == QStringLiteral("表2") &&
+                    if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
                         sProjType == QStringLiteral("E"))
                         saveFundingTotals(s);
                 }
@@ -170,15 +171,12 @@ void TfrmInputData::cmdInsertRowClick()
     Cell1->SaveEdit();
     runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral("Select * from tSheetSetupCell Where sFileName=? and iSheetIndex=?"
-                                                 " and (iStartRow<>0 or iEndRow<>0)"),
-                             {sLoadFileName, sheet});
-        if (lib.recordCount() == 0)
+        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing())
             return;
-        const int fmt = lib.asInteger(QStringLiteral("iStartRow"));
-        const int n = Cell1->GetRows(sheet) - 1 - lib.asInteger(QStringLiteral("iRowCount"));
-        const int start = insertRowStart(fmt, n, lib.asInteger(QStringLiteral("iEndRow")), Cell1->GetCurrentRow());
+        const int fmt = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
+        const int start = insertRowStart(fmt, n, setup->iEndRow, Cell1->GetCurrentRow());
         if (start >= 0)
             statementServices().AppendRowEx(start, 1, fmt, n, Cell1);
         Cell1->ReDraw();
@@ -200,8 +198,8 @@ void TfrmInputData::cmdBatchAddRowClick()
         frmAppendRow = new TfrmAppendRow(this);
     frmAppendRow->Cell1 = Cell1;
     frmAppendRow->cUserType = sProjType.trimmed();
-    frmAppendRow->iBeginRow = iStartRow[sheet];
-    frmAppendRow->iRowCount = iRowCount[sheet];
+    frmAppendRow->iBeginRow = sheetSetups_[sheet].iStartRow;
+    frmAppendRow->iRowCount = sheetSetups_[sheet].iRowCount;
     frmAppendRow->Show();
 }
 
@@ -215,16 +213,13 @@ void TfrmInputData::cmdRemoveRowClick()
     }
     runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral("Select * from tSheetSetupCell Where sFileName=? and iSheetIndex=?"
-                                                 " and (iStartRow<>0 or iEndRow<>0)"),
-                             {sLoadFileName, sheet});
-        if (lib.recordCount() == 0) {
+        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing()) {
             vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，固定表不能删除表行！"));
             return;
         }
-        const int b = lib.asInteger(QStringLiteral("iStartRow"));
-        const int n = Cell1->GetRows(sheet) - 1 - lib.asInteger(QStringLiteral("iRowCount"));
+        const int b = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         Cell1->GetSelectRange(c1, r1, c2, r2);
         if (r2 >= b + 1 && r1 <= b + n)

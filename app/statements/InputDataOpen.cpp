@@ -163,43 +163,17 @@ void TfrmInputData::UnitTreeDblClick()
 void TfrmInputData::Initialize(const QString& sFileName)
 {
     runHandler(QStringLiteral("Initialize"), [&] {
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral(" Select * from tSheetSetupCell where sFileName=? order by iSheetIndex"), {sFileName});
-        const int libCount = lib.recordCount();
-        int count = libCount;
-        const bool perYear = traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty();
-        if (perYear)
-            count += static_cast<int>(years_.size()) - 1;
-        MaxPage = count;
-        for (auto* v : {&sSheetName, &sActiveTableName, &sFullChineseName, &sDateTypeCode})
-            v->fill(QString(), count);
-        for (auto* v : {&iTop, &iLeft, &iBottom, &iRight, &iOriental, &iTitleStartRow, &iTitleEndRow, &iStartRow, &iEndRow,
-                        &iRowCount, &iLoaded, &iAppended})
-            v->fill(0, count);
-        auto copyRow = [&](int i) {
-            sSheetName[i] = lib.asString(QStringLiteral("sSheetName"));
-            sActiveTableName[i] = lib.asString(QStringLiteral("sActiveTableName"));
-            sFullChineseName[i] = lib.asString(QStringLiteral("sFullChineseName"));
-            sDateTypeCode[i] = lib.asString(QStringLiteral("sDateTypeCode"));
-            iTop[i] = lib.asInteger(QStringLiteral("iTop"));
-            iLeft[i] = lib.asInteger(QStringLiteral("iLeft"));
-            iBottom[i] = lib.asInteger(QStringLiteral("iBottom"));
-            iRight[i] = lib.asInteger(QStringLiteral("iRight"));
-            iTitleStartRow[i] = lib.asInteger(QStringLiteral("iTitleStartRow"));
-            iTitleEndRow[i] = lib.asInteger(QStringLiteral("iTitleEndRow"));
-            iStartRow[i] = lib.asInteger(QStringLiteral("iStartRow"));
-            iRowCount[i] = lib.asInteger(QStringLiteral("iRowCount"));
-            iOriental[i] = lib.asInteger(QStringLiteral("iOriental"));
-            iLoaded[i] = 0;
-        };
-        int i = 0;
-        for (lib.first(); !lib.eof() && i < count; lib.next(), ++i)
-            copyRow(i);
-        if (perYear && libCount > 0) {
-            lib.last();
-            for (int k = libCount; k < count; ++k)
-                copyRow(k);
+        QList<SheetSetup> setups = readSheetSetups(sFileName);
+        // The year copies of the last sheet share its set-up row.
+        if (traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty()) {
+            const SheetSetup last = setups.isEmpty() ? SheetSetup() : setups.last();
+            for (qsizetype k = 1; k < years_.size(); ++k)
+                setups << last;
         }
+        sheetSetups_ = setups;
+        MaxPage = static_cast<int>(sheetSetups_.size());
+        iLoaded.fill(0, MaxPage);
+        iAppended.fill(0, MaxPage);
     });
 }
 

@@ -48,28 +48,29 @@ void TfrmInputData::Cell1SheetChanged(int, int newsheet)
 
 void TfrmInputData::firstShow(int n)
 {
-    const QString label = sSheetName[n];
-    Cell1->PrintSetOrient(iOriental[n]);
-    Cell1->PrintSetMargin(iTop[n] * 10, iLeft[n] * 10, iBottom[n] * 10, iRight[n] * 10);
-    Cell1->PrintSetTopTitle(iTitleStartRow[n], iTitleEndRow[n]);
+    const SheetSetup& setup = sheetSetups_[n];
+    const QString label = setup.sSheetName;
+    Cell1->PrintSetOrient(setup.iOriental);
+    Cell1->PrintSetMargin(setup.iTop * 10, setup.iLeft * 10, setup.iBottom * 10, setup.iRight * 10);
+    Cell1->PrintSetTopTitle(setup.iTitleStartRow, setup.iTitleEndRow);
     auto values = [&] {
         auto& services = statementServices();
-        if (iRowCount[n] == 0) {
+        if (setup.iRowCount == 0) {
             services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);
             return;
         }
         // Rows appended by an earlier attempt that failed go first, so they are not appended twice.
         if (iAppended[n] > 0) {
-            Cell1->workbook().deleteRows(n, iStartRow[n] + 1, iAppended[n]);
+            Cell1->workbook().deleteRows(n, setup.iStartRow + 1, iAppended[n]);
             iAppended[n] = 0;
         }
         DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, QStringLiteral("Select * from ") + sActiveTableName[n] + QStringLiteral(" Where sProjID=? And iYear=?"),
+        Common->ExecSQLQuery(ds, QStringLiteral("Select * from ") + setup.sActiveTableName + QStringLiteral(" Where sProjID=? And iYear=?"),
                              {sProjID, iYear});
         const int m = ds.recordCount();
         ds.close();
         vantrel::waits().processEvents();
-        services.AppendRowEx(iStartRow[n], m, iStartRow[n], 0, Cell1);
+        services.AppendRowEx(setup.iStartRow, m, setup.iStartRow, 0, Cell1);
         iAppended[n] = m;
         services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), m, n, Cell1);
     };
@@ -197,7 +198,7 @@ void TfrmInputData::fundingTotalsOpen(int n)
 
 void TfrmInputData::everyShow(int n)
 {
-    const QString label = n < MaxPage ? sSheetName[n] : Cell1->GetSheetLabel(n);
+    const QString label = n < MaxPage ? sheetSetups_[n].sSheetName : Cell1->GetSheetLabel(n);
     Cell1->DiscardUndo();
     if (label.left(2) == QStringLiteral("表5") && sProjType != QStringLiteral("F")) {
         lsbHelp->clear();
@@ -208,7 +209,7 @@ void TfrmInputData::everyShow(int n)
     comboZoom->setCurrentText(QString::number(Cell1->GetZoom(n)) + QLatin1Char('%'));
     hideDropBin();
     if (editing()) {
-        if (n < MaxPage && iRowCount[n] != 0) {
+        if (n < MaxPage && sheetSetups_[n].iRowCount != 0) {
             for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
                 b->setEnabled(true);
             TipShowHere();
