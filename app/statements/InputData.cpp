@@ -8,7 +8,6 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "DropBin.h"
 #include "ErrorLog.h"
 #include "PicInfo.h"
@@ -43,7 +42,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 
 TfrmInputDataN* frmInputDataN = nullptr;
@@ -452,10 +450,9 @@ void TfrmInputData::cmdFilterClick()
         return;
     lvResults->clear();
     runHandler(QStringLiteral("cmdFilterClick"), [&] {
-        const BoundSql q = filterQuery(giYearLX, edtProjID->text(), edtProjName->text(), edtUnitName->text(), edtManager->text());
-        DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, q.sql, q.params);
-        const int n = ds.recordCount();
+        const QList<QStringList> rows = statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                           edtUnitName->text(), edtManager->text());
+        const int n = static_cast<int>(rows.size());
         if (n == 0) {
             vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
             lblCount->setText(QStringLiteral("0条记录"));
@@ -464,8 +461,8 @@ void TfrmInputData::cmdFilterClick()
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
                                    QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
         lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
-        for (ds.first(); !ds.eof(); ds.next())
-            new QTreeWidgetItem(lvResults, {ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});
+        for (const QStringList& row : rows)
+            new QTreeWidgetItem(lvResults, row);
     });
 }
 
