@@ -1,6 +1,8 @@
 // The statement workspace's main road on module N: open a type E project whose floating sheets
 // hold 500 rows (表7) and 500 rows (表8), show every sheet once, and save it. Runs on a copy of the
-// generated program folder.
+// generated program folder. The counters give the goal of the open, the statements prepared per
+// open, and the peak memory of the process before the first open (the objects of the run, as at
+// the login window) and with the project open.
 //
 //   bench_statements --benchmark_min_time=10x
 
@@ -18,6 +20,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -97,6 +102,18 @@ private:
 };
 
 Fixture* fixture = nullptr;
+double peakAtStartMiB = 0;
+
+// The process's peak resident memory so far (VmHWM).
+double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 void BM_OpenAndShowEverySheet(benchmark::State& state)
 {
@@ -106,6 +123,9 @@ void BM_OpenAndShowEverySheet(benchmark::State& state)
         delete w;
         state.ResumeTiming();
     }
+    state.counters["goal_ms"] = 50;
+    state.counters["peak_at_start_MiB"] = peakAtStartMiB;
+    state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_OpenAndShowEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -138,6 +158,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Fixture f;
     fixture = &f;
+    peakAtStartMiB = peakMiB();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
