@@ -117,6 +117,8 @@ double peakMiB()
 
 void BM_OpenAndShowEverySheet(benchmark::State& state)
 {
+    const auto prepared = [] { return Datam->cn.preparedCount() + Datam->cnLib.preparedCount(); };
+    const quint64 preparedBefore = prepared();
     for (auto _ : state) {
         TfrmInputDataN* w = fixture->openAndShowAll();
         state.PauseTiming();
@@ -124,10 +126,12 @@ void BM_OpenAndShowEverySheet(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["goal_ms"] = 50;
+    state.counters["prepared_per_open"] =
+        static_cast<double>(prepared() - preparedBefore) / static_cast<double>(state.iterations());
     state.counters["peak_at_start_MiB"] = peakAtStartMiB;
     state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_OpenAndShowEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndShowEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_Save(benchmark::State& state)
 {
