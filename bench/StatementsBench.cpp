@@ -8,6 +8,7 @@
 
 #include "Datam.h"
 #include "InputData.h"
+#include "Login.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "ShellActions.h"
@@ -66,6 +67,7 @@ public:
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
+        frmLogin->close(); // past the login, as when a project is opened
         auto& cn = Datam->cn;
         cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '基准项目', 2013, 1)"), {kID});
         for (int y : {2011, 2012, 2013})
