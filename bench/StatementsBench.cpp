@@ -1,11 +1,14 @@
 // The statement workspace's main road on module N: open a type E project whose floating sheets
 // hold 500 rows (表7) and 500 rows (表8), show every sheet once, and save it. Runs on a copy of the
-// generated program folder.
+// generated program folder. The counters give the goal of the open, the statements prepared per
+// open, and the peak memory of the process before the first open (the objects of the run, as at
+// the login window) and with the project open.
 //
 //   bench_statements --benchmark_min_time=10x
 
 #include "Datam.h"
 #include "InputData.h"
+#include "Login.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "ShellActions.h"
@@ -18,6 +21,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -61,6 +67,7 @@ public:
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
+        frmLogin->close(); // past the login, as when a project is opened
         auto& cn = Datam->cn;
         cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '基准项目', 2013, 1)"), {kID});
         for (int y : {2011, 2012, 2013})
@@ -97,17 +104,36 @@ private:
 };
 
 Fixture* fixture = nullptr;
+double peakAtStartMiB = 0;
+
+// The process's peak resident memory so far (VmHWM).
+double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 void BM_OpenAndShowEverySheet(benchmark::State& state)
 {
+    const auto prepared = [] { return Datam->cn.preparedCount() + Datam->cnLib.preparedCount(); };
+    const quint64 preparedBefore = prepared();
     for (auto _ : state) {
         TfrmInputDataN* w = fixture->openAndShowAll();
         state.PauseTiming();
         delete w;
         state.ResumeTiming();
     }
+    state.counters["goal_ms"] = 50;
+    state.counters["prepared_per_open"] =
+        static_cast<double>(prepared() - preparedBefore) / static_cast<double>(state.iterations());
+    state.counters["peak_at_start_MiB"] = peakAtStartMiB;
+    state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_OpenAndShowEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndShowEverySheet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_Save(benchmark::State& state)
 {
@@ -138,6 +164,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Fixture f;
     fixture = &f;
+    peakAtStartMiB = peakMiB();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -64,23 +64,37 @@ struct BoundCell {
     int fixedRow(int addedRows) const { return title == 1 ? row : row + addedRows; }
 };
 
-// The dictionary rows of a query; `bindingOnly` leaves out the unbound ones (sFormat "1").
+// The dictionary rows of a query; `bindingOnly` leaves out the unbound ones (sFormat "1"). The
+// columns are found once per query, not once per row.
 std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
 {
     std::vector<BoundCell> cells;
     cells.reserve(static_cast<size_t>(ds.recordCount()));
+    if (ds.eof())
+        return cells;
+    const auto column = [&ds](const QString& name) {
+        const int i = ds.fieldIndex(name);
+        if (i < 0)
+            throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(name));
+        return i;
+    };
+    const int sheetName = column(QStringLiteral("sSheetName")), field = column(QStringLiteral("sFieldName"));
+    const int row = column(QStringLiteral("iRow")), col = column(QStringLiteral("iCol"));
+    const int format = column(QStringLiteral("sFormat")), control = column(QStringLiteral("sControl"));
+    const int title = ds.fieldIndex(QStringLiteral("iTitle")), changeStr = ds.fieldIndex(QStringLiteral("iChangeStr"));
     for (ds.first(); !ds.eof(); ds.next()) {
         BoundCell c;
-        c.sheetName = ds.asString(QStringLiteral("sSheetName"));
-        c.field = identifier(ds.asString(QStringLiteral("sFieldName")).trimmed());
-        c.row = ds.asInteger(QStringLiteral("iRow"));
-        c.col = ds.asInteger(QStringLiteral("iCol"));
-        c.title = ds.hasField(QStringLiteral("iTitle")) ? ds.asInteger(QStringLiteral("iTitle")) : 0;
-        c.format = ds.asString(QStringLiteral("sFormat")).trimmed();
-        c.control = ds.asString(QStringLiteral("sControl")).trimmed();
-        c.changeStr = ds.hasField(QStringLiteral("iChangeStr")) ? ds.asInteger(QStringLiteral("iChangeStr")) : 0;
-        if (!bindingOnly || c.format != QStringLiteral("1"))
-            cells.push_back(std::move(c));
+        c.field = identifier(ds.field(field).asString().trimmed());
+        c.format = ds.field(format).asString().trimmed();
+        if (bindingOnly && c.format == QStringLiteral("1"))
+            continue;
+        c.sheetName = ds.field(sheetName).asString();
+        c.row = ds.field(row).asInteger();
+        c.col = ds.field(col).asInteger();
+        c.title = title >= 0 ? ds.field(title).asInteger() : 0;
+        c.control = ds.field(control).asString().trimmed();
+        c.changeStr = changeStr >= 0 ? ds.field(changeStr).asInteger() : 0;
+        cells.push_back(std::move(c));
     }
     return cells;
 }
@@ -89,14 +103,13 @@ std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
 // value.
 std::vector<int> columnIndexes(const DataSet& ds, const std::vector<BoundCell>& cells)
 {
-    const QStringList names = ds.fieldNames();
+    QHash<QString, int> byName;
+    for (int i = ds.fieldCount() - 1; i >= 0; --i) // the first of equal names wins
+        byName.insert(ds.fieldName(i).toCaseFolded(), i);
     std::vector<int> indexes;
     indexes.reserve(cells.size());
     for (const BoundCell& c : cells) {
-        int index = -1;
-        for (int i = 0; i < names.size() && index < 0; ++i)
-            if (names[i].compare(c.field, Qt::CaseInsensitive) == 0)
-                index = i;
+        const int index = byName.value(c.field.toCaseFolded(), -1);
         if (index < 0)
             throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(c.field));
         indexes.push_back(index);
@@ -449,7 +462,8 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
                                {sProjID, iYear});
                 // Every row of the area, empty ones too, numbered 1 .. iRowCount; several rows per
-                // statement.
+                // statement. The full chunks share one statement text, so one prepared insert
+                // serves them all; only a shorter last chunk has a text (and a statement) of its own.
                 QString columns = QStringLiteral("sProjID, iYear, iRowID");
                 for (const BoundCell& c : cells)
                     columns += QStringLiteral(", ") + c.field;
@@ -457,9 +471,16 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 const QString placeholders =
                     QLatin1Char('(') + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
                 const int rowsPerStatement = qMax(1, kMaxParams / perRow);
+                const auto insertOf = [&](int rows) {
+                    return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns + QStringLiteral(") values ") +
+                           (placeholders + QStringLiteral(", ")).repeated(rows - 1) + placeholders;
+                };
+                const int fullRows = qMin(rowsPerStatement, iRowCount);
+                const QString fullChunk = insertOf(qMax(1, fullRows));
+                QVariantList params;
                 for (int first = 1; first <= iRowCount; first += rowsPerStatement) {
                     const int last = qMin(iRowCount, first + rowsPerStatement - 1);
-                    QVariantList params;
+                    params.clear();
                     params.reserve((last - first + 1) * perRow);
                     for (int i = first; i <= last; ++i) {
                         params << sProjID << iYear << i;
@@ -468,15 +489,13 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                             params << value(c, c.row + i);
                         }
                     }
-                    const QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns +
-                                        QStringLiteral(") values ") +
-                                        (placeholders + QStringLiteral(", ")).repeated(last - first) + placeholders;
+                    const int rows = last - first + 1;
                     try {
-                        ExecSQLCommand(sql, params);
+                        ExecSQLCommand(rows == fullRows ? fullChunk : insertOf(rows), params);
                     } catch (const vantrel::db::DbError& e) {
                         // Name the field of the first row that fails on its own.
                         QString bad;
-                        for (int i = 0; i <= last - first && bad.isEmpty(); ++i) {
+                        for (int i = 0; i < rows && bad.isEmpty(); ++i) {
                             const QVariantList row = params.mid(i * perRow, perRow);
                             bad = failingField(table,
                                                {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")},

@@ -34,9 +34,13 @@ QString TCommon::GetWorkBookYear(const QString& sWorkBook)
         connection.open(path);
         vantrel::db::DataSet rs(&connection);
         rs.open(QStringLiteral("Select * from tWorkBookYear"));
-        if (rs.eof() || rs.field(QStringLiteral("iYearLX")).isNull())
-            return {};
-        return QString::number(rs.asInteger(QStringLiteral("iYearLX")));
+        const QString year = rs.eof() || rs.field(QStringLiteral("iYearLX")).isNull()
+                                 ? QString()
+                                 : QString::number(rs.asInteger(QStringLiteral("iYearLX")));
+        // Reading the year has read the workbook's whole schema: the login's next look at this
+        // workbook, and the data module's connection when it is chosen, take this connection over.
+        connection.keepForReuse();
+        return year;
     } catch (...) {
         reportYearError(QStringLiteral("TCommon.GetWorkBookYear"));
         return {};

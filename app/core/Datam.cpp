@@ -41,7 +41,8 @@ void TDatam::DataModuleCreate(const QString& programFolder)
     try {
         if (!cn.connected()) {
             cn.setConnectionString(connectionStringFor(programPath(QStringLiteral("InitData/")) + gsDBFileName));
-            cn.setConnected(true);
+            // The template is rarely used before a workbook is chosen: its schema is read on first use.
+            cn.setConnected(true, vantrel::db::Connection::OpenCheck::Header);
         }
         if (!cnLib.connected()) {
             cnLib.setConnectionString(connectionStringFor(programPath(QStringLiteral("InitData/")) + gsLibDBFileName));

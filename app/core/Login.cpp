@@ -287,6 +287,8 @@ void TfrmLogin::FormClose()
         frmMain->setEnabled(true);
         frmMain->FormActivate();
     });
+    // A workbook read for its year and not chosen need not stay open.
+    vantrel::db::Connection::dropKeptConnection();
     if (frmLogin == this)
         frmLogin = nullptr; // the next use creates a new window; this one is deleted later
 }

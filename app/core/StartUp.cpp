@@ -8,6 +8,7 @@
 #include "Progress.h"
 #include "PublicVar.h"
 #include "SetDir.h"
+#include "ShownProbe.h"
 #include "WorkWindows.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int runProgram(int argc, char** argv)
     frmMain->showMaximized();
     frmLogin->show();
     frmLogin->raise();
+    vantrel::exitWhenShownIfAsked(frmLogin);
     const int rc = app.exec();
     destroyApplicationObjects();
     return rc;

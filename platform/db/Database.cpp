@@ -3,30 +3,115 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 namespace vantrel::db {
+
+namespace detail {
+
+// The prepared statements of one connection that are not in use, by statement text. The least
+// recently used one is finalized when the cache is full.
+class StatementCache {
+public:
+    ~StatementCache() { clear(); }
+
+    // The statement for `sql`, which then belongs to the caller until it is given back; null when
+    // there is none.
+    sqlite3_stmt* take(const QByteArray& sql)
+    {
+        const auto it = entries_.find(sql);
+        if (it == entries_.end())
+            return nullptr;
+        sqlite3_stmt* stmt = it->stmt;
+        entries_.erase(it);
+        return stmt;
+    }
+    // Keeps a statement that was reset; a second one for the same text is finalized.
+    void give(const QByteArray& sql, sqlite3_stmt* stmt)
+    {
+        if (entries_.contains(sql)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        if (entries_.size() >= kCapacity) {
+            auto oldest = entries_.begin();
+            for (auto it = entries_.begin(); it != entries_.end(); ++it)
+                if (it->used < oldest->used)
+                    oldest = it;
+            sqlite3_finalize(oldest->stmt);
+            entries_.erase(oldest);
+        }
+        entries_.insert(sql, {stmt, ++clock_});
+    }
+    void clear()
+    {
+        for (const Entry& e : std::as_const(entries_))
+            sqlite3_finalize(e.stmt);
+        entries_.clear();
+    }
+
+    quint64 prepared = 0;
+
+private:
+    static constexpr qsizetype kCapacity = 64;
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;
+    };
+    QHash<QByteArray, Entry> entries_;
+    quint64 clock_ = 0;
+};
+
+} // namespace detail
+
 namespace {
 
 QString lastError(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接"); }
 
-// A prepared statement that finalizes itself.
+// A prepared statement for one statement text of a connection. A text that holds one statement is
+// taken from the connection's cache when it ran before and given back, reset, when done; any other
+// statement is finalized.
 class Statement {
 public:
-    Statement(sqlite3* db, const QByteArray& sql, int offset, int* nextOffset) : db_(db)
+    Statement(const Connection& cn, const QByteArray& sql, int offset, int* nextOffset) : db_(cn.handle()), cache_(cn.statements())
     {
+        if (offset == 0) {
+            stmt_ = cache_.take(sql);
+            if (stmt_) {
+                key_ = sql;
+                *nextOffset = sql.size();
+                return;
+            }
+        }
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db, sql.constData() + offset, sql.size() - offset, &stmt_, &tail);
+        const int rc = sqlite3_prepare_v2(db_, sql.constData() + offset, sql.size() - offset, &stmt_, &tail);
         if (rc != SQLITE_OK)
-            throw DbError(lastError(db));
+            throw DbError(lastError(db_));
+        ++cache_.prepared;
         *nextOffset = tail ? static_cast<int>(tail - sql.constData()) : sql.size();
+        if (stmt_ && offset == 0 && sql.mid(*nextOffset).trimmed().isEmpty())
+            key_ = sql;
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        if (!stmt_)
+            return;
+        if (key_.isEmpty()) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        cache_.give(key_, stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return stmt_; }
@@ -97,7 +182,9 @@ public:
 
 private:
     sqlite3* db_;
+    detail::StatementCache& cache_;
     sqlite3_stmt* stmt_ = nullptr;
+    QByteArray key_; // the statement text when the statement goes back to the cache
 };
 
 bool hasDatabaseHeader(const QString& path)
@@ -112,11 +199,54 @@ bool hasDatabaseHeader(const QString& path)
 
 DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-Connection::Connection() = default;
+Connection::Connection() : statements_(std::make_unique<detail::StatementCache>()) {}
+
+quint64 Connection::preparedCount() const { return statements_->prepared; }
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const QString& path)
+namespace {
+
+// The identity of a file: a file replaced under the same name is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+// The connection kept by keepForReuse(), with the identity of its file at that moment.
+struct KeptConnection {
+    std::unique_ptr<Connection> connection;
+    FileIdentity identity;
+};
+
+KeptConnection& kept()
+{
+    static KeptConnection k;
+    return k;
+}
+
+// Journal mode in the header: 1 rollback journal, 2 write-ahead log.
+bool usesRollbackJournal(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header[18] == 1 && header[19] == 1;
+}
+
+} // namespace
+
+void Connection::open(const QString& path, OpenCheck check)
 {
     close();
     const QFileInfo info(path);
@@ -124,25 +254,62 @@ void Connection::open(const QString& path)
         throw DbError(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
     if (!hasDatabaseHeader(path))
         throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(QDir::toNativeSeparators(path)));
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = lastError(db);
-        sqlite3_close(db);
-        throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+    KeptConnection& k = kept();
+    if (k.connection && k.connection->path_ == path) {
+        const std::unique_ptr<Connection> other = std::move(k.connection);
+        if (identityOf(path) == k.identity) {
+            std::swap(db_, other->db_);
+            std::swap(statements_, other->statements_);
+        }
     }
-    db_ = db;
+    if (!db_) {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = lastError(db);
+            sqlite3_close(db);
+            throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+        }
+        db_ = db;
+    }
     path_ = path;
     sqlite3_busy_timeout(db_, 10000);
     try {
-        // Rollback journal: a closed database is one file that can be copied as a whole.
-        execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // Rollback journal: a closed database is one file that can be copied as a whole. Setting it
+        // reads the schema, so a file already in that mode is left as it is when the schema is
+        // not to be read yet (the mode of a new connection is the rollback journal).
+        if (check == OpenCheck::Schema || !usesRollbackJournal(path))
+            execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (check == OpenCheck::Schema)
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        else
+            scalar(QStringLiteral("PRAGMA schema_version")); // reads the header, not the schema
     } catch (const DbError& e) {
         close();
         throw DbError(QStringLiteral("文件不是有效的数据库：%1（%2）").arg(QDir::toNativeSeparators(path), e.message()));
     }
 }
+
+void Connection::keepForReuse()
+{
+    if (!db_ || inTransaction()) {
+        close();
+        return;
+    }
+    const std::optional<FileIdentity> identity = identityOf(path_);
+    if (!identity) {
+        close();
+        return;
+    }
+    auto keptOne = std::make_unique<Connection>();
+    std::swap(keptOne->db_, db_);
+    std::swap(keptOne->statements_, statements_);
+    keptOne->path_ = path_;
+    path_.clear();
+    kept() = {std::move(keptOne), *identity};
+}
+
+void Connection::dropKeptConnection() { kept().connection.reset(); }
 
 void Connection::create(const QString& path)
 {
@@ -164,6 +331,7 @@ void Connection::close()
 {
     if (!db_)
         return;
+    statements_->clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -179,7 +347,7 @@ QString Connection::dataSourceOf(const QString& connectionString)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-void Connection::setConnected(bool connected)
+void Connection::setConnected(bool connected, OpenCheck check)
 {
     if (!connected) {
         close();
@@ -187,7 +355,7 @@ void Connection::setConnected(bool connected)
     }
     if (isOpen())
         return;
-    open(dataSourceOf(connectionString_));
+    open(dataSourceOf(connectionString_), check);
 }
 
 void Connection::requireOpen() const
@@ -204,7 +372,7 @@ int Connection::execute(const QString& sql)
     int changed = 0;
     while (offset < text.size()) {
         int next = offset;
-        Statement st(db_, text, offset, &next);
+        Statement st(*this, text, offset, &next);
         if (!st.get()) { // only white space or a comment was left
             offset = next;
             if (next == offset)
@@ -226,7 +394,7 @@ int Connection::execute(const QString& sql, const QVariantList& params)
     requireOpen();
     const QByteArray text = sql.toUtf8();
     int next = 0;
-    Statement st(db_, text, 0, &next);
+    Statement st(*this, text, 0, &next);
     if (!st.get())
         return 0;
     st.bind(params);
@@ -240,7 +408,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     requireOpen();
     const QByteArray text = sql.toUtf8();
     int next = 0;
-    Statement st(db_, text, 0, &next);
+    Statement st(*this, text, 0, &next);
     if (!st.get())
         return {};
     st.bind(params);
@@ -388,7 +556,7 @@ void DataSet::open()
         throw DbError(QStringLiteral("数据库未连接"));
     const QByteArray text = commandText_.toUtf8();
     int next = 0;
-    Statement st(connection_->handle(), text, 0, &next);
+    Statement st(*connection_, text, 0, &next);
     if (!st.get())
         throw DbError(QStringLiteral("空的查询语句"));
     st.bind(params_);

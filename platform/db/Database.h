@@ -17,6 +17,10 @@ struct sqlite3;
 
 namespace vantrel::db {
 
+namespace detail {
+class StatementCache;
+}
+
 // Every failure of the layer: opening, preparing or running a statement.
 class DbError : public std::runtime_error {
 public:
@@ -31,9 +35,19 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // How much of a file open() reads before it returns: Schema reads the whole schema, so that a
+    // damaged schema fails here; Header only checks the file's header, and the schema is read by
+    // the first statement (a database that may never be used costs almost nothing to open).
+    enum class OpenCheck { Schema, Header };
     // Opens an existing database file. A missing file or a file that is not a database fails with
-    // DbError; an empty database is never created here.
-    void open(const QString& path);
+    // DbError; an empty database is never created here. A connection to the same file that was
+    // kept by keepForReuse() is taken over instead of opening the file again.
+    void open(const QString& path, OpenCheck check = OpenCheck::Schema);
+    // Closes this connection, but keeps it open for the process's next open() of the same file,
+    // which then need not read the file's schema again. One connection is kept at a time; it is
+    // dropped when another one is kept or when its file was replaced in the meantime.
+    void keepForReuse();
+    static void dropKeptConnection();
     // Creates a new, empty database file (used by tools and tests that build databases).
     void create(const QString& path);
     void close();
@@ -44,7 +58,7 @@ public:
     // such as the provider and password are accepted and ignored). setConnected(true) opens it.
     void setConnectionString(const QString& text);
     QString connectionString() const { return connectionString_; }
-    void setConnected(bool connected);
+    void setConnected(bool connected, OpenCheck check = OpenCheck::Schema);
     bool connected() const { return isOpen(); }
     static QString dataSourceOf(const QString& connectionString);
 
@@ -71,9 +85,15 @@ public:
     bool hasTable(const QString& table) const;
 
     sqlite3* handle() const { return db_; }
+    // Prepared statements kept for reuse by statement text: a text that runs again is not prepared
+    // again. Emptied when the connection closes.
+    detail::StatementCache& statements() const { return *statements_; }
+    // How many statements were prepared on this connection so far (reuses not counted).
+    quint64 preparedCount() const;
 
 private:
     void requireOpen() const;
+    std::unique_ptr<detail::StatementCache> statements_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString connectionString_;
@@ -148,6 +168,8 @@ public:
     QString fieldName(int index) const { return fields_.at(static_cast<size_t>(index)); }
     QStringList fieldNames() const;
     bool hasField(const QString& name) const { return indexOf(name) >= 0; }
+    // The index of a field by name without regard to case; -1 when absent.
+    int fieldIndex(const QString& name) const { return indexOf(name); }
 
     bool eof() const { return !active_ || current_ >= recordCount(); }
     bool bof() const { return !active_ || current_ < 0 || recordCount() == 0; }

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace vantrel::sheet {
 
@@ -71,6 +73,23 @@ int textFlags(const Cell& cell)
     if (cell.format.wrap)
         flags |= Qt::TextWordWrap;
     return flags;
+}
+
+// The height one line of text needs in the font of `format`, laid out with `flags` (+ 4 for the
+// cell's margins). It depends on the font only, so it is measured once per font and kept; the
+// program's base font never changes while it runs.
+double oneLineHeight(const CellFormat& format, int flags)
+{
+    using Key = std::tuple<QString, double, bool, bool, bool, int>;
+    static std::map<Key, double> heights;
+    const Key key{format.fontName, format.fontSize, format.bold, format.italic, format.underline, flags};
+    const auto it = heights.find(key);
+    if (it != heights.end())
+        return it->second;
+    const QFontMetricsF fm(SheetRenderer::cellFont(format));
+    const double height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, QStringLiteral("汉")).height() + 4;
+    heights.emplace(key, height);
+    return height;
 }
 
 } // namespace
@@ -253,12 +272,12 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const QString text = displayText(cell);
         if (text.isEmpty())
             continue;
-        const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
         double height = 0;
         if (!cell.format.wrap && !text.contains(u'\n')) {
             // One line: its height depends on the font only, so a short sample stands for the text.
-            height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), textFlags(cell), QStringLiteral("汉")).height() + 4;
+            height = oneLineHeight(cell.format, textFlags(cell));
         } else {
+            const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
             double width = 0;
             for (int k = area.col1; k <= area.col2; ++k)
                 width += sh.colWidth(k);

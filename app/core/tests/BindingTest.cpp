@@ -208,6 +208,32 @@ TEST_F(BindingTest, FloatingRoundTripThreeLoadedFiveSaved)
     EXPECT_EQ(again.GetCellString(4, 9, 1), QString());
 }
 
+// More rows than one insert statement takes: every row is stored, in order, at every save; the
+// loaded rows get the height of one line of their font.
+TEST_F(BindingTest, FloatingRowsOverSeveralInsertStatements)
+{
+    constexpr int kRows = 400; // 166 rows per statement: 166 + 166 + 68
+    {
+        vantrel::db::Transaction t(Datam->cn);
+        for (int i = 1; i <= kRows; ++i)
+            user(QStringLiteral("insert into tTstFlt values (?, 0, ?, ?, ?, ?)"), {kID, i, QStringLiteral("行%1").arg(i), i + 0.5, 1 + i % 3});
+        t.commit();
+    }
+    loadSheet(cell, 1);
+    ASSERT_EQ(cell.GetRows(1), 6 + kRows);
+    for (int row : {5, 5 + kRows / 2, 4 + kRows})
+        EXPECT_EQ(cell.GetRowHeight(1, row, 1), 32) << row;
+    const QStringList loaded = floatingRows();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(saveSheet(cell, 1));
+        EXPECT_EQ(floatingRows(), loaded);
+    }
+    cell.SetCellString(2, 4 + kRows, 1, QStringLiteral("末行"));
+    ASSERT_TRUE(saveSheet(cell, 1));
+    EXPECT_EQ(floatingRows().constLast(), QStringLiteral("%1|末行|%2|%3").arg(kRows).arg(kRows + 0.5).arg(1 + kRows % 3));
+    EXPECT_EQ(floatingRows().size(), kRows);
+}
+
 TEST_F(BindingTest, AFailingSaveLeavesTheOldDataWhole)
 {
     for (int i = 1; i <= 3; ++i)

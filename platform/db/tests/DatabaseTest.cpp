@@ -138,3 +138,88 @@ TEST(DayNumber, ConvertsBothWays)
     EXPECT_EQ(sqlNumber(-1234567.0), QStringLiteral("-1234567"));
     EXPECT_EQ(sqlNumber(12.34), QStringLiteral("12.34"));
 }
+
+// A statement text that runs again reuses its prepared statement: with other values, after a
+// failure, and without holding the database between uses.
+TEST_F(Fixture, AStatementTextThatRunsAgainIsNotPreparedAgain)
+{
+    const QString byId = QStringLiteral("select sProjName from tProjInfo where sProjID=?");
+    const quint64 before = cn.preparedCount();
+    DataSet rs(&cn);
+    for (const char* id : {"2013AA001", "2013AA002", "2013AA001"}) {
+        rs.open(byId, {QString::fromLatin1(id)});
+        EXPECT_EQ(rs.recordCount(), 1) << id;
+    }
+    EXPECT_EQ(rs.asString(QStringLiteral("sProjName")), QStringLiteral("Alpha"));
+    EXPECT_EQ(cn.preparedCount(), before + 1);
+
+    // Between uses the connection holds no lock: another connection writes.
+    Connection other;
+    other.open(path);
+    other.execute(QStringLiteral("insert into tProjInfo values ('2013AA003', 'Gamma', 2013, 1)"));
+    rs.open(byId, {QStringLiteral("2013AA003")});
+    EXPECT_EQ(rs.asString(QStringLiteral("sProjName")), QStringLiteral("Gamma"));
+
+    // A failed run leaves the statement usable.
+    cn.execute(QStringLiteral("create unique index ixName on tProjInfo (sProjName)"));
+    const QString insert = QStringLiteral("insert into tProjInfo (sProjID, sProjName) values (?, ?)");
+    EXPECT_THROW(cn.execute(insert, {QStringLiteral("X1"), QStringLiteral("Alpha")}), DbError);
+    EXPECT_EQ(cn.execute(insert, {QStringLiteral("X2"), QStringLiteral("Delta")}), 1);
+
+    // A text of several statements runs whole every time.
+    const QString two = QStringLiteral("update tProjInfo set fAmount=coalesce(fAmount, 0)+1 where sProjID='X2'; "
+                                       "update tProjInfo set iYearLX=coalesce(iYearLX, 0)+1 where sProjID='X2'");
+    cn.execute(two);
+    cn.execute(two);
+    EXPECT_EQ(cn.scalar(QStringLiteral("select fAmount || '/' || iYearLX from tProjInfo where sProjID='X2'")).toString(),
+              QStringLiteral("2.0/2"));
+
+    // Closing drops the kept statements; the same text works on the reopened connection.
+    cn.close();
+    cn.open(path);
+    rs.setConnection(&cn);
+    rs.open(byId, {QStringLiteral("2013AA002")});
+    EXPECT_EQ(rs.recordCount(), 1);
+}
+
+TEST_F(Fixture, AHeaderOnlyOpenReadsTheSchemaOnFirstUse)
+{
+    Connection lazy;
+    lazy.open(path, Connection::OpenCheck::Header);
+    EXPECT_EQ(lazy.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+    EXPECT_EQ(lazy.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+// A connection kept for reuse is taken over by the next open of the same file, and only of that
+// file: one replaced under the same name is opened afresh.
+TEST_F(Fixture, AKeptConnectionServesTheNextOpenOfItsFileOnly)
+{
+    sqlite3* const handle = cn.handle();
+    cn.keepForReuse();
+    EXPECT_FALSE(cn.isOpen());
+    Connection again;
+    again.open(path);
+    EXPECT_EQ(again.handle(), handle);
+    EXPECT_EQ(again.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+
+    // Another file does not take it over, and it stays kept.
+    again.keepForReuse();
+    const QString otherPath = dir.filePath(QStringLiteral("other.mdb"));
+    {
+        Connection maker;
+        maker.create(otherPath);
+        maker.execute(QStringLiteral("create table tProjInfo (sProjID text); insert into tProjInfo values ('A')"));
+    }
+    Connection other;
+    other.open(otherPath);
+    EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
+    other.close();
+
+    // The kept file is replaced by that other one: the next open reads the new file.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(otherPath, path));
+    Connection replaced;
+    replaced.open(path);
+    EXPECT_EQ(replaced.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
+    Connection::dropKeptConnection();
+}

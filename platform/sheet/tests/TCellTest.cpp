@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vantrel::sheet;
 
 namespace {
@@ -207,6 +209,27 @@ TEST_F(TCellTest, BestRowHeightFitsWrappedAndMergedText)
     EXPECT_GT(cell.GetRowBestHeight(1), 22);
     cell.SetCellString(6, 7, 0, QStringLiteral("一\n二\n三"));
     EXPECT_GT(cell.GetRowBestHeight(7), 3 * 12);
+}
+
+// A one-line cell needs the height of one line of its font, whatever its text: measured once per
+// font, the heights stay those of measuring each cell.
+TEST_F(TCellTest, OneLineRowHeightsFollowTheFontOnly)
+{
+    struct Case { double points; bool bold; const char* text; };
+    const Case cases[] = {{9, false, "甲"}, {9, false, "1,234.56"}, {20, false, "说明"}, {20, true, "说明文字"}, {36, false, "A"}};
+    cell.SetCurSheet(1); // 表2: empty
+    for (int round = 0; round < 2; ++round)   // the second round is served by the kept heights
+        for (const Case& c : cases) {
+            cell.SetCellFontSize(2, 2, 1, c.points);
+            cell.SetCellFontBold(2, 2, 1, c.bold);
+            cell.SetCellString(2, 2, 1, QString::fromUtf8(c.text));
+            const Cell& one = *cell.workbook().sheet(1).cellAt(2, 2);
+            const QFontMetricsF fm(SheetRenderer::cellFont(one.format));
+            const double line =
+                fm.boundingRect(QRectF(0, 0, 1e6, 1e6), int(SheetRenderer::alignment(one)), QStringLiteral("汉")).height();
+            const int expected = std::max(cell.workbook().sheet(1).defaultRowHeight(), int(std::ceil(line + 4)));
+            EXPECT_EQ(cell.GetRowBestHeight(2), expected) << c.points << " pt " << c.text;
+        }
 }
 
 TEST_F(TCellTest, CopySheetAndSheetOperations)
