@@ -287,6 +287,16 @@ void TOfficeControl::SaveToLocal()
     document_->text().setModified(false);
 }
 
+void TOfficeControl::ReplaceContentFrom(const QString& path)
+{
+    requireDocument();
+    const QString target = fileName_;
+    OpenLocalFile(path);
+    fileName_ = target;
+    document_->text().setModified(true);
+    statusBar_->showMessage(QFileInfo(target).fileName());
+}
+
 bool TOfficeControl::PrintOut()
 {
     requireDocument();

@@ -53,6 +53,9 @@ public:
     // --- Operations ---
     void OpenLocalFile(const QString& path);
     void SaveToLocal();
+    // Replaces the open document's content by that of another file. The document keeps its own
+    // file name: SaveToLocal writes where it was opened from. Protection is lifted as on opening.
+    void ReplaceContentFrom(const QString& path);
     // Prints through the print router with the current page decorations; false when the job failed.
     bool PrintOut();
     void PrintPreview();
