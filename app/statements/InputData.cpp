@@ -276,6 +276,7 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(Cell1, &TCell::OnChangeCell, this, &TfrmInputData::Cell1ChangeCell);
     connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
 
+    connectReportTextCommands();
     FormCreate();
 }
 
@@ -377,6 +378,7 @@ void TfrmInputData::closeEvent(QCloseEvent* event)
         }
     }
     hideDropBin();
+    statusToReportText();
     event->accept();
 }
 

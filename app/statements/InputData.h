@@ -5,6 +5,7 @@
 
 #include "TCell.h"
 #include "StatementTraits.h"
+#include "WorkWindows.h"
 
 #include <QPointer>
 #include <QVector>
@@ -25,7 +26,7 @@ class QTreeWidget;
 
 using vantrel::sheet::TCell;
 
-class TfrmInputData : public QWidget {
+class TfrmInputData : public QWidget, public ProjectWorkspace {
     Q_OBJECT
 public:
     explicit TfrmInputData(const StatementTraits& traits, QWidget* parent = nullptr);
@@ -70,7 +71,7 @@ public:
 
     // Commands and events.
     void UnitTreeDblClick();
-    void SetStatusShow(const QString& sProjID);
+    void SetStatusShow(const QString& sProjID) override;
     void cmdExitClick();
     void cmdHideUnitClick();
     void cmdPicInfoClick();
@@ -99,6 +100,12 @@ public:
     bool sheetLoaded(int sheet) const { return sheet >= 0 && sheet < iLoaded.size() && iLoaded[sheet] == 1; }
     QString sheetLabelDescribed(int sheet) const { return sheet >= 0 && sheet < sSheetName.size() ? sSheetName[sheet] : QString(); }
 
+    // The report text of the module (InputDataText.cpp): 转报告 and what the report-text workspace asks.
+    void cmdTextClick();
+    void openProjectFromSibling(const QString& projID) override;
+    void showTreePage() override;
+    void reportTextSaved() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -107,6 +114,8 @@ private:
     class Busy;
     bool maximisedOnce_ = false;
     void FormCreate();
+    void connectReportTextCommands();
+    void statusToReportText();
     void showPlaceholder();
     void Initialize(const QString& sFileName);
     void ClearTrashData(const QString& sProjID, const QString& sProjType);
