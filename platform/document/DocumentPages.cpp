@@ -61,8 +61,14 @@ PageDecorations decorationsFor(int mode, const QString& footerText, const QStrin
     if (mode == 0) {
         d.mode = FooterMode::NotReported;
         QImage picture(watermarkFile);
-        if (!picture.isNull())
+        if (!picture.isNull()) {
+            // Never wider or taller than the text area; scaled once here rather than on every page.
+            const QSize area(int(mmToLayout(kPageWidthMm - kMarginLeftMm - kMarginRightMm)),
+                             int(mmToLayout(kPageHeightMm - kMarginTopMm - kMarginBottomMm)));
+            if (picture.width() > area.width() || picture.height() > area.height())
+                picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             d.watermark = adjustPicture(picture, d.brightness, d.contrast);
+        }
     } else if (mode == 1) {
         d.mode = FooterMode::Reported;
         d.footerText = footerText;

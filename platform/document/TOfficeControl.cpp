@@ -502,6 +502,8 @@ void TOfficeControl::setHeading(int level)
     QTextCharFormat chars;
     chars.setFontWeight(level > 0 ? QFont::Bold : QFont::Normal);
     chars.setFontPointSize(kHeadingSizes[level]);
+    // A style brings its own look: text that followed a grey guidance line turns black again.
+    chars.setForeground(QColor(Qt::black));
     cursor.mergeCharFormat(chars);
     cursor.endEditBlock();
     editor_->mergeCurrentCharFormat(chars);
