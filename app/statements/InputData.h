@@ -4,6 +4,7 @@
 // TfrmInputDataN, TfrmInputDataM and TfrmInputDataP only choose their module's traits.
 
 #include "TCell.h"
+#include "ProjectPanel.h"
 #include "StatementTraits.h"
 #include "WorkWindows.h"
 
@@ -140,6 +141,7 @@ private:
     void TipShowHere();
 
     const StatementTraits& traits_;
+    ProjectPanel projectPanel_;
     QString sSql;
     bool bSetCurSheetSign = false;
     int iSelCol = 0, iSelRow = 0;
@@ -149,8 +151,6 @@ private:
     int MaxPage = 0;
     int iHelpTextFlag = 0;
     int busy_ = 0;
-    int sortColumn_ = 0;
-    int sortDirection_ = 1;
     int shownSheet_ = -1;
     QList<int> years_;
 

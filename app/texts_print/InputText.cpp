@@ -7,7 +7,7 @@
 #include "ErrorLog.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
-#include "ProjectFilter.h"
+#include "ProjectPanel.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "TCell.h"
@@ -146,77 +146,24 @@ void TfrmInputText::createToolBar()
 
 void TfrmInputText::createLeftPanel()
 {
-    panelLeft = new QWidget(this);
-    panelLeft->setObjectName(QStringLiteral("panelLeft"));
+    projectPanel_ = createProjectPanel(this, QStringLiteral("lbl"));
+    panelLeft = projectPanel_.panelLeft;
+    pcUnitView = projectPanel_.pcUnitView;
+    tsTreeView = projectPanel_.tsTreeView;
+    tsFilter = projectPanel_.tsFilter;
+    UnitTree = projectPanel_.UnitTree;
+    cmdPicInfo = projectPanel_.cmdPicInfo;
+    edtProjID = projectPanel_.edtProjID;
+    edtProjName = projectPanel_.edtProjName;
+    edtUnitName = projectPanel_.edtUnitName;
+    edtManager = projectPanel_.edtManager;
+    cmdFilter = projectPanel_.cmdFilter;
+    lblCount = projectPanel_.lblCount;
+    lvResults = projectPanel_.lvResults;
+    lblCellStatus = projectPanel_.cellStatus;
+    lblTextStatus = projectPanel_.textStatus;
+    lblStatus = projectPanel_.status;
     panelLeft->setMinimumWidth(170);
-    auto* leftLayout = new QVBoxLayout(panelLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    pcUnitView = new QTabWidget(panelLeft);
-    pcUnitView->setObjectName(QStringLiteral("pcUnitView"));
-    leftLayout->addWidget(pcUnitView);
-
-    tsTreeView = new QWidget;
-    tsTreeView->setObjectName(QStringLiteral("tsTreeView"));
-    auto* treeLayout = new QVBoxLayout(tsTreeView);
-    UnitTree = new QTreeWidget(tsTreeView);
-    UnitTree->setObjectName(QStringLiteral("UnitTree"));
-    UnitTree->setHeaderHidden(true);
-    treeLayout->addWidget(UnitTree, 1);
-    auto* group = new QGroupBox(QStringLiteral("数据状态"), tsTreeView);
-    auto* statusForm = new QFormLayout(group);
-    auto label = [group](const char* name, const QString& text) {
-        auto* l = new QLabel(text, group);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    lblCellStatus = label("lblCellStatus", QStringLiteral("没有通过"));
-    lblTextStatus = label("lblTextStatus", QStringLiteral("没有通过"));
-    lblStatus = label("lblStatus", QStringLiteral("尚未上报"));
-    cmdPicInfo = new QPushButton(QStringLiteral("点击查看"), group);
-    cmdPicInfo->setObjectName(QStringLiteral("cmdPicInfo"));
-    cmdPicInfo->setFlat(true);
-    cmdPicInfo->setStyleSheet(QStringLiteral("color: red;"));
-    statusForm->addRow(QStringLiteral("报表审核："), lblCellStatus);
-    statusForm->addRow(QStringLiteral("报告审核："), lblTextStatus);
-    statusForm->addRow(QStringLiteral("上报状态："), lblStatus);
-    statusForm->addRow(QStringLiteral("图标释义："), cmdPicInfo);
-    treeLayout->addWidget(group);
-    pcUnitView->addTab(tsTreeView, QStringLiteral("树型结构显示"));
-
-    tsFilter = new QWidget;
-    tsFilter->setObjectName(QStringLiteral("tsFilter"));
-    auto* filterLayout = new QVBoxLayout(tsFilter);
-    auto edit = [&](const char* name, const QString& caption) {
-        filterLayout->addWidget(new QLabel(caption, tsFilter));
-        auto* e = new QLineEdit(tsFilter);
-        e->setObjectName(QString::fromLatin1(name));
-        filterLayout->addWidget(e);
-        return e;
-    };
-    edtProjID = edit("edtProjID", QStringLiteral("编号："));
-    edtProjName = edit("edtProjName", QStringLiteral("名称："));
-    edtUnitName = edit("edtUnitName", QStringLiteral("承担单位："));
-    edtManager = edit("edtManager", QStringLiteral("负责人："));
-    cmdFilter = new QPushButton(QStringLiteral("过滤"), tsFilter);
-    cmdFilter->setObjectName(QStringLiteral("cmdFilter"));
-    cmdFilter->setDefault(true);
-    lblCount = new QLabel(QStringLiteral("0条记录"), tsFilter);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(lblCount);
-    filterRow->addStretch();
-    filterRow->addWidget(cmdFilter);
-    filterLayout->addLayout(filterRow);
-    lvResults = new QTreeWidget(tsFilter);
-    lvResults->setObjectName(QStringLiteral("lvResults"));
-    lvResults->setRootIsDecorated(false);
-    lvResults->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvResults->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
-    lvResults->setColumnWidth(0, 90);
-    lvResults->setColumnWidth(1, 200);
-    filterLayout->addWidget(lvResults, 1);
-    pcUnitView->addTab(tsFilter, QStringLiteral("过滤显示"));
 }
 
 void TfrmInputText::createRightPanel()
@@ -279,23 +226,7 @@ void TfrmInputText::connectCommands()
     connect(cmdFilter, &QPushButton::clicked, this, &TfrmInputText::cmdFilterClick);
     for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
         connect(e, &QLineEdit::returnPressed, this, &TfrmInputText::cmdFilterClick);
-    connect(edtProjID, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int pos = edtProjID->cursorPosition();
-        edtProjID->setText(t.toUpper());
-        edtProjID->setCursorPosition(pos);
-    });
     connect(lvResults, &QTreeWidget::itemDoubleClicked, this, [this] { lvResultsDblClick(); });
-    connect(lvResults->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortDirection_ = column == sortColumn_ ? -sortDirection_ : 1;
-        sortColumn_ = column;
-        QList<QTreeWidgetItem*> items;
-        while (lvResults->topLevelItemCount() > 0)
-            items << lvResults->takeTopLevelItem(0);
-        std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive) * sortDirection_ < 0;
-        });
-        lvResults->addTopLevelItems(items);
-    });
     connect(ntko1, &TOfficeControl::OnScreenModeChanged, this, &TfrmInputText::ntko1OnScreenModeChanged);
 }
 
@@ -303,7 +234,6 @@ void TfrmInputText::FormCreate()
 {
     setWindowTitle(gsSystemTitle + traits_.captionSuffix);
     Common->ntkoInit(ntko1);
-    sortDirection_ = 1;
     bfromData = false;
     treePanelHidden_ = false;
     CellVerify->LocalizeControl(2052);
@@ -593,39 +523,15 @@ void TfrmInputText::ntko1OnScreenModeChanged(bool fullScreen)
 void TfrmInputText::cmdFilterClick()
 {
     lvResults->clear();
-    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"), [&] {
-        const ProjectFilterQuery q = projectFilterQuery(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                        edtUnitName->text(), edtManager->text());
-        vantrel::db::DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, q.sql, q.params);
-        const int n = ds.recordCount();
-        if (n == 0) {
-            vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
-            lblCount->setText(QStringLiteral("0条记录"));
-            return;
-        }
-        vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
-                                   QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
-        lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
-        lvResults->setUpdatesEnabled(false);
-        for (ds.first(); !ds.eof(); ds.next())
-            new QTreeWidgetItem(lvResults, {ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});
-        lvResults->setUpdatesEnabled(true);
-    });
+    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"),
+               [&] { fillProjectFilter(projectPanel_, giYearLX); });
 }
 
 void TfrmInputText::lvResultsDblClick()
 {
     QTreeWidgetItem* item = lvResults->currentItem();
-    if (!item)
-        return;
-    const QString id = item->text(0).trimmed();
-    for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
-        if (TCommon::NodeStringData(*it).trimmed() == id) {
-            UnitTree->setCurrentItem(*it);
-            UnitTreeDblClick();
-            return;
-        }
+    if (item && selectProjectNode(UnitTree, item->text(0)))
+        UnitTreeDblClick();
 }
 
 void TfrmInputText::cmdPicInfoClick()

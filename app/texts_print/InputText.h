@@ -4,6 +4,7 @@
 // TfrmInputTextN, TfrmInputTextM and TfrmInputTextP only choose their module's traits.
 // Printing and the Word export live in InputTextPrint.cpp.
 
+#include "ProjectPanel.h"
 #include "ReportTextRules.h"
 #include "WorkWindows.h"
 
@@ -122,12 +123,11 @@ private:
     QString caller() const;
 
     const ReportTextTraits& traits_;
+    ProjectPanel projectPanel_;
     bool FUpdating = false;
     bool treePanelHidden_ = false;
     bool inFullScreenCommand_ = false;
     bool maximisedOnce_ = false;
-    int sortColumn_ = 0;
-    int sortDirection_ = 1;
 };
 
 class TfrmInputTextN : public TfrmInputText {
