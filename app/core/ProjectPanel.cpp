@@ -129,14 +129,22 @@ ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix)
     return p;
 }
 
-void fillProjectFilter(const ProjectPanel& p, int yearLX)
+QList<QStringList> queryProjectFilter(int yearLX, const QString& id, const QString& name, const QString& unit,
+                                      const QString& manager)
 {
-    p.lvResults->clear();
-    const ProjectFilterQuery q = projectFilterQuery(yearLX, p.edtProjID->text(), p.edtProjName->text(),
-                                                    p.edtUnitName->text(), p.edtManager->text());
+    const ProjectFilterQuery q = projectFilterQuery(yearLX, id, name, unit, manager);
     vantrel::db::DataSet ds(&Datam->cn);
     Common->ExecSQLQuery(ds, q.sql, q.params);
-    const int n = ds.recordCount();
+    QList<QStringList> rows;
+    for (ds.first(); !ds.eof(); ds.next())
+        rows.append({ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});
+    return rows;
+}
+
+void showProjectFilterResults(const ProjectPanel& p, const QList<QStringList>& rows)
+{
+    p.lvResults->clear();
+    const int n = static_cast<int>(rows.size());
     if (n == 0) {
         vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
         p.lblCount->setText(QStringLiteral("0条记录"));
@@ -146,8 +154,8 @@ void fillProjectFilter(const ProjectPanel& p, int yearLX)
                                QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
     p.lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
     p.lvResults->setUpdatesEnabled(false);
-    for (ds.first(); !ds.eof(); ds.next())
-        new QTreeWidgetItem(p.lvResults, {ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});
+    for (const QStringList& row : rows)
+        new QTreeWidgetItem(p.lvResults, row);
     p.lvResults->setUpdatesEnabled(true);
 }
 

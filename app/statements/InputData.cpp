@@ -8,7 +8,6 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "DropBin.h"
 #include "ErrorLog.h"
 #include "PicInfo.h"
@@ -44,7 +43,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 
 TfrmInputDataN* frmInputDataN = nullptr;
@@ -64,6 +62,18 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     f.setPointSize(9);
     setFont(f);
 
+    createToolBar();
+    createTreePanel();
+    createStatementPanel();
+    layoutPanels();
+    connectCommands();
+    connectReportTextCommands();
+    FormCreate();
+}
+
+// The tool bar: the commands in their fixed order, the zoom list among them.
+void TfrmInputData::createToolBar()
+{
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto* bar = new QHBoxLayout(ToolBar1);
@@ -104,14 +114,21 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     btnPDF = button("btnPDF", QStringLiteral("转PDF"), QStringLiteral("转换成PDF"));
     cmdExit = button("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
     bar->addStretch();
+}
 
-    // Left: tree tab and filter tab.
+// Left: the tab of the project tree with the data-status box below it.
+void TfrmInputData::createTreePanel()
+{
     projectPanel_ = createProjectPanel(this, QStringLiteral("lb"));
     panelLeft = projectPanel_.panelLeft;
     pcUnitView = projectPanel_.pcUnitView;
     tsTreeView = projectPanel_.tsTreeView;
     tsFilter = projectPanel_.tsFilter;
     UnitTree = projectPanel_.UnitTree;
+    GroupBox1 = projectPanel_.GroupBox1;
+    lbCellStatus = projectPanel_.cellStatus;
+    lbTextStatus = projectPanel_.textStatus;
+    lbStatus = projectPanel_.status;
     cmdPicInfo = projectPanel_.cmdPicInfo;
     edtProjID = projectPanel_.edtProjID;
     edtProjName = projectPanel_.edtProjName;
@@ -120,12 +137,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     cmdFilter = projectPanel_.cmdFilter;
     lblCount = projectPanel_.lblCount;
     lvResults = projectPanel_.lvResults;
-    GroupBox1 = projectPanel_.GroupBox1;
-    lbCellStatus = projectPanel_.cellStatus;
-    lbTextStatus = projectPanel_.textStatus;
-    lbStatus = projectPanel_.status;
+}
 
-    // Right: the statement grid above, help and findings below.
+// Right: the statement grid above, help and balance findings below.
+void TfrmInputData::createStatementPanel()
+{
     panelRight = new QWidget(this);
     panelRight->setObjectName(QStringLiteral("panelRight"));
     auto* rightLayout = new QVBoxLayout(panelRight);
@@ -162,7 +178,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     pageDown->addTab(tsErrorMsg, QStringLiteral("平衡审核"));
     splitterRight->setStretchFactor(0, 4);
     splitterRight->setStretchFactor(1, 1);
+}
 
+// The tool bar above, the left and right panels side by side in a splitter.
+void TfrmInputData::layoutPanels()
+{
     auto* body = new QSplitter(Qt::Horizontal, this);
     body->addWidget(panelLeft);
     body->addWidget(panelRight);
@@ -174,8 +194,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     layout->addWidget(body, 1);
 
     cmdSave->setEnabled(false);
+}
 
-    // Commands.
+// Commands and grid events.
+void TfrmInputData::connectCommands()
+{
     connect(UnitTree, &QTreeWidget::itemDoubleClicked, this, [this] { UnitTreeDblClick(); });
     connect(cmdExit, &QToolButton::clicked, this, &TfrmInputData::cmdExitClick);
     connect(cmdHideUnit, &QToolButton::clicked, this, &TfrmInputData::cmdHideUnitClick);
@@ -207,10 +230,8 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(Cell1, &TCell::OnSelChanged, this, &TfrmInputData::Cell1SelChanged);
     connect(Cell1, &TCell::OnChangeCell, this, &TfrmInputData::Cell1ChangeCell);
     connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
-
-    connectReportTextCommands();
-    FormCreate();
 }
+
 
 TfrmInputData::~TfrmInputData() = default;
 
@@ -355,7 +376,10 @@ void TfrmInputData::cmdFilterClick()
     if (isBusy())
         return;
     lvResults->clear();
-    runHandler(QStringLiteral("cmdFilterClick"), [&] { fillProjectFilter(projectPanel_, giYearLX); });
+    runHandler(QStringLiteral("cmdFilterClick"), [&] {
+        showProjectFilterResults(projectPanel_, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                                   edtUnitName->text(), edtManager->text()));
+    });
 }
 
 void TfrmInputData::lvResultsDblClick()

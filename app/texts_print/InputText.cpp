@@ -524,7 +524,10 @@ void TfrmInputText::cmdFilterClick()
 {
     lvResults->clear();
     runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"),
-               [&] { fillProjectFilter(projectPanel_, giYearLX); });
+               [&] {
+                   showProjectFilterResults(projectPanel_, queryProjectFilter(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                              edtUnitName->text(), edtManager->text()));
+               });
 }
 
 void TfrmInputText::lvResultsDblClick()
