@@ -17,6 +17,9 @@ class QTreeWidgetItem;
 namespace vantrel::sheet {
 class TCell;
 }
+namespace vantrel::document {
+class TOfficeControl;
+}
 
 class TCommon : public QWidget {
     Q_OBJECT
@@ -158,6 +161,25 @@ public:
     // The report document of a project and module: folder + module + "_" + ID + ".DOC" (one spelling everywhere).
     static QString GetTextFileName(const QString& sProjID, const QString& sBookMark, const QString& sTaskCode,
                                    const QString& sModuleCode);
+    // The project's local backup package "UserData/<workbook>/ZovLocalBase<task><module>/<ID>/<module>_<ID>.zovb".
+    static QString GetLocalBackFileName(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
+    // The module's empty template "InitData/<module>Empty.DOC".
+    static QString GetEmptyTextFileName(const QString& sModuleCode);
+    // Operations on a document control. They log their errors ("COMMON", "TCommon.<name>") and return
+    // false; ntkoSetFooter raises them, after putting the document's protection back as it was.
+    bool ntkoInit(vantrel::document::TOfficeControl* ntko1);
+    bool ntkoFullScreen(vantrel::document::TOfficeControl* ntko1, bool bFullScreen);
+    // Copies the empty template over the project's document (keeping the template's modification
+    // time, which the audit's text check compares) and opens the copy.
+    bool ntkoOpenEmpty(vantrel::document::TOfficeControl* ntko1, const QString& sProjID, const QString& sTaskCode,
+                       const QString& sModuleCode, const QString& sDataTypeCode);
+    // Opens the project's document; a missing one is first created from the template.
+    bool ntkoOpenFile(vantrel::document::TOfficeControl* ntko1, const QString& sProjID, const QString& sTaskCode,
+                      const QString& sModuleCode, const QString& sDataTypeCode);
+    void ntkoSetReadOnly(vantrel::document::TOfficeControl* ntko1, bool bReadOnly);
+    // iReportFlag 0: watermark and the non-reported footer; 1: sFooterText + the reported footer;
+    // other values: none. They are page decorations of printing and preview only, never saved.
+    void ntkoSetFooter(vantrel::document::TOfficeControl* ntko1, int iReportFlag, const QString& sFooterText);
 
     // --- Sheet export to Excel and local package helpers (CommonExport.cpp) ---
 

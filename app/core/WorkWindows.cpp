@@ -109,6 +109,8 @@ QWidget* openWorkWindow(WorkWindow kind)
     return window;
 }
 
+QWidget* ensureWorkWindow(WorkWindow kind) { return createInstance(kind, kind != WorkWindow::Output); }
+
 int execModalWorkWindow(WorkWindow kind)
 {
     auto* dialog = qobject_cast<QDialog*>(createInstance(kind, false));
@@ -142,3 +144,5 @@ void destroyWorkWindows()
         delete window.data();
     gShuttingDown = false;
 }
+
+ProjectWorkspace* projectWorkspace(WorkWindow kind) { return dynamic_cast<ProjectWorkspace*>(workWindow(kind)); }

@@ -49,6 +49,9 @@ T* workWindowAs(WorkWindow kind)
 // Creates the window when no instance exists, shows and raises it, hides the main window.
 // Returns the window, or nullptr when the kind has no factory.
 QWidget* openWorkWindow(WorkWindow kind);
+// Creates the window when no instance exists, without showing it (a switch between the two
+// workspaces of a module prepares the other window first). nullptr when the kind has no factory.
+QWidget* ensureWorkWindow(WorkWindow kind);
 // Creates the modal kind when absent and shows it modally through prompts(); its dialog result,
 // or -1 when the kind has no factory.
 int execModalWorkWindow(WorkWindow kind);
@@ -62,3 +65,23 @@ QWidget* launcherWindow();
 
 // Deletes every instance at once without showing anything (shutdown and tests).
 void destroyWorkWindows();
+
+// What the statement workspace and the report-text workspace of one module ask of each other
+// (转报告 / 转报表, the status labels, 上报 after a text save). Both window classes implement it;
+// neither library links the other.
+class ProjectWorkspace {
+public:
+    virtual ~ProjectWorkspace() = default;
+    // Opens the project's node as the sibling's switch command does: sets the project ID, marks
+    // the window as opened from its sibling, selects the project's first node and opens it. When
+    // the tree has no such node nothing is opened.
+    virtual void openProjectFromSibling(const QString& projID) = 0;
+    // Fills the status labels for a project of the current module.
+    virtual void SetStatusShow(const QString& sProjID) = 0;
+    // Shows the tree page of the left panel.
+    virtual void showTreePage() = 0;
+    // The sibling saved the project's report text (the text audit is due again).
+    virtual void reportTextSaved() {}
+};
+// The open instance of a kind as a project workspace, or nullptr.
+ProjectWorkspace* projectWorkspace(WorkWindow kind);

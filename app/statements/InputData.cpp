@@ -12,6 +12,7 @@
 #include "ErrorLog.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
+#include "ProjectPanel.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "StatementRules.h"
@@ -63,10 +64,10 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
 
     createToolBar();
     createTreePanel();
-    createFilterPanel();
     createStatementPanel();
     layoutPanels();
     connectCommands();
+    connectReportTextCommands();
     FormCreate();
 }
 
@@ -118,86 +119,24 @@ void TfrmInputData::createToolBar()
 // Left: the tab of the project tree with the data-status box below it.
 void TfrmInputData::createTreePanel()
 {
-    panelLeft = new QWidget(this);
-    panelLeft->setObjectName(QStringLiteral("panelLeft"));
-    auto* leftLayout = new QVBoxLayout(panelLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    pcUnitView = new QTabWidget(panelLeft);
-    pcUnitView->setObjectName(QStringLiteral("pcUnitView"));
-    leftLayout->addWidget(pcUnitView);
-
-    tsTreeView = new QWidget;
-    tsTreeView->setObjectName(QStringLiteral("tsTreeView"));
-    auto* treeLayout = new QVBoxLayout(tsTreeView);
-    UnitTree = new QTreeWidget(tsTreeView);
-    UnitTree->setObjectName(QStringLiteral("UnitTree"));
-    UnitTree->setHeaderHidden(true);
-    UnitTree->setToolTip(QStringLiteral("用户列表"));
-    treeLayout->addWidget(UnitTree, 1);
-    GroupBox1 = new QGroupBox(QStringLiteral("数据状态"), tsTreeView);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* statusForm = new QFormLayout(GroupBox1);
-    lbCellStatus = new QLabel(QStringLiteral("没有通过"), GroupBox1);
-    lbCellStatus->setObjectName(QStringLiteral("lbCellStatus"));
-    lbTextStatus = new QLabel(QStringLiteral("没有通过"), GroupBox1);
-    lbTextStatus->setObjectName(QStringLiteral("lbTextStatus"));
-    lbStatus = new QLabel(QStringLiteral("尚未上报"), GroupBox1);
-    lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    cmdPicInfo = new QPushButton(QStringLiteral("点击查看"), GroupBox1);
-    cmdPicInfo->setObjectName(QStringLiteral("cmdPicInfo"));
-    cmdPicInfo->setFlat(true);
-    cmdPicInfo->setStyleSheet(QStringLiteral("color: red;"));
-    statusForm->addRow(QStringLiteral("报表审核："), lbCellStatus);
-    statusForm->addRow(QStringLiteral("报告审核："), lbTextStatus);
-    statusForm->addRow(QStringLiteral("上报状态："), lbStatus);
-    statusForm->addRow(QStringLiteral("图标释义："), cmdPicInfo);
-    treeLayout->addWidget(GroupBox1);
-    pcUnitView->addTab(tsTreeView, QStringLiteral("树型结构显示"));
-}
-
-// Left: the filter tab, its four edits, the count and the result list.
-void TfrmInputData::createFilterPanel()
-{
-    tsFilter = new QWidget;
-    tsFilter->setObjectName(QStringLiteral("tsFilter"));
-    auto* filterLayout = new QVBoxLayout(tsFilter);
-    auto edit = [&](const char* name, const QString& caption) {
-        filterLayout->addWidget(new QLabel(caption, tsFilter));
-        auto* e = new QLineEdit(tsFilter);
-        e->setObjectName(QString::fromLatin1(name));
-        filterLayout->addWidget(e);
-        return e;
-    };
-    edtProjID = edit("edtProjID", QStringLiteral("编号："));
-    connect(edtProjID, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int pos = edtProjID->cursorPosition();
-        edtProjID->setText(t.toUpper());
-        edtProjID->setCursorPosition(pos);
-    });
-    edtProjName = edit("edtProjName", QStringLiteral("名称："));
-    edtUnitName = edit("edtUnitName", QStringLiteral("承担单位："));
-    edtManager = edit("edtManager", QStringLiteral("负责人："));
-    cmdFilter = new QPushButton(QStringLiteral("过滤"), tsFilter);
-    cmdFilter->setObjectName(QStringLiteral("cmdFilter"));
-    cmdFilter->setDefault(true);
-    lblCount = new QLabel(QStringLiteral("0条记录"), tsFilter);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(lblCount);
-    filterRow->addStretch();
-    filterRow->addWidget(cmdFilter);
-    filterLayout->addLayout(filterRow);
-    lvResults = new QTreeWidget(tsFilter);
-    lvResults->setObjectName(QStringLiteral("lvResults"));
-    lvResults->setRootIsDecorated(false);
-    lvResults->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvResults->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
-    lvResults->setColumnWidth(0, 90);
-    lvResults->setColumnWidth(1, 200);
-    lvResults->header()->setSectionsClickable(true);
-    filterLayout->addWidget(lvResults, 1);
-    pcUnitView->addTab(tsFilter, QStringLiteral("过滤显示"));
+    projectPanel_ = createProjectPanel(this, QStringLiteral("lb"));
+    panelLeft = projectPanel_.panelLeft;
+    pcUnitView = projectPanel_.pcUnitView;
+    tsTreeView = projectPanel_.tsTreeView;
+    tsFilter = projectPanel_.tsFilter;
+    UnitTree = projectPanel_.UnitTree;
+    GroupBox1 = projectPanel_.GroupBox1;
+    lbCellStatus = projectPanel_.cellStatus;
+    lbTextStatus = projectPanel_.textStatus;
+    lbStatus = projectPanel_.status;
+    cmdPicInfo = projectPanel_.cmdPicInfo;
+    edtProjID = projectPanel_.edtProjID;
+    edtProjName = projectPanel_.edtProjName;
+    edtUnitName = projectPanel_.edtUnitName;
+    edtManager = projectPanel_.edtManager;
+    cmdFilter = projectPanel_.cmdFilter;
+    lblCount = projectPanel_.lblCount;
+    lvResults = projectPanel_.lvResults;
 }
 
 // Right: the statement grid above, help and balance findings below.
@@ -275,17 +214,6 @@ void TfrmInputData::connectCommands()
     for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
         connect(e, &QLineEdit::returnPressed, this, &TfrmInputData::cmdFilterClick);
     connect(lvResults, &QTreeWidget::itemDoubleClicked, this, [this] { lvResultsDblClick(); });
-    connect(lvResults->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortDirection_ = column == sortColumn_ ? -sortDirection_ : 1;
-        sortColumn_ = column;
-        QList<QTreeWidgetItem*> items;
-        while (lvResults->topLevelItemCount() > 0)
-            items << lvResults->takeTopLevelItem(0);
-        std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive) * sortDirection_ < 0;
-        });
-        lvResults->addTopLevelItems(items);
-    });
     connect(cmdEdit, &QToolButton::clicked, this, &TfrmInputData::cmdEditClick);
     connect(cmdSave, &QToolButton::clicked, this, &TfrmInputData::cmdSaveClick);
     connect(cmdInsertRow, &QToolButton::clicked, this, &TfrmInputData::cmdInsertRowClick);
@@ -315,8 +243,6 @@ void TfrmInputData::FormCreate()
     Cell1->setRdonlyCellColor(15853019);
     Cell1->setWndBkColor(16510175);
     iHelpTextFlag = 0;
-    sortDirection_ = 1;
-    sortColumn_ = 0;
     pcUnitView->setCurrentIndex(0);
     statementServices().RefreshUnitTree(UnitTree, traits_.showYearNodes, gsTaskCode, gsModuleCode);
     for (int i = 0; i < UnitTree->topLevelItemCount(); ++i)
@@ -403,6 +329,7 @@ void TfrmInputData::closeEvent(QCloseEvent* event)
         }
     }
     hideDropBin();
+    statusToReportText();
     event->accept();
 }
 
@@ -450,35 +377,16 @@ void TfrmInputData::cmdFilterClick()
         return;
     lvResults->clear();
     runHandler(QStringLiteral("cmdFilterClick"), [&] {
-        const QList<QStringList> rows = statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                                           edtUnitName->text(), edtManager->text());
-        const int n = static_cast<int>(rows.size());
-        if (n == 0) {
-            vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
-            lblCount->setText(QStringLiteral("0条记录"));
-            return;
-        }
-        vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
-                                   QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
-        lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
-        for (const QStringList& row : rows)
-            new QTreeWidgetItem(lvResults, row);
+        showProjectFilterResults(projectPanel_, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                                   edtUnitName->text(), edtManager->text()));
     });
 }
 
 void TfrmInputData::lvResultsDblClick()
 {
     QTreeWidgetItem* item = lvResults->currentItem();
-    if (!item)
-        return;
-    const QString id = item->text(0).trimmed();
-    for (QTreeWidgetItemIterator it(UnitTree); *it; ++it) {
-        if ((*it)->data(0, TCommon::StringDataRole).toString().trimmed() == id) {
-            UnitTree->setCurrentItem(*it);
-            UnitTreeDblClick();
-            return;
-        }
-    }
+    if (item && selectProjectNode(UnitTree, item->text(0)))
+        UnitTreeDblClick();
 }
 
 // ---------------------------------------------------------------------------------------------

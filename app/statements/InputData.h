@@ -4,7 +4,9 @@
 // TfrmInputDataN, TfrmInputDataM and TfrmInputDataP only choose their module's traits.
 
 #include "SheetSetup.h"
+#include "ProjectPanel.h"
 #include "StatementTraits.h"
+#include "WorkWindows.h"
 #include "TCell.h"
 
 #include <QPointer>
@@ -26,7 +28,7 @@ class QTreeWidget;
 
 using vantrel::sheet::TCell;
 
-class TfrmInputData : public QWidget {
+class TfrmInputData : public QWidget, public ProjectWorkspace {
     Q_OBJECT
 public:
     explicit TfrmInputData(const StatementTraits& traits, QWidget* parent = nullptr);
@@ -71,7 +73,7 @@ public:
 
     // Commands and events.
     void UnitTreeDblClick();
-    void SetStatusShow(const QString& sProjID);
+    void SetStatusShow(const QString& sProjID) override;
     void cmdExitClick();
     void cmdHideUnitClick();
     void cmdPicInfoClick();
@@ -103,6 +105,12 @@ public:
         return sheet >= 0 && sheet < sheetSetups_.size() ? sheetSetups_[sheet].sSheetName : QString();
     }
 
+    // The report text of the module (InputDataText.cpp): 转报告 and what the report-text workspace asks.
+    void cmdTextClick();
+    void openProjectFromSibling(const QString& projID) override;
+    void showTreePage() override;
+    void reportTextSaved() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -113,11 +121,12 @@ private:
     // Construction, in the order the constructor runs them.
     void createToolBar();
     void createTreePanel();
-    void createFilterPanel();
     void createStatementPanel();
     void layoutPanels();
     void connectCommands();
     void FormCreate();
+    void connectReportTextCommands();
+    void statusToReportText();
     void showPlaceholder();
     void Initialize(const QString& sFileName);
     void ClearTrashData(const QString& sProjID, const QString& sProjType);
@@ -142,6 +151,7 @@ private:
     void TipShowHere();
 
     const StatementTraits& traits_;
+    ProjectPanel projectPanel_;
     QString sSql;
     bool bSetCurSheetSign = false;
     int iSelCol = 0, iSelRow = 0;
@@ -151,8 +161,6 @@ private:
     int MaxPage = 0;
     int iHelpTextFlag = 0;
     int busy_ = 0;
-    int sortColumn_ = 0;
-    int sortDirection_ = 1;
     int shownSheet_ = -1;
     QList<int> years_;
 

@@ -1,5 +1,7 @@
 #include "StatementRules.h"
 
+#include "ProjectFilter.h"
+
 #include "Amounts.h"
 #include "ProjectLevels.h"
 #include "Workbook.h"
@@ -209,25 +211,6 @@ std::optional<std::array<double, 4>> fundingTotals(const Workbook& book, int she
 
 BoundSql filterQuery(int yearLX, const QString& id, const QString& name, const QString& unit, const QString& manager)
 {
-    auto pattern = [](QString text) {
-        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-        text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        return QStringLiteral("%") + text + QStringLiteral("%");
-    };
-    BoundSql q;
-    q.sql = QStringLiteral("Select sProjID,sProjName,sUnitName,sManager from vProjInfo Where iYearLX=?");
-    q.params << yearLX;
-    const std::pair<QString, QString> parts[] = {{QStringLiteral("sProjID"), id},
-                                                 {QStringLiteral("sProjName"), name},
-                                                 {QStringLiteral("sUnitName"), unit},
-                                                 {QStringLiteral("sManager"), manager}};
-    for (const auto& [column, text] : parts) {
-        if (text.isEmpty())
-            continue;
-        q.sql += QStringLiteral(" And ( ") + column + QStringLiteral(" LIKE ? ESCAPE '\\')");
-        q.params << pattern(text);
-    }
-    q.sql += QStringLiteral(" order by sProjID");
-    return q;
+    const ProjectFilterQuery q = projectFilterQuery(yearLX, id, name, unit, manager);
+    return {q.sql, q.params};
 }

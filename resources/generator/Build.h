@@ -13,4 +13,8 @@ void copyStatic(const std::filesystem::path& from, const std::filesystem::path& 
 std::vector<std::string> checkModel(const Model& model);
 // Writes every template sheet file through the sheet model (when it is built in).
 void writeTemplates(const Model& model, const std::filesystem::path& programDir);
+// The empty report documents and the welcome document (documents/*.txt → InitData/*.DOC).
+void writeDocuments(const std::filesystem::path& sources, const std::filesystem::path& programDir);
+// The pictures drawn by the generator: Image/bg.bmp, icon1.bmp, icon2.bmp, tipedit.bmp.
+void writePictures(const std::filesystem::path& programDir);
 }

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         fs::rename(initData / "VANTRELLib.mdb.part", initData / "VANTRELLib.mdb");
         buildWorkbooks(initData / "VANTRELdb.mdb", program / "UserData");
         writeTemplates(model, program);
+        writeDocuments(sources, program);
+        writePictures(program);
         copyStatic(sources / "static", program);
     } catch (const SourceError& e) {
         std::cerr << "vantrel_resgen: " << e.message << "\n";

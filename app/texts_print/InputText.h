@@ -1,0 +1,157 @@
+#pragma once
+// The report-text workspace of a module: the project tree on the left, the project's report
+// document in the document control ntko1 on the right, help below. One implementation;
+// TfrmInputTextN, TfrmInputTextM and TfrmInputTextP only choose their module's traits.
+// Printing and the Word export live in InputTextPrint.cpp.
+
+#include "ProjectPanel.h"
+#include "ReportTextRules.h"
+#include "WorkWindows.h"
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeWidget;
+namespace vantrel::document {
+class TOfficeControl;
+}
+namespace vantrel::sheet {
+class TCell;
+}
+
+class TfrmInputText : public QWidget, public ProjectWorkspace {
+    Q_OBJECT
+public:
+    explicit TfrmInputText(const ReportTextTraits& traits, QWidget* parent = nullptr);
+    ~TfrmInputText() override;
+
+    const ReportTextTraits& traits() const { return traits_; }
+
+    // Public fields.
+    QString sProjID;
+    QString sProjName;
+    QString sUserText;
+    int iYear = 0;
+    QString sDataTypeCode;
+    bool bfromData = false;
+    double fReportDate = 0;
+    int iReportFlag = 0;
+
+    // Controls, by their names.
+    QWidget* ToolBar1;
+    QToolButton *cmdHideUnit, *cmdFullScreen, *cmdEdit, *cmdSave, *cmdPrint, *cmdReset, *cmdBatchAddRow, *cmdInsertRow,
+        *cmdRemoveRow, *cmdExportWord, *cmdDoc, *cmdData, *cmdExit;
+    QComboBox* comboZoom;
+    QWidget* panelLeft;
+    QTabWidget* pcUnitView;
+    QWidget *tsTreeView, *tsFilter;
+    QTreeWidget* UnitTree;
+    QLabel *lblCellStatus, *lblTextStatus, *lblStatus;
+    QPushButton* cmdPicInfo;
+    QLineEdit *edtProjID, *edtProjName, *edtUnitName, *edtManager;
+    QPushButton* cmdFilter;
+    QLabel* lblCount;
+    QTreeWidget* lvResults;
+    QWidget *panelRight, *pageText;
+    vantrel::document::TOfficeControl* ntko1;
+    QSplitter* splitterRight;
+    QTabWidget* pageDown;
+    QWidget *tsHelp, *tsErrorMsg;
+    QTextEdit* lsbHelp;
+    QPushButton* cmdHelpExit;
+    vantrel::sheet::TCell* CellVerify;
+    QStatusBar* StatusBar1;
+    QMenu* PopupMenuPrint;
+    QAction *mnuPrintReport, *menuPrintPreview, *mitRebuildText;
+
+    // Commands and events.
+    void UnitTreeDblClick();
+    void SetStatusShow(const QString& sProjID) override;
+    bool TipShow();
+    void cmdEditClick();
+    void cmdSaveClick();
+    void cmdResetClick();
+    void cmdDocClick();
+    void cmdHideUnitClick();
+    void cmdFullScreenClick();
+    void ntko1OnScreenModeChanged(bool fullScreen);
+    void cmdFilterClick();
+    void lvResultsDblClick();
+    void cmdPicInfoClick();
+    void cmdDataClick();
+    void cmdExitClick();
+    // InputTextPrint.cpp
+    void cmdPrintClick();
+    void menuPrintPreviewClick();
+    void mnuPrintReportClick();
+    void cmdExportWordClick();
+
+    // The editing state: 保存 is enabled.
+    bool editing() const;
+
+    // ProjectWorkspace
+    void openProjectFromSibling(const QString& projID) override;
+    void showTreePage() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createToolBar();
+    void createLeftPanel();
+    void createRightPanel();
+    void connectCommands();
+    void FormCreate();
+    void FormShow();
+    void openDocument();
+    bool saveText();
+    void setTreePanelHidden(bool hidden);
+    int FindTreeNode(QTreeWidget* tree, const QString& projID);
+    double projectReportDate();
+    QString caller() const;
+
+    const ReportTextTraits& traits_;
+    ProjectPanel projectPanel_;
+    bool FUpdating = false;
+    bool treePanelHidden_ = false;
+    bool inFullScreenCommand_ = false;
+    bool maximisedOnce_ = false;
+};
+
+class TfrmInputTextN : public TfrmInputText {
+    Q_OBJECT
+public:
+    explicit TfrmInputTextN(QWidget* parent = nullptr);
+    ~TfrmInputTextN() override;
+};
+class TfrmInputTextM : public TfrmInputText {
+    Q_OBJECT
+public:
+    explicit TfrmInputTextM(QWidget* parent = nullptr);
+    ~TfrmInputTextM() override;
+};
+class TfrmInputTextP : public TfrmInputText {
+    Q_OBJECT
+public:
+    explicit TfrmInputTextP(QWidget* parent = nullptr);
+    ~TfrmInputTextP() override;
+};
+
+extern TfrmInputTextN* frmInputTextN;
+extern TfrmInputTextM* frmInputTextM;
+extern TfrmInputTextP* frmInputTextP;
+
+// Registers the three workspaces with the main window's work-window registry.
+void registerReportTextWorkspaces();

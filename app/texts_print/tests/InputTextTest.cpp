@@ -1,0 +1,377 @@
+#include "Common.h"
+#include "Datam.h"
+#include "DayNumber.h"
+#include "DropBin1.h"
+#include "IniFile.h"
+#include "InputText.h"
+#include "PrintRouter.h"
+#include "ProgramFolder.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "TOfficeControl.h"
+#include "TestProgramFolder.h"
+#include "WorkWindows.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+
+namespace {
+
+struct GeneratedProgramFolder {
+    GeneratedProgramFolder()
+    {
+        if (qEnvironmentVariableIsEmpty("VANTREL_PROGRAM_DIR"))
+            qputenv("VANTREL_PROGRAM_DIR", QByteArrayLiteral(VANTREL_GENERATED_PROGRAM_DIR));
+    }
+};
+
+// Stands in for the statement workspace of the module: records what the report text asks of it.
+class FakeStatements : public QWidget, public ProjectWorkspace {
+public:
+    QStringList opened;
+    int textSaved = 0;
+    void openProjectFromSibling(const QString& id) override { opened << id; }
+    void SetStatusShow(const QString&) override {}
+    void showTreePage() override {}
+    void reportTextSaved() override { ++textSaved; }
+};
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+class InputTextTest : public ::testing::Test {
+protected:
+    GeneratedProgramFolder generated;
+    ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    FakeStatements* statements = nullptr;
+
+    const QString kProgramme = QStringLiteral("20130001");
+    const QString kProject = QStringLiteral("20130001001");
+
+    void SetUp() override
+    {
+        folder.start();
+        giYearLX = 2013;
+        gsModuleCode = QStringLiteral("N");
+        gsWorkBook = QStringLiteral("2013验收");
+        QDir().mkpath(programPath(QStringLiteral("UserData/2013验收/DOC/N")));
+        addProject(kProgramme, QStringLiteral("计划甲"));
+        addProject(kProject, QStringLiteral("项目乙"));
+        registerReportTextWorkspaces();
+        registerWorkWindowFactory(WorkWindow::InputDataN, [this] { return statements = new FakeStatements; });
+        ensureWorkWindow(WorkWindow::InputDataN);
+    }
+    void TearDown() override
+    {
+        destroyWorkWindows();
+        clearWorkWindowFactories();
+        hideTextTip();
+        folder.stop();
+    }
+    static void addProject(const QString& id, const QString& name)
+    {
+        Datam->cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, 2013, 0)"),
+                          {id, name});
+    }
+    static void setStatus(const QString& id, const QString& status, double reportDate = 0)
+    {
+        Datam->cn.execute(QStringLiteral("delete from tDataStatus where sProjID=? and sModuleCode='N'"), {id});
+        Datam->cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus, fReportDate)"
+                                         " values (?, 2013, 'B', 'N', ?, ?)"),
+                          {id, status, reportDate});
+    }
+    static QString status(const QString& id)
+    {
+        return Datam->cn.scalar(QStringLiteral("select sDataStatus from tDataStatus where sProjID=? and sModuleCode='N'"), {id}).toString();
+    }
+    QString docFile() const { return TCommon::GetTextFileName(kProject, QString(), gsTaskCode, QStringLiteral("N")); }
+
+    TfrmInputText* openWorkspace()
+    {
+        auto* w = static_cast<TfrmInputText*>(openWorkWindow(WorkWindow::InputTextN));
+        QCoreApplication::processEvents();
+        return w;
+    }
+    void openNode(TfrmInputText* w, const QString& id)
+    {
+        for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
+            if (TCommon::NodeStringData(*it) == id) {
+                w->UnitTree->setCurrentItem(*it);
+                w->UnitTreeDblClick();
+                return;
+            }
+        FAIL() << "no node " << id.toStdString();
+    }
+};
+
+} // namespace
+
+// Opening a project without a document copies the module's template, keeps the template's
+// modification time, makes the copy writable and opens it; opening again opens the same file.
+TEST_F(InputTextTest, OpenEmptyCopiesTemplateAndKeepsItsTime)
+{
+    const QString empty = TCommon::GetEmptyTextFileName(QStringLiteral("N"));
+    ASSERT_TRUE(QFileInfo::exists(empty));
+    QFile::setPermissions(empty, QFileDevice::ReadOwner);
+    document::TOfficeControl ntko1;
+    ASSERT_TRUE(Common->ntkoOpenFile(&ntko1, kProject, gsTaskCode, QStringLiteral("N"), QStringLiteral("D")));
+    QFile::setPermissions(empty, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFileInfo::exists(docFile()));
+    EXPECT_EQ(QFileInfo(docFile()).lastModified(), QFileInfo(empty).lastModified());
+    EXPECT_TRUE(QFileInfo(docFile()).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(readText(docFile()), readText(empty));
+    EXPECT_TRUE(ntko1.ActiveDocument()->text().toPlainText().contains(QStringLiteral("项目财务收支执行情况报告")));
+    EXPECT_EQ(ntko1.FileName(), docFile());
+
+    ntko1.editor()->insertPlainText(QStringLiteral("已填写"));
+    ntko1.SaveToLocal();
+    ASSERT_TRUE(Common->ntkoOpenFile(&ntko1, kProject, gsTaskCode, QStringLiteral("N"), QStringLiteral("D")));
+    EXPECT_TRUE(ntko1.ActiveDocument()->text().toPlainText().contains(QStringLiteral("已填写")));
+    // Protection can be repeated; the footer bracket leaves the document protected on every path.
+    Common->ntkoSetReadOnly(&ntko1, true);
+    Common->ntkoSetReadOnly(&ntko1, true);
+    EXPECT_EQ(ntko1.ProtectionType(), 3);
+    EXPECT_FALSE(ntko1.Toolbars());
+    Common->ntkoSetFooter(&ntko1, 0, QStringLiteral("未上报文本"));
+    EXPECT_EQ(ntko1.ProtectionType(), 3);
+    EXPECT_EQ(ntko1.pageDecorations().mode, document::FooterMode::NotReported);
+    EXPECT_FALSE(ntko1.pageDecorations().watermark.isNull());
+    ntko1.Close();
+    EXPECT_THROW(Common->ntkoSetFooter(&ntko1, 1, QStringLiteral("x")), std::runtime_error);
+}
+
+// A project's text: read-only on opening, 编辑 lets the user type, 保存 writes it, resets the text
+// audit and tells the statements; reopening shows it.
+TEST_F(InputTextTest, EditSaveResetsStatusAndTellsTheStatements)
+{
+    setStatus(kProject, QStringLiteral("1100000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    EXPECT_EQ(w->sDataTypeCode, QStringLiteral("D"));
+    EXPECT_EQ(w->ntko1->ProtectionType(), 3);
+    EXPECT_TRUE(w->cmdEdit->isEnabled());
+    EXPECT_TRUE(w->cmdExportWord->isEnabled());
+    EXPECT_FALSE(w->mnuPrintReport->isEnabled());
+    EXPECT_FALSE(w->cmdSave->isEnabled());
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("（收支执行情况） 当前所选：")));
+
+    w->cmdEditClick();
+    ASSERT_TRUE(w->editing());
+    w->ntko1->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->ntko1->editor(), QStringLiteral("abc"));
+    w->ntko1->editor()->insertPlainText(QStringLiteral("经费执行良好"));
+    w->cmdSaveClick();
+    EXPECT_FALSE(w->editing());
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("文本保存成功！"));
+    EXPECT_EQ(status(kProject).left(2), QStringLiteral("01"));
+    EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("没有通过"));
+    EXPECT_EQ(statements->textSaved, 1);
+    EXPECT_EQ(w->ntko1->ProtectionType(), 3);
+    EXPECT_TRUE(readText(docFile()).contains(QStringLiteral("abc经费执行良好")));
+}
+
+// 重置 changes the editor only: closing with No keeps the file and the status as they were.
+TEST_F(InputTextTest, ResetThenCloseWithNoKeepsTheOldText)
+{
+    setStatus(kProject, QStringLiteral("1100000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    w->cmdEditClick();
+    w->ntko1->editor()->insertPlainText(QStringLiteral("旧文本"));
+    w->cmdSaveClick();
+    setStatus(kProject, QStringLiteral("1100000000"));
+    const QString saved = readText(docFile());
+
+    w->cmdEditClick();
+    prompts.yesNo = {true};
+    w->cmdResetClick();
+    EXPECT_TRUE(w->editing());
+    EXPECT_EQ(w->ntko1->ProtectionType(), -1);
+    EXPECT_FALSE(w->ntko1->ActiveDocument()->text().toPlainText().contains(QStringLiteral("旧文本")));
+    EXPECT_EQ(readText(docFile()), saved);
+    prompts.yesNoCancel = {Answer::No};
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(readText(docFile()), saved);
+    EXPECT_EQ(status(kProject), QStringLiteral("1100000000"));
+}
+
+// A save that cannot write the file keeps the window in editing with the text, and says nothing
+// of success.
+TEST_F(InputTextTest, FailedSaveStaysInEditing)
+{
+    setStatus(kProject, QStringLiteral("1100000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    w->cmdEditClick();
+    w->ntko1->editor()->insertPlainText(QStringLiteral("未保存的文字"));
+    QFile::remove(docFile());
+    QDir().mkdir(docFile()); // a folder where the file goes: the rename fails
+    w->cmdSaveClick();
+    EXPECT_TRUE(w->editing());
+    EXPECT_NE(prompts.lastText(), QStringLiteral("文本保存成功！"));
+    EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Error);
+    EXPECT_TRUE(w->ntko1->ActiveDocument()->text().toPlainText().contains(QStringLiteral("未保存的文字")));
+    EXPECT_EQ(status(kProject), QStringLiteral("1100000000"));
+    EXPECT_EQ(statements->textSaved, 0);
+    // Leaving while editing asks; Cancel keeps the window.
+    prompts.yesNoCancel = {Answer::Cancel};
+    EXPECT_FALSE(w->close());
+    QDir().rmdir(docFile());
+}
+
+// A reported project: 打印上报文本 prints the footer with the project's report time, then clears
+// it and previews; 编辑 stays disabled. Unreported: refused.
+TEST_F(InputTextTest, ReportedPrintCarriesTheReportDate)
+{
+    const QDateTime reportTime(QDate(2024, 3, 5), QTime(10, 20, 30));
+    setStatus(kProject, QStringLiteral("1100100000"), db::toDayNumber(reportTime));
+    PrintRouter::instance().setTarget(PrintTargetKind::Recording);
+    PrintRouter::instance().clearRecordedJobs();
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    EXPECT_TRUE(w->mnuPrintReport->isEnabled());
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    w->mnuPrintReportClick();
+    ASSERT_EQ(PrintRouter::instance().recordedJobs().size(), 1u);
+    EXPECT_EQ(w->sProjID, kProject);
+    EXPECT_EQ(w->ntko1->pageDecorations().mode, document::FooterMode::Cleared);
+    EXPECT_EQ(w->ntko1->ProtectionType(), 3);
+    EXPECT_EQ(prompts.count(QStringLiteral("preview")), 1);
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath(QStringLiteral("r.pdf")));
+    pdf.open(QIODevice::WriteOnly);
+    pdf.write(PrintRouter::instance().recordedJobs().front().pdf);
+    pdf.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+    EXPECT_TRUE(text.contains(kProject + QStringLiteral(" 2024-03-05 10:20:30 报告◆ 1"))) << text.toStdString();
+
+    setStatus(kProject, QStringLiteral("1100000000"));
+    PrintRouter::instance().clearRecordedJobs();
+    w->mnuPrintReportClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，数据尚未上报，不允许打印上报文本！"));
+    EXPECT_TRUE(PrintRouter::instance().recordedJobs().empty());
+    PrintRouter::instance().setTarget(PrintTargetKind::SystemPrinter);
+}
+
+// While editing, preview, reported print, export and 转报表 refuse with their own warnings.
+TEST_F(InputTextTest, EditingRefusesOutputAndSwitching)
+{
+    setStatus(kProject, QStringLiteral("0000000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    w->cmdEditClick();
+    const struct {
+        std::function<void()> command;
+        QString warning;
+    } cases[] = {
+        {[w] { w->menuPrintPreviewClick(); }, QStringLiteral("对不起，请先保存数据后再进行预览！")},
+        {[w] { w->mnuPrintReportClick(); }, QStringLiteral("对不起，请先保存数据后再进行打印！")},
+        {[w] { w->cmdExportWordClick(); }, QStringLiteral("对不起，请先保存数据后再另存为Word！")},
+        {[w] { w->cmdDataClick(); }, QStringLiteral("对不起，请先保存数据后再进入报表编辑！")},
+    };
+    for (const auto& c : cases) {
+        c.command();
+        EXPECT_EQ(prompts.lastText(), c.warning);
+    }
+    EXPECT_TRUE(statements->opened.isEmpty());
+    // Another node while editing asks Yes/No; No leaves the text unsaved.
+    prompts.yesNo = {false};
+    openNode(w, kProgramme);
+    EXPECT_EQ(prompts.count(QStringLiteral("askYesNo")), 1);
+    EXPECT_EQ(w->sDataTypeCode, QStringLiteral("A"));
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    EXPECT_FALSE(w->cmdExportWord->isEnabled());
+    EXPECT_TRUE(w->ntko1->ActiveDocument()->text().toPlainText().contains(QStringLiteral("欢迎使用")));
+}
+
+// 另存为Word copies the saved file; "No" to replacing copies nothing; the ending is added.
+TEST_F(InputTextTest, ExportWordCopiesTheSavedFile)
+{
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("导出"));
+    prompts.files = {chosen};
+    w->cmdExportWordClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！"));
+    EXPECT_EQ(readText(chosen + QStringLiteral(".doc")), readText(docFile()));
+    QFile f(chosen + QStringLiteral(".doc"));
+    f.open(QIODevice::WriteOnly);
+    f.write("mine");
+    f.close();
+    prompts.files = {chosen + QStringLiteral(".doc")};
+    prompts.yesNo = {false};
+    w->cmdExportWordClick();
+    EXPECT_EQ(prompts.lastText(), chosen + QStringLiteral(".doc 已存在。要替换吗？"));
+    EXPECT_EQ(readText(chosen + QStringLiteral(".doc")), QStringLiteral("mine"));
+}
+
+// The filter binds what is typed: quotes, "%" and "_" are text.
+TEST_F(InputTextTest, FilterTakesQuotesAndWildcardsAsText)
+{
+    addProject(QStringLiteral("20130001002"), QStringLiteral("O'Brien_100%"));
+    TfrmInputText* w = openWorkspace();
+    const struct {
+        QString name;
+        int rows;
+    } cases[] = {{QStringLiteral("O'Brien"), 1}, {QStringLiteral("_100%"), 1}, {QStringLiteral("%"), 1}, {QStringLiteral("'"), 1},
+                 {QStringLiteral("乙' OR '1'='1"), 0}, {QString(), 3}};
+    for (const auto& c : cases) {
+        w->edtProjName->setText(c.name);
+        w->cmdFilterClick();
+        EXPECT_EQ(w->lvResults->topLevelItemCount(), c.rows) << c.name.toStdString();
+    }
+    EXPECT_FALSE(folder.errorLog().contains(QStringLiteral("TfrmSetup")));
+}
+
+// The tip window follows Setup.ini [bTipShow] IFShow1; "下次不再显示" writes "0".
+TEST_F(InputTextTest, TipWindowFollowsTheSetting)
+{
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    ASSERT_NE(frmDropBin1, nullptr);
+    EXPECT_TRUE(frmDropBin1->isVisible());
+    frmDropBin1->CheckBox1->setChecked(true);
+    frmDropBin1->Button1Click();
+    EXPECT_FALSE(frmDropBin1->isVisible());
+    IniFile ini(programPath(QStringLiteral("Setup.ini")));
+    EXPECT_EQ(ini.readString(QStringLiteral("bTipShow"), QStringLiteral("IFShow1")), QStringLiteral("0"));
+    openNode(w, kProject);
+    EXPECT_FALSE(frmDropBin1->isVisible());
+}
+
+// 转报表 opens the same project in the statements and hides this window.
+TEST_F(InputTextTest, SwitchToStatementsOpensTheSameProject)
+{
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    w->cmdDataClick();
+    EXPECT_EQ(statements->opened, QStringList{kProject});
+    EXPECT_FALSE(w->isVisible());
+    // Coming back from the statements opens that project here, not node 0.
+    w->openProjectFromSibling(kProject);
+    w->show();
+    EXPECT_EQ(w->sProjID, kProject);
+    EXPECT_TRUE(w->bfromData);
+}
