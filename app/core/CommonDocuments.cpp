@@ -14,3 +14,8 @@ QString TCommon::GetTextFileName(const QString& sProjID, const QString&, const Q
     return GetTextFileDir(sProjID, sTaskCode, sModuleCode) + sModuleCode + QLatin1Char('_') + sProjID +
            QStringLiteral(".DOC");
 }
+
+QString TCommon::GetEmptyTextFileName(const QString& sModuleCode)
+{
+    return programPath(QStringLiteral("InitData/") + sModuleCode + QStringLiteral("Empty.DOC"));
+}

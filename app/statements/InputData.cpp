@@ -1,4 +1,5 @@
 #include "InputData.h"
+#include "InputDataBusy.h"
 
 #include "AppendRow.h"
 #include "Common.h"
@@ -50,33 +51,6 @@ const QString kCaller = QStringLiteral("TfrmInputData");
 const QString kEditFirst = QStringLiteral("对不起，请先选择“编辑”按钮！");
 } // namespace
 
-// While a fill, save or total runs the window takes no other command: the tool bar and the tree are
-// disabled and every handler returns at once.
-class TfrmInputData::Busy {
-public:
-    explicit Busy(TfrmInputData* w) : w_(w)
-    {
-        if (w_->busy_++ == 0) {
-            toolBarWasEnabled_ = w_->ToolBar1->isEnabled();
-            w_->ToolBar1->setEnabled(false);
-            w_->panelLeft->setEnabled(false);
-        }
-    }
-    ~Busy()
-    {
-        if (--w_->busy_ == 0) {
-            w_->ToolBar1->setEnabled(toolBarWasEnabled_);
-            w_->panelLeft->setEnabled(true);
-        }
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-    void keepToolBar(bool enabled) { toolBarWasEnabled_ = enabled; }
-
-private:
-    TfrmInputData* w_;
-    bool toolBarWasEnabled_ = true;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Creation and layout
@@ -291,6 +265,7 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(cmdBatchAddRow, &QToolButton::clicked, this, &TfrmInputData::cmdBatchAddRowClick);
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
     // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
+    createAuditCommands();
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
     Cell1->setEditFinishHook([this](int, int, QString& text) {

@@ -21,7 +21,7 @@ class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QTreeWidget;
+struct AuditRecord;
 
 using vantrel::sheet::TCell;
 
@@ -67,6 +67,7 @@ public:
     QWidget *tsHelp, *tsErrorMsg;
     QTextEdit* lsbHelp;
     QPushButton* cmdHelpExit;
+    QToolButton *cmdVerifyExit, *cmdVerifyPrint, *cmdVerifyPreview;
 
     // Commands and events.
     void UnitTreeDblClick();
@@ -85,6 +86,15 @@ public:
     void cmdRemoveRowClick();
     void cmdExpandClick();
     void cmdCollapseClick();
+    // Audit, comparison and the findings grid's buttons (InputDataAudit.cpp).
+    void cmdVerifyClick();
+    void compareVerifyClick();
+    void cmdVerifyExitClick();
+    void cmdVerifyPrintClick();
+    void cmdVerifyPreviewClick();
+    // Reporting and withdrawal (InputDataReport.cpp).
+    void cmdReportClick();
+    void cmdUnreportClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
@@ -129,6 +139,11 @@ private:
     void afterSaveCommands();
     void resizePanels();
     void TipShowHere();
+    void createAuditCommands();
+    bool prepareAudit(bool comparison, QList<AuditRecord>& records);
+    bool keepAuditSheet(int k, bool error, bool warning);
+    void showAuditPane(bool findings);
+    void afterReportChange();
 
     const StatementTraits& traits_;
     QString sSql;
