@@ -5,7 +5,7 @@
 //                        audited into its own sheet of the findings grid, as the batch audit does;
 //   BM_AuditProgrammeNoGrid  the same without a grid: the SQL share of the batch.
 //
-//   bench_audit --benchmark_min_time=5x
+//   bench_audit
 
 #include "Common.h"
 #include "Datam.h"
@@ -30,7 +30,6 @@ class Workbook {
 public:
     explicit Workbook(int projects)
     {
-        qputenv("VANTREL_PROGRAM_DIR", QByteArrayLiteral(VANTREL_GENERATED_PROGRAM_DIR));
         folder_.start();
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
@@ -103,7 +102,7 @@ void BM_AuditOneProject(benchmark::State& state)
     Workbook book(1);
     auditRecords(state, {qMakePair(projectId(0), 0)}, true);
 }
-BENCHMARK(BM_AuditOneProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditOneProject)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_AuditProgramme(benchmark::State& state)
 {
@@ -124,6 +123,8 @@ BENCHMARK(BM_AuditProgrammeNoGrid)->Unit(benchmark::kMillisecond)->Iterations(2)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The workbooks are copies of the generated program folder.
+    qputenv("VANTREL_PROGRAM_DIR", QByteArrayLiteral(VANTREL_GENERATED_PROGRAM_DIR));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
