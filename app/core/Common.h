@@ -81,6 +81,9 @@ public:
     void FindSuperiorTreeNode(QTreeWidget* UnitTree, const QString& sProjID, int& iResult);
     static QString GetParentProjID(const QString& sProjID);
     static QString GetProjTypeByID(const QString& sID);
+    // Level letter of a project ID: "A" for the root "0" and 8 characters, "B" 11, "C" 14, "D" 18,
+    // "E" 22; empty for any other length.
+    static QString GetLevelLetter(const QString& sProjID);
     // Data type letter "A", "D", "E", "F" or "X"; a failing query is raised to the caller.
     QString GetDataTypeCodeFromProjID(const QString& sProjID, int iYear);
     // iBaseFlag of the project's first tProjInfo row (any year); 0 without a row.

@@ -56,7 +56,7 @@ QString boundTableOfView(const QString& view)
 
 } // namespace
 
-QString auditLevelLetter(const QString& sProjID)
+QString TCommon::GetLevelLetter(const QString& sProjID)
 {
     switch (sProjID.size()) {
     case 1:
@@ -232,7 +232,7 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
 void TCommon::verifyNegativeValues(const QString& sProjID, const QString& sModuleCode, vantrel::sheet::TCell* CellGrid,
                                    int& iCurrentLine, bool& bError)
 {
-    const QString letter = auditLevelLetter(sProjID);
+    const QString letter = GetLevelLetter(sProjID);
     const NegativeViews* views = nullptr;
     for (const NegativeViews& v : kNegativeViews)
         if (v.module == sModuleCode)

@@ -143,7 +143,8 @@ private:
     bool prepareAudit(bool comparison, QList<AuditRecord>& records);
     bool keepAuditSheet(int k, bool error, bool warning);
     void showAuditPane(bool findings);
-    void afterReportChange();
+    void setReported(bool reported);
+    bool reportCommandAllowed(const QString& saveFirst);
 
     const StatementTraits& traits_;
     QString sSql;

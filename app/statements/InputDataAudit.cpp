@@ -6,7 +6,6 @@
 #include "InputDataBusy.h"
 
 #include "AuditRecords.h"
-#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
@@ -22,10 +21,6 @@
 
 using vantrel::MessageKind;
 using vantrel::db::DataSet;
-
-namespace {
-const QString kCaller = QStringLiteral("TfrmInputData");
-} // namespace
 
 void TfrmInputData::createAuditCommands()
 {
@@ -220,7 +215,7 @@ void TfrmInputData::compareVerifyClick()
             QString type = statementServices().GetDataTypeCodeFromProjID(r.id, r.year);
             QString module = QStringLiteral("XM");
             if (acceptance) {
-                type = auditLevelLetter(r.id);
+                type = TCommon::GetLevelLetter(r.id);
                 module = QStringLiteral("XP") + type;
             }
             bool bError = false, bWarning = false;

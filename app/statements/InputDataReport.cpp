@@ -24,7 +24,6 @@ using vantrel::MessageKind;
 using vantrel::db::DataSet;
 
 namespace {
-const QString kCaller = QStringLiteral("TfrmInputData");
 
 bool anyRow(const BoundSql& q)
 {
@@ -34,48 +33,56 @@ bool anyRow(const BoundSql& q)
 }
 } // namespace
 
-// The tree shows the node's new picture; the status labels follow.
-void TfrmInputData::afterReportChange()
+// Position 5 and, when reporting, the report date, in one transaction; then the buttons, the tree's
+// picture of the node and the status labels follow.
+void TfrmInputData::setReported(bool reported)
 {
-    auto& services = statementServices();
-    services.RefreshUnitTree(UnitTree, traits_.showYearNodes, gsTaskCode, gsModuleCode);
-    const int index = Common->FindTreeNode(UnitTree, sProjID);
-    if (QTreeWidgetItem* node = TCommon::TreeNodeAt(UnitTree, index))
+    {
+        vantrel::db::Transaction transaction(Datam->cn);
+        int result = 0;
+        statementServices().SetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported,
+                                               reported ? QStringLiteral("1") : QStringLiteral("0"), result);
+        if (result != 1)
+            throw std::runtime_error(reported ? "上报状态写入失败" : "撤报状态写入失败");
+        if (reported)
+            Common->ExecSQLCommand(QStringLiteral("update tDataStatus set fReportDate=? where sProjID=? and iYearLX=? and "
+                                                  "sTaskCode=? and sModuleCode=?"),
+                                   {vantrel::db::toDayNumber(QDateTime::currentDateTime()), sProjID, giYearLX, gsTaskCode,
+                                    gsModuleCode});
+        transaction.commit();
+    }
+    cmdReport->setEnabled(!reported);
+    cmdUnreport->setEnabled(reported);
+    cmdEdit->setEnabled(!reported);
+    statementServices().RefreshUnitTree(UnitTree, traits_.showYearNodes, gsTaskCode, gsModuleCode);
+    if (QTreeWidgetItem* node = TCommon::TreeNodeAt(UnitTree, Common->FindTreeNode(UnitTree, sProjID)))
         UnitTree->setCurrentItem(node);
     SetStatusShow(sProjID);
 }
 
-void TfrmInputData::cmdReportClick()
+// The common start of both commands: an open node whose edits are saved.
+bool TfrmInputData::reportCommandAllowed(const QString& saveFirst)
 {
     if (isBusy() || sProjID.isEmpty())
-        return;
+        return false;
     if (editing()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先保存数据后再进行上报！"));
-        return;
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, saveFirst);
+        return false;
     }
+    return true;
+}
+
+void TfrmInputData::cmdReportClick()
+{
+    if (!reportCommandAllowed(QStringLiteral("对不起，请先保存数据后再进行上报！")))
+        return;
     runHandler(QStringLiteral("cmdReportClick"), [&] {
         if (anyRow(unreportedSubordinatesQuery(sProjID, giYearLX, gsTaskCode, gsModuleCode))) {
             vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
                                        QStringLiteral("当前节点的下属节点数据尚未完全上报，不允许上报！"));
             return;
         }
-        {
-            vantrel::db::Transaction transaction(Datam->cn);
-            int result = 0;
-            statementServices().SetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported,
-                                                   QStringLiteral("1"), result);
-            if (result != 1)
-                throw std::runtime_error("上报状态写入失败");
-            Common->ExecSQLCommand(QStringLiteral("update tDataStatus set fReportDate=? where sProjID=? and iYearLX=? and "
-                                                  "sTaskCode=? and sModuleCode=?"),
-                                   {vantrel::db::toDayNumber(QDateTime::currentDateTime()), sProjID, giYearLX, gsTaskCode,
-                                    gsModuleCode});
-            transaction.commit();
-        }
-        cmdReport->setEnabled(false);
-        cmdUnreport->setEnabled(true);
-        cmdEdit->setEnabled(false);
-        afterReportChange();
+        setReported(true);
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
                                    QStringLiteral("当前节点的数据上报成功，您可以打印正式上报纸件！"));
     });
@@ -83,12 +90,8 @@ void TfrmInputData::cmdReportClick()
 
 void TfrmInputData::cmdUnreportClick()
 {
-    if (isBusy() || sProjID.isEmpty())
+    if (!reportCommandAllowed(QStringLiteral("对不起，请先保存数据后再进行撤报！")))
         return;
-    if (editing()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先保存数据后再进行撤报！"));
-        return;
-    }
     runHandler(QStringLiteral("cmdUnreportClick"), [&] {
         if (anyRow(reportedAncestorsQuery(sProjID, giYearLX, gsTaskCode, gsModuleCode))) {
             vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
@@ -97,19 +100,7 @@ void TfrmInputData::cmdUnreportClick()
         }
         if (!vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("该节点项目（课题）必须重新打印最新上报的报表和说明，是否继续？")))
             return;
-        {
-            vantrel::db::Transaction transaction(Datam->cn);
-            int result = 0;
-            statementServices().SetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported,
-                                                   QStringLiteral("0"), result);
-            if (result != 1)
-                throw std::runtime_error("撤报状态写入失败");
-            transaction.commit();
-        }
-        cmdReport->setEnabled(true);
-        cmdUnreport->setEnabled(false);
-        cmdEdit->setEnabled(true);
-        afterReportChange();
+        setReported(false);
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
                                    QStringLiteral("当前节点的数据撤报成功，您可以继续对数据进行编辑保存！"));
     });

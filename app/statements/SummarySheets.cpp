@@ -72,18 +72,7 @@ void setRowHeight(Workbook& book, int sheet, int row, int height) { book.sheet(s
 
 } // namespace
 
-QString levelLetter(const QString& projID)
-{
-    switch (projID.size()) {
-    case 1:
-    case 8: return QStringLiteral("A");
-    case 11: return QStringLiteral("B");
-    case 14: return QStringLiteral("C");
-    case 18: return QStringLiteral("D");
-    case 22: return QStringLiteral("E");
-    default: return {};
-    }
-}
+QString levelLetter(const QString& projID) { return TCommon::GetLevelLetter(projID); }
 
 SummarySheets::SummarySheets(const StatementTraits& traits, Workbook& book, int sheet, QString projName, SummaryOptions options)
     : traits_(traits), book_(book), sheet_(sheet), projName_(std::move(projName)), options_(std::move(options))
