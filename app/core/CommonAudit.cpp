@@ -54,6 +54,37 @@ QString boundTableOfView(const QString& view)
                                           : QStringLiteral("tB") + module + QStringLiteral("DF") + number;
 }
 
+// One audit runs in one transaction on each database: the rows that rules over tables add are
+// written once at the end instead of one synchronised write each, and the statements share one
+// lock. An outer transaction (a caller's) is left to its owner.
+class AuditTransaction {
+public:
+    explicit AuditTransaction(vantrel::db::Connection& cn) : cn_(cn), owner_(cn.isOpen() && !cn.inTransaction())
+    {
+        if (owner_)
+            cn_.beginTransaction();
+    }
+    ~AuditTransaction()
+    {
+        if (!owner_)
+            return;
+        try {
+            cn_.commit();
+        } catch (...) {
+            try {
+                cn_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    AuditTransaction(const AuditTransaction&) = delete;
+    AuditTransaction& operator=(const AuditTransaction&) = delete;
+
+private:
+    vantrel::db::Connection& cn_;
+    bool owner_;
+};
+
 } // namespace
 
 QString TCommon::GetLevelLetter(const QString& sProjID)
@@ -78,6 +109,8 @@ int TCommon::VerifyRelation(const QString& sProjID, int iYear, const QString& sD
                             vantrel::sheet::TCell* CellSource, vantrel::sheet::TCell* CellGrid, int& iCurrentLine,
                             bool& bError, bool& bWarning, bool& bCellError, bool& bTextError)
 {
+    AuditTransaction userBatch(Datam->cn);
+    AuditTransaction libraryBatch(Datam->cnLib);
     int rules = 0;
     {
         DataSet ds(&Datam->cnLib);
@@ -131,6 +164,8 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
     qCDebug(lcAudit).noquote() << sProjType;
     qCDebug(lcAudit).noquote() << sProjID;
     const QString kind = iVerifyIntension == 0 ? QStringLiteral("请修改") : QStringLiteral("请核实");
+    AuditTransaction userBatch(Datam->cn);
+    AuditTransaction libraryBatch(Datam->cnLib);
     try {
         DataSet list(&Datam->cnLib);
         ExecSQLQuery(list,

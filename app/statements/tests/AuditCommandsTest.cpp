@@ -246,3 +246,39 @@ TEST_F(AuditCommandsTest, ReportIsAllOrNothing)
     EXPECT_EQ(status(kProject, QStringLiteral("N")).mid(4, 1), QStringLiteral("0"));
     EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("locked")));
 }
+
+TEST_F(AuditCommandsTest, AcceptanceComparisonUsesEachProjectsLevel)
+{
+    const QString topic = QStringLiteral("2013ZX01001001");             // level C
+    const QString sub = QStringLiteral("2013ZX010010010001");           // level D (18)
+    const QString leaf = QStringLiteral("2013ZX0100100100010001");      // level E (22)
+    addProject(topic, QStringLiteral("课题"), 0);
+    addProject(sub, QStringLiteral("子课题"), 0);
+    addProject(leaf, QStringLiteral("任务"), 1);
+    // One finding per comparison scope, naming its scope.
+    for (const QString& letter : {QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")}) {
+        const int no = 95000 + letter.at(0).unicode();
+        Datam->cnLib.execute(QStringLiteral("insert into tRelation values (?, 'T', 'tBPDE0', '0', '', ?)"),
+                             {no, QStringLiteral("[比对]XP") + letter});
+        Datam->cnLib.execute(QStringLiteral("insert into tRelationUse values (?, 1, 1, ?, ?)"), {no, letter, QStringLiteral("XP") + letter});
+    }
+    delete window;
+    gsModuleCode = QStringLiteral("P");
+    auto* p = new TfrmInputDataP;
+    window = nullptr;
+    for (QTreeWidgetItemIterator it(p->UnitTree); *it; ++it)
+        if ((*it)->data(0, TCommon::StringDataRole).toString() == topic) {
+            p->UnitTree->setCurrentItem(*it);
+            p->UnitTreeDblClick();
+        }
+    ASSERT_EQ(p->sProjID, topic);
+    prompts.yesNo = {true, true};
+    p->compareVerifyClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表对比审核完毕! "));
+    QStringList seen;
+    for (int s = 0; s < p->Cell2->GetTotalSheets(); ++s)
+        seen << p->Cell2->GetSheetLabel(s) + QLatin1Char(' ') + p->Cell2->GetCellString(2, 2, s);
+    EXPECT_EQ(seen, (QStringList{topic + QStringLiteral(" [比对]XPC"), sub + QStringLiteral(" [比对]XPD"),
+                                 leaf + QStringLiteral(" [比对]XPE")}));
+    delete p;
+}
