@@ -7,6 +7,7 @@
 //
 //   bench_audit
 
+#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
@@ -70,6 +71,7 @@ void auditRecords(benchmark::State& state, const QList<QPair<QString, int>>& rec
     for (auto _ : state) {
         grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
         int findings = 0;
+        const AuditBatch batch(Datam->cn); // as the audit command runs its records
         for (int k = 0; k < records.size(); ++k) {
             if (withGrid && k > 0) {
                 grid.InsertSheet(k, 1);

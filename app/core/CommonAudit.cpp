@@ -7,14 +7,17 @@
 #include "Amounts.h"
 #include "AuditSql.h"
 #include "Datam.h"
+#include "Database.h"
 #include "ErrorLog.h"
 #include "Progress.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "TCell.h"
 
 #include <QLoggingCategory>
 #include <QFileInfo>
+#include <QSet>
 
 using vantrel::db::DataSet;
 using vantrel::db::quoted;
@@ -54,50 +57,13 @@ QString boundTableOfView(const QString& view)
                                           : QStringLiteral("tB") + module + QStringLiteral("DF") + number;
 }
 
-// One audit runs in one transaction on each database: the rows that rules over tables add are
-// written once at the end instead of one synchronised write each, and the statements share one
-// lock. An outer transaction (a caller's) is left to its owner.
-class AuditTransaction {
-public:
-    explicit AuditTransaction(vantrel::db::Connection& cn) : cn_(cn), owner_(cn.isOpen() && !cn.inTransaction())
-    {
-        if (owner_)
-            cn_.beginTransaction();
-    }
-    ~AuditTransaction()
-    {
-        if (!owner_)
-            return;
-        try {
-            cn_.commit();
-        } catch (...) {
-            try {
-                cn_.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    AuditTransaction(const AuditTransaction&) = delete;
-    AuditTransaction& operator=(const AuditTransaction&) = delete;
-
-private:
-    vantrel::db::Connection& cn_;
-    bool owner_;
-};
 
 } // namespace
 
 QString TCommon::GetLevelLetter(const QString& sProjID)
 {
-    switch (sProjID.size()) {
-    case 1:
-    case 8: return QStringLiteral("A");
-    case 11: return QStringLiteral("B");
-    case 14: return QStringLiteral("C");
-    case 18: return QStringLiteral("D");
-    case 22: return QStringLiteral("E");
-    default: return {};
-    }
+    const ProjectLevel* level = projectLevelOf(sProjID);
+    return level ? level->letter : QString();
 }
 
 QString roundedDiffers(const QString& a, const QString& b)
@@ -109,8 +75,8 @@ int TCommon::VerifyRelation(const QString& sProjID, int iYear, const QString& sD
                             vantrel::sheet::TCell* CellSource, vantrel::sheet::TCell* CellGrid, int& iCurrentLine,
                             bool& bError, bool& bWarning, bool& bCellError, bool& bTextError)
 {
-    AuditTransaction userBatch(Datam->cn);
-    AuditTransaction libraryBatch(Datam->cnLib);
+    AuditBatch userBatch(Datam->cn);
+    AuditBatch libraryBatch(Datam->cnLib);
     int rules = 0;
     {
         DataSet ds(&Datam->cnLib);
@@ -164,30 +130,36 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
     qCDebug(lcAudit).noquote() << sProjType;
     qCDebug(lcAudit).noquote() << sProjID;
     const QString kind = iVerifyIntension == 0 ? QStringLiteral("请修改") : QStringLiteral("请核实");
-    AuditTransaction userBatch(Datam->cn);
-    AuditTransaction libraryBatch(Datam->cnLib);
+    AuditBatch userBatch(Datam->cn);
+    AuditBatch libraryBatch(Datam->cnLib);
     try {
+        // The listed rules with their rule rows, in one query (a listed number without a rule row
+        // comes back with an empty sVerifyType column and is logged and skipped).
         DataSet list(&Datam->cnLib);
         ExecSQLQuery(list,
-                     QStringLiteral("select distinct iVerifyNo,iVerifyIntension,sTableName from vRelation where iProjIDLevel=1 "
-                                    "and sProjType=? and iVerifyIntension=? and sModuleCode=? order by sTableName,iVerifyNo"),
+                     QStringLiteral("select v.iVerifyNo, v.iVerifyIntension, v.sTableName, r.iVerifyNo as iRuleNo, r.sVerifyType, "
+                                    "r.sTableName as sRuleTables, r.sRelations, r.sCondition, r.sExplanation from "
+                                    "(select distinct iVerifyNo,iVerifyIntension,sTableName from vRelation where iProjIDLevel=1 "
+                                    "and sProjType=? and iVerifyIntension=? and sModuleCode=?) v left join tRelation r "
+                                    "on r.iVerifyNo = v.iVerifyNo order by v.sTableName, v.iVerifyNo"),
                      {sProjType, iVerifyIntension, sModuleCode});
         ProgressRun progress(iVerifyIntension == 0 ? QStringLiteral("正在进行强制性数据关系审核, 请稍候...")
                                                    : QStringLiteral("正在进行提示性数据关系审核, 请稍候..."),
                              list.recordCount());
-        DataSet rule(&Datam->cnLib);
         DataSet probe(&Datam->cn);
         DataSet result(&Datam->cn);
+        // Tables whose row for the project (and year) is known to exist in this pass.
+        QSet<QString> present;
+        const DataSet& rule = list;
         for (list.first(); !list.eof(); list.next()) {
             const int no = list.asInteger(QStringLiteral("iVerifyNo"));
-            ExecSQLQuery(rule, QStringLiteral("select * from tRelation where iVerifyNo=?"), {no});
-            if (rule.eof()) {
+            if (list.field(QStringLiteral("iRuleNo")).isNull()) {
                 RecordClientError(kCaller, kRulesOperation, QString::number(no));
                 progress.step();
                 continue;
             }
             const bool perRow = rule.asString(QStringLiteral("sVerifyType")) == QStringLiteral("M");
-            const QString tableName = rule.asString(QStringLiteral("sTableName"));
+            const QString tableName = rule.asString(QStringLiteral("sRuleTables"));
             const QString relations = rule.asString(QStringLiteral("sRelations"));
             const QString condition = rule.asString(QStringLiteral("sCondition")).trimmed();
             const QString explanation = rule.asString(QStringLiteral("sExplanation"));
@@ -210,12 +182,13 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
                             join += QStringLiteral(" and ") + t + QStringLiteral(".iYear=") + QString::number(iYear);
                         // A statement table without the project's row gets an empty one, so that the
                         // join finds it; views are left alone.
-                        if (!t.trimmed().startsWith(QLatin1Char('v'), Qt::CaseInsensitive)) {
+                        if (!t.trimmed().startsWith(QLatin1Char('v'), Qt::CaseInsensitive) && !present.contains(t.toLower())) {
                             ExecSQLQuery(probe, QStringLiteral("select sProjID from ") + t + QStringLiteral(" where sProjID=") +
                                                     quoted(sProjID) + year + QStringLiteral(" limit 1"));
                             if (probe.eof())
                                 ExecSQLCommand(QStringLiteral("insert into ") + t + QStringLiteral(" (sProjID,iYear) values(") +
                                                quoted(sProjID) + QLatin1Char(',') + QString::number(iYear) + QLatin1Char(')'));
+                            present.insert(t.toLower());
                         }
                     }
                     for (int i = 0; i + 1 < tables.size(); ++i)

@@ -6,6 +6,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 using vantrel::db::DataSet;
@@ -172,26 +173,44 @@ bool TCommon::verifyRelationByTag(const QString& sTemplate, const QString& sClos
                                   const QString& sProjID, int iYear, const QString& sTagName,
                                   const QString& sTableNameFir, const QString& sTableNameSec)
 {
-    DataSet cells(&Datam->cnLib);
-    ExecSQLQuery(cells,
-                 QStringLiteral("select d.sSheetName, d.iRow, d.iCol, d.sTableName, d.sFieldName from ("
-                                " select sSheetName, iRow, iCol from tDescribeCell where sFileName=?1 and sSheetName=?2"
-                                " and (sTableName=?3 or sTableName=?4) group by sSheetName, iRow, iCol"
-                                " having count(sSheetName) = 2) v inner join tDescribeCell d"
-                                " on v.sSheetName = d.sSheetName and v.iRow = d.iRow and v.iCol = d.iCol"
-                                " where d.sFileName=?1 and d.sSheetName=?2 and (d.sTableName=?3 or d.sTableName=?4)"
-                                " order by d.sSheetName, d.iRow, d.iCol, d.sTableName"),
-                 {sTemplate, sTagName, sTableNameFir, sTableNameSec});
+    // The shipped dictionary does not change while the program runs: the shared cells of a sheet and
+    // table pair are read once (per library file).
+    static QHash<QString, QList<QStringList>> sharedCells;
+    const QString key = Datam->cnLib.path() + QLatin1Char('|') + sTemplate + QLatin1Char('|') + sTagName + QLatin1Char('|') +
+                        sTableNameFir.toLower() + QLatin1Char('|') + sTableNameSec.toLower();
+    auto found = sharedCells.find(key);
+    if (found == sharedCells.end()) {
+        DataSet cells(&Datam->cnLib);
+        ExecSQLQuery(cells,
+                     QStringLiteral("select d.sSheetName, d.iRow, d.iCol, d.sTableName, d.sFieldName from ("
+                                    " select sSheetName, iRow, iCol from tDescribeCell where sFileName=?1 and sSheetName=?2"
+                                    " and (sTableName=?3 or sTableName=?4) group by sSheetName, iRow, iCol"
+                                    " having count(sSheetName) = 2) v inner join tDescribeCell d"
+                                    " on v.sSheetName = d.sSheetName and v.iRow = d.iRow and v.iCol = d.iCol"
+                                    " where d.sFileName=?1 and d.sSheetName=?2 and (d.sTableName=?3 or d.sTableName=?4)"
+                                    " order by d.sSheetName, d.iRow, d.iCol, d.sTableName"),
+                     {sTemplate, sTagName, sTableNameFir, sTableNameSec});
+        QList<QStringList> pairs;
+        for (cells.first(); !cells.eof(); cells.next()) {
+            QStringList pair{cells.asString(QStringLiteral("sTableName")), cells.asString(QStringLiteral("sFieldName"))};
+            cells.next();
+            if (cells.eof())
+                break;
+            pair << cells.asString(QStringLiteral("sTableName")) << cells.asString(QStringLiteral("sFieldName"));
+            pairs << pair;
+        }
+        found = sharedCells.insert(key, pairs);
+    }
+    // Without shared cells only the closing statement would run, which finds nothing.
+    if (found->isEmpty())
+        return true;
     QString sql;
     const QString year = QString::number(iYear);
-    for (cells.first(); !cells.eof(); cells.next()) {
-        const QString A = cells.asString(QStringLiteral("sTableName"));
-        const QString a = cells.asString(QStringLiteral("sFieldName"));
-        cells.next();
-        if (cells.eof())
-            break;
-        const QString B = cells.asString(QStringLiteral("sTableName"));
-        const QString b = cells.asString(QStringLiteral("sFieldName"));
+    for (const QStringList& pair : *found) {
+        const QString& A = pair[0];
+        const QString& a = pair[1];
+        const QString& B = pair[2];
+        const QString& b = pair[3];
         const QString t1 = aliases ? QStringLiteral("t1") : A;
         const QString t2 = aliases ? QStringLiteral("t2") : B;
         sql += QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +

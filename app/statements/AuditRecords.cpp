@@ -1,5 +1,7 @@
 #include "AuditRecords.h"
 
+#include "ProjectLevels.h"
+
 AuditScope auditScopeOf(const QString& dataType)
 {
     if (dataType == QStringLiteral("A") || dataType == QStringLiteral("D"))
@@ -52,8 +54,17 @@ BoundSql unreportedSubordinatesQuery(const QString& projID, int yearLX, const QS
 
 BoundSql reportedAncestorsQuery(const QString& projID, int yearLX, const QString& task, const QString& module)
 {
-    return {QStringLiteral("select sProjID from tDataStatus where sProjID in (?,?,?,?,?) and substr(sDataStatus,5,1)='1' "
-                           "and length(sProjID)<? and iYearLX=? and sTaskCode=? and sModuleCode=?"),
-            {projID.left(8), projID.left(11), projID.left(14), projID.left(18), projID.left(22), projID.size(), yearLX, task,
-             module}};
+    // The ID cut to each project level's length; the length condition drops the node itself.
+    QStringList marks;
+    QVariantList params;
+    for (const ProjectLevel& level : projectLevels())
+        if (level.level != ProjLevel::Root) {
+            marks << QStringLiteral("?");
+            params << projID.left(level.idLength);
+        }
+    params << projID.size() << yearLX << task << module;
+    return {QStringLiteral("select sProjID from tDataStatus where sProjID in (") + marks.join(QLatin1Char(',')) +
+                QStringLiteral(") and substr(sDataStatus,5,1)='1' and length(sProjID)<? and iYearLX=? and sTaskCode=? "
+                               "and sModuleCode=?"),
+            params};
 }

@@ -3,9 +3,10 @@
 // and the three small buttons of the findings grid. The rules and findings are the audit engine's.
 
 #include "InputData.h"
-#include "InputDataBusy.h"
+#include "InputDataPrivate.h"
 
 #include "AuditRecords.h"
+#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
@@ -151,6 +152,7 @@ void TfrmInputData::cmdVerifyClick()
         if (!prepareAudit(false, records))
             return;
         Busy busy(this);
+        const AuditBatch batch(Datam->cn);
         auto& services = statementServices();
         bool runError = false, runWarning = false;
         int k = 0;
@@ -206,6 +208,7 @@ void TfrmInputData::compareVerifyClick()
         if (!prepareAudit(true, records))
             return;
         Busy busy(this);
+        const AuditBatch batch(Datam->cn);
         bool runError = false, runWarning = false;
         int k = 0;
         const bool acceptance = traits_.moduleCode == QStringLiteral("P");

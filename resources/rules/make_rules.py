@@ -102,17 +102,21 @@ for module, base in (('N', 1000), ('M', 2000)):
                 no += 1
                 add(no, 'T', t, holds(*[total(t, row, c, parts) for c in (1, 2)]),
                     t6 + GROUPS[g] + what + '：' + text, [(0, 'E', module)])
-        view = 'v' + P[1:3] + '6_' + str(g + 1)
+        # 表6 shows the adjusted budget and the expenditure summed over the years (yearly tables
+        # 4(g-1)+2 and 4(g-1)+3); the balance is adjusted less spent less later expenditure.
         later, bal = '%sE%s' % (P, two(2 + 2 * g)), '%sE%s' % (P, two(3 + 2 * g))
         leaves = [r for r in range(4, 25) if r != 16]
+
+        def years(k, r, c):
+            return ("(select coalesce(sum(y.F%s%s),0) from %sF%s y where y.sProjID=%s.sProjID and y.iYear<>0)"
+                    % (two(r), two(c), P, two(4 * g + k), bal))
         conds = []
         for r in leaves:
-            for c, adj, exp in ((1, 1, 3), (2, 2, 4)):
+            for c in (1, 2):
                 conds.append(eq(v('%s.F%s%s' % (bal, two(r), two(c))),
-                                '%s-%s-%s' % (v('%s.F%s%s' % (view, two(r), two(adj))), v('%s.F%s%s' % (view, two(r), two(exp))),
-                                              v('%s.F%s%s' % (later, two(r), two(c))))))
+                                '%s-%s-%s' % (years(2, r, c), years(3, r, c), v('%s.F%s%s' % (later, two(r), two(c))))))
         no += 1
-        add(no, 'T', '%s,%s,%s' % (bal, view, later), holds(*conds),
+        add(no, 'T', '%s,%s' % (bal, later), holds(*conds),
             t6 + GROUPS[g] + '结余不等于预算调整数减实际支出数再减后续支出', [(0, 'E', module)])
     tot = P + 'E01F'
     for f, c, text in (('F09', 1, '结余合计'), ('F10', 2, '结余中央财政资金')):

@@ -1,9 +1,15 @@
 #pragma once
-// The busy guard of the statement workspace, shared by the files of TfrmInputData.
+// Parts of the statement workspace shared by its source files (one class, several files by concern):
+// the busy guard and the texts every handler uses. Not for use outside TfrmInputData.
 
 #include "InputData.h"
 
-#include <QWidget>
+#include <QString>
+
+namespace statement_workspace {
+inline const QString kCaller = QStringLiteral("TfrmInputData");
+inline const QString kEditFirst = QStringLiteral("对不起，请先选择“编辑”按钮！");
+} // namespace statement_workspace
 
 // While a fill, save or total runs the window takes no other command: the tool bar and the tree are
 // disabled and every handler returns at once.
