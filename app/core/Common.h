@@ -5,10 +5,12 @@
 #include "Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QTextEdit;
@@ -82,6 +84,9 @@ public:
     void FindSuperiorTreeNode(QTreeWidget* UnitTree, const QString& sProjID, int& iResult);
     static QString GetParentProjID(const QString& sProjID);
     static QString GetProjTypeByID(const QString& sID);
+    // Level letter of a project ID: "A" for the root "0" and 8 characters, "B" 11, "C" 14, "D" 18,
+    // "E" 22; empty for any other length.
+    static QString GetLevelLetter(const QString& sProjID);
     // Data type letter "A", "D", "E", "F" or "X"; a failing query is raised to the caller.
     QString GetDataTypeCodeFromProjID(const QString& sProjID, int iYear);
     // iBaseFlag of the project's first tProjInfo row (any year); 0 without a row.
@@ -183,9 +188,63 @@ public:
 
     // --- Sheet export to Excel and local package helpers (CommonExport.cpp) ---
 
+    // The empty report document of a module that a new report text starts from.
+    static QString GetEmptyTextFileName(const QString& sModuleCode);
+
     // --- Audit engine (CommonAudit*.cpp) ---
+    // One audit of a project (and year) of a module: the rule sets of both intensions, the
+    // negative-value check, the module's fixed checks and the report-text check; findings go into
+    // the current sheet of CellGrid from row iCurrentLine on. Result -1 when a step stopped on an
+    // error, else 1 (errors), 2 (warnings only) or 0.
+    int VerifyRelation(const QString& sProjID, int iYear, const QString& sDataType, const QString& sModuleCode,
+                       vantrel::sheet::TCell* CellSource, vantrel::sheet::TCell* CellGrid, int& iCurrentLine,
+                       bool& bError, bool& bWarning, bool& bCellError, bool& bTextError);
+    // Runs every rule of one intension (0 must-fix, 1 to verify) of the rule set (sProjType,
+    // sModuleCode); false when the pass stopped on an error. Flags are only ever set.
+    bool VerifyFunction(const QString& sProjID, int iYear, const QString& sProjType, const QString& sModuleCode,
+                        int iVerifyIntension, vantrel::sheet::TCell* CellSource, vantrel::sheet::TCell* CellGrid,
+                        int& iCurrentLine, bool& bError, bool& bWarning);
+    // True when the project's report document exists and is not the untouched empty document.
+    bool VerifyTextFile(const QString& sProjID, const QString& sDataTypeCode);
+    static QStringList SplitString(const QString& Source, const QString& ch);
+    // Writes one finding row at iCurrentLine of the grid's current sheet and advances iCurrentLine.
+    static void ShowErrMsg(vantrel::sheet::TCell* CellGrid, int& iCurrentLine, const QString& sErrCode,
+                           const QString& sErrMsg, const QString& sType);
+
+    // Field rules and the equal-cell check (CommonAuditFields.cpp).
+    static bool EmailValid(const QString& Email);
+    static bool MobileValid(const QString& sMobile);
+    // The organisation-code rule on body + check character.
+    static bool OrgCodeValid(const QString& sBody, const QString& sCheck);
+    static void CheckOrgCodeChars(const QString& sCode, QString& sMsg, int& iRes);
+    // Bank name and account number against the library's word lists: a mask of four "1"/"0"
+    // (bank, account length, province, city) and iResult 0, -1, 1 or the sum of the failed parts.
+    QString VerifyAccountInfo(const QString& sAccBank, const QString& sAccNumber, int iLevel, int& iResult);
+    // The findings text of a failed account check (iResult above 1).
+    static QString AccountMessage(const QString& sMask);
+    static QString VerifyAddressText(const QString& sAddress);
+    // True when every cell shown by both tables on the sheet sTagName holds the same value in both.
+    bool VerifyRelationByTag_N(const QString& sProjID, int iYear, const QString& sTagName,
+                               const QString& sTableNameFir, const QString& sTableNameSec);
+    bool VerifyRelationByTag_M(const QString& sProjID, int iYear, const QString& sTagName,
+                               const QString& sTableNameFir, const QString& sTableNameSec);
+
+    // Fixed checks of the modules (CommonAuditFixed.cpp); false when they stopped on an error.
+    bool VerifyOtherRelations_N(const QString& sProjID, int iYear, const QString& sDataType,
+                                vantrel::sheet::TCell* CellGrid, int& iCurrentLine, bool& bError, bool& bWarning);
+    bool VerifyOtherRelations_M(const QString& sProjID, int iYear, const QString& sDataType,
+                                vantrel::sheet::TCell* CellGrid, int& iCurrentLine, bool& bError, bool& bWarning);
+    bool VerifyOtherRelations_P(const QString& sProjID, int iYear, const QString& sDataType,
+                                vantrel::sheet::TCell* CellGrid, int& iCurrentLine, bool& bError, bool& bWarning);
 
 private:
+    bool verifyRelationByTag(const QString& sTemplate, const QString& sCloseTable, bool aliases,
+                             const QString& sProjID, int iYear, const QString& sTagName,
+                             const QString& sTableNameFir, const QString& sTableNameSec);
+    bool verifyOtherRelations(const QString& sModuleCode, const QString& sProjID, int iYear, const QString& sDataType,
+                              vantrel::sheet::TCell* CellGrid, int& iCurrentLine, bool& bError, bool& bWarning);
+    void verifyNegativeValues(const QString& sProjID, const QString& sModuleCode, vantrel::sheet::TCell* CellGrid,
+                              int& iCurrentLine, bool& bError);
     void runLogged(const QString& operation, const QString& sql, const std::function<void()>& body);
     QString lastRandomFileName_;
 };

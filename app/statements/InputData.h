@@ -24,7 +24,7 @@ class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QTreeWidget;
+struct AuditRecord;
 
 using vantrel::sheet::TCell;
 
@@ -70,6 +70,7 @@ public:
     QWidget *tsHelp, *tsErrorMsg;
     QTextEdit* lsbHelp;
     QPushButton* cmdHelpExit;
+    QToolButton *cmdVerifyExit, *cmdVerifyPrint, *cmdVerifyPreview;
 
     // Commands and events.
     void UnitTreeDblClick();
@@ -88,6 +89,15 @@ public:
     void cmdRemoveRowClick();
     void cmdExpandClick();
     void cmdCollapseClick();
+    // Audit, comparison and the findings grid's buttons (InputDataAudit.cpp).
+    void cmdVerifyClick();
+    void compareVerifyClick();
+    void cmdVerifyExitClick();
+    void cmdVerifyPrintClick();
+    void cmdVerifyPreviewClick();
+    // Reporting and withdrawal (InputDataReport.cpp).
+    void cmdReportClick();
+    void cmdUnreportClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
@@ -149,6 +159,12 @@ private:
     void afterSaveCommands();
     void resizePanels();
     void TipShowHere();
+    void createAuditCommands();
+    bool prepareAudit(bool comparison, QList<AuditRecord>& records);
+    bool keepAuditSheet(int k, bool error, bool warning);
+    void showAuditPane(bool findings);
+    void setReported(bool reported);
+    bool reportCommandAllowed(const QString& saveFirst);
 
     const StatementTraits& traits_;
     ProjectPanel projectPanel_;

@@ -1,0 +1,42 @@
+#pragma once
+// Small SQL text helpers of the audit engine.
+
+#include "Database.h"
+
+#include <QString>
+
+// "round(a,2) <> round(b,2)": money compared after rounding to two decimals, so that binary sums
+// never differ from their parts by noise.
+QString roundedDiffers(const QString& a, const QString& b);
+
+// An audit (or a batch of audits) runs in one transaction on a database: the rows that rules over
+// tables add and the status positions are written once at the end instead of one synchronised write
+// each, and the statements share one lock. What was written stays, also when the run ends on an
+// error. An outer transaction (a caller's) is left to its owner.
+class AuditBatch {
+public:
+    explicit AuditBatch(vantrel::db::Connection& cn) : cn_(cn), owner_(cn.isOpen() && !cn.inTransaction())
+    {
+        if (owner_)
+            cn_.beginTransaction();
+    }
+    ~AuditBatch()
+    {
+        if (!owner_)
+            return;
+        try {
+            cn_.commit();
+        } catch (...) {
+            try {
+                cn_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    AuditBatch(const AuditBatch&) = delete;
+    AuditBatch& operator=(const AuditBatch&) = delete;
+
+private:
+    vantrel::db::Connection& cn_;
+    bool owner_;
+};

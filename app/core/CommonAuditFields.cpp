@@ -1,0 +1,227 @@
+// Field rules of the fixed audit checks (e-mail, mobile number, organisation code, bank account,
+// address) and the equal-cell check of cells that two tables show on one sheet.
+
+#include "Common.h"
+
+#include "Datam.h"
+#include "ErrorLog.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+using vantrel::db::DataSet;
+using vantrel::db::quoted;
+
+namespace {
+
+// The earliest occurrence in `text` of any value of the word list; among values at the same
+// position the one read first wins. Empty when none occurs.
+QString earliestKeyword(const QString& text, DataSet& words)
+{
+    QString found;
+    qsizetype best = -1;
+    for (words.first(); !words.eof(); words.next()) {
+        const QString word = words.asString(QStringLiteral("sValue"));
+        if (word.isEmpty())
+            continue;
+        const qsizetype at = text.indexOf(word);
+        if (at >= 0 && (best < 0 || at < best)) {
+            best = at;
+            found = word;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool TCommon::EmailValid(const QString& Email)
+{
+    const qsizetype at = Email.indexOf(QLatin1Char('@'));
+    return at >= 0 && at + 1 < Email.size();
+}
+
+bool TCommon::MobileValid(const QString& sMobile)
+{
+    // Anchored on the whole text: a trailing line break is not accepted.
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:13\\d{9}|15\\d{9}|18\\d{9}|106\\d{11,12})\\z"));
+    return pattern.match(sMobile).hasMatch();
+}
+
+void TCommon::CheckOrgCodeChars(const QString& sCode, QString& sMsg, int& iRes)
+{
+    iRes = 1;
+    const QString code = sCode.trimmed().left(9).trimmed();
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = i < code.size() ? code[i] : QChar();
+        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        if (!ok) {
+            sMsg = QStringLiteral("组织代码中包含不是数字或大写英文字母外的字符");
+            iRes = -2;
+            return;
+        }
+    }
+}
+
+bool TCommon::OrgCodeValid(const QString& sBody, const QString& sCheck)
+{
+    const QString code = sBody + sCheck;
+    if (code.size() != 9)
+        return false;
+    if (code.trimmed() == QStringLiteral("000000000"))
+        return true;
+    QString msg;
+    int res = 0;
+    CheckOrgCodeChars(code, msg, res);
+    return res == 1;
+}
+
+QString TCommon::VerifyAccountInfo(const QString& sAccBank, const QString& sAccNumber, int iLevel, int& iResult)
+{
+    QString mask = QStringLiteral("1111");
+    iResult = 0;
+    QString text = sAccBank;
+    if (sAccNumber.trimmed().isEmpty() || sAccBank.trimmed().isEmpty())
+        return QStringLiteral("0000");
+    try {
+        DataSet words(&Datam->cnLib);
+        QString sql = QStringLiteral("select * from tWordList where sName='bank'");
+        if (iLevel != -1)
+            sql += QStringLiteral(" and iLevel<=") + QString::number(iLevel);
+        ExecSQLQuery(words, sql);
+        if (words.eof()) {
+            iResult = -1;
+            return QStringLiteral("0000");
+        }
+        const QString bank = earliestKeyword(text, words);
+        if (bank.isEmpty()) {
+            mask[0] = QLatin1Char('0');
+            iResult += 2;
+        } else {
+            text.remove(bank);
+            if (bank == QStringLiteral("工商") || bank == QStringLiteral("工行")) {
+                QString number = sAccNumber;
+                number.remove(QLatin1Char('-')).remove(QStringLiteral("－"));
+                if (number.trimmed().size() < 19) {
+                    mask[1] = QLatin1Char('0');
+                    iResult += 4;
+                }
+            }
+        }
+        if (!text.contains(QStringLiteral("总行"))) {
+            ExecSQLQuery(words, QStringLiteral("select * from tWordList where sName='province'"));
+            const QString province = earliestKeyword(text, words);
+            if (province.isEmpty()) {
+                mask[2] = QLatin1Char('0');
+                iResult += 8;
+            } else {
+                text = text.mid(text.indexOf(province));
+                text.remove(province);
+            }
+            ExecSQLQuery(words, QStringLiteral("select * from tWordList where sName='tip'"));
+            for (words.first(); !words.eof(); words.next()) {
+                const QString tip = words.asString(QStringLiteral("sValue"));
+                if (!tip.isEmpty())
+                    text.remove(tip);
+            }
+            if (text.size() < 4) {
+                mask[3] = QLatin1Char('0');
+                iResult += 16;
+            }
+        }
+        if (iResult == 0)
+            iResult = 1;
+    } catch (...) {
+        iResult = -1;
+        RecordClientError(QStringLiteral("COMMON"), QStringLiteral("TCommon.VerifyAccountInfo"),
+                          exceptionText(std::current_exception()));
+    }
+    return mask;
+}
+
+QString TCommon::AccountMessage(const QString& sMask)
+{
+    static const QString parts[4] = {QStringLiteral("开户银行信息中无有效的银行信息"), QStringLiteral("工商银行账号长度应不小于19位"),
+                                     QStringLiteral("开户银行信息中无有效的省级地域信息"),
+                                     QStringLiteral("开户银行信息中无有效的地市级地域信息")};
+    QStringList failed;
+    for (int i = 0; i < 4 && i < sMask.size(); ++i)
+        if (sMask[i] == QLatin1Char('0'))
+            failed << parts[i];
+    return failed.join(QLatin1Char(';'));
+}
+
+QString TCommon::VerifyAddressText(const QString&) { return {}; }
+
+bool TCommon::VerifyRelationByTag_N(const QString& sProjID, int iYear, const QString& sTagName,
+                                    const QString& sTableNameFir, const QString& sTableNameSec)
+{
+    return verifyRelationByTag(QStringLiteral("BNF.Cll"), QStringLiteral("tBNDF01"), false, sProjID, iYear, sTagName,
+                               sTableNameFir, sTableNameSec);
+}
+
+bool TCommon::VerifyRelationByTag_M(const QString& sProjID, int iYear, const QString& sTagName,
+                                    const QString& sTableNameFir, const QString& sTableNameSec)
+{
+    return verifyRelationByTag(QStringLiteral("BMF.Cll"), QStringLiteral("tBMDF01"), true, sProjID, iYear, sTagName,
+                               sTableNameFir, sTableNameSec);
+}
+
+// The cells bound twice on the sheet, once to each table, are compared pairwise in one union query.
+// Errors reach the caller, whose checks then stop.
+bool TCommon::verifyRelationByTag(const QString& sTemplate, const QString& sCloseTable, bool aliases,
+                                  const QString& sProjID, int iYear, const QString& sTagName,
+                                  const QString& sTableNameFir, const QString& sTableNameSec)
+{
+    // The shipped dictionary does not change while the program runs: the shared cells of a sheet and
+    // table pair are read once (per library file).
+    static QHash<QString, QList<QStringList>> sharedCells;
+    const QString key = Datam->cnLib.path() + QLatin1Char('|') + sTemplate + QLatin1Char('|') + sTagName + QLatin1Char('|') +
+                        sTableNameFir.toLower() + QLatin1Char('|') + sTableNameSec.toLower();
+    auto found = sharedCells.find(key);
+    if (found == sharedCells.end()) {
+        DataSet cells(&Datam->cnLib);
+        ExecSQLQuery(cells,
+                     QStringLiteral("select d.sSheetName, d.iRow, d.iCol, d.sTableName, d.sFieldName from ("
+                                    " select sSheetName, iRow, iCol from tDescribeCell where sFileName=?1 and sSheetName=?2"
+                                    " and (sTableName=?3 or sTableName=?4) group by sSheetName, iRow, iCol"
+                                    " having count(sSheetName) = 2) v inner join tDescribeCell d"
+                                    " on v.sSheetName = d.sSheetName and v.iRow = d.iRow and v.iCol = d.iCol"
+                                    " where d.sFileName=?1 and d.sSheetName=?2 and (d.sTableName=?3 or d.sTableName=?4)"
+                                    " order by d.sSheetName, d.iRow, d.iCol, d.sTableName"),
+                     {sTemplate, sTagName, sTableNameFir, sTableNameSec});
+        QList<QStringList> pairs;
+        for (cells.first(); !cells.eof(); cells.next()) {
+            QStringList pair{cells.asString(QStringLiteral("sTableName")), cells.asString(QStringLiteral("sFieldName"))};
+            cells.next();
+            if (cells.eof())
+                break;
+            pair << cells.asString(QStringLiteral("sTableName")) << cells.asString(QStringLiteral("sFieldName"));
+            pairs << pair;
+        }
+        found = sharedCells.insert(key, pairs);
+    }
+    // Without shared cells only the closing statement would run, which finds nothing.
+    if (found->isEmpty())
+        return true;
+    QString sql;
+    const QString year = QString::number(iYear);
+    for (const QStringList& pair : *found) {
+        const QString& A = pair[0];
+        const QString& a = pair[1];
+        const QString& B = pair[2];
+        const QString& b = pair[3];
+        const QString t1 = aliases ? QStringLiteral("t1") : A;
+        const QString t2 = aliases ? QStringLiteral("t2") : B;
+        sql += QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +
+               (aliases ? QStringLiteral(" as t1, ") : QStringLiteral(", ")) + B + (aliases ? QStringLiteral(" as t2") : QString()) +
+               QStringLiteral(" where ") + t1 + QStringLiteral(".sProjID = ") + quoted(sProjID) + QStringLiteral(" and ") + t1 +
+               QStringLiteral(".iYear = ") + year + QStringLiteral(" and ") + t1 + QStringLiteral(".sProjID = ") + t2 +
+               QStringLiteral(".sProjID and ") + t1 + QStringLiteral(".iYear = ") + t2 + QStringLiteral(".iYear and round(") + t1 +
+               QLatin1Char('.') + a + QStringLiteral(",2) <> round(") + t2 + QLatin1Char('.') + b + QStringLiteral(",2) union ");
+    }
+    sql += QStringLiteral("select sProjID,iYear from ") + sCloseTable + QStringLiteral(" where sProjID = '0' and 1=0");
+    DataSet ds(&Datam->cn);
+    ExecSQLQuery(ds, sql);
+    return ds.eof();
+}

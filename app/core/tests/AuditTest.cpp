@@ -1,0 +1,336 @@
+// The audit engine on the generated program folder: rule sets, findings rows, the negative-value
+// and report-text checks, field rules, the equal-cell check and the fixed checks of N, M and P.
+
+#include "Common.h"
+#include "Datam.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "TCell.h"
+#include "TestProgramFolder.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using vantrel::sheet::TCell;
+
+namespace {
+
+struct Finding {
+    QString number, message, kind, code;
+};
+
+struct AuditTest : ::testing::Test {
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    TCell grid;
+    int line = 2;
+    const QString id = QStringLiteral("2013ZX01001001");  // level C, a base project
+
+    void SetUp() override
+    {
+        folder.start();
+        giYearLX = 2013;
+        gsModuleCode = QStringLiteral("N");
+        gsTaskCode = QStringLiteral("B");
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '课题', 2013, 1)"), {id});
+    }
+    void TearDown() override { folder.stop(); }
+
+    static void user(const QString& sql, const QVariantList& params = {}) { Datam->cn.execute(sql, params); }
+    static void lib(const QString& sql, const QVariantList& params = {}) { Datam->cnLib.execute(sql, params); }
+    static QVariant userValue(const QString& sql, const QVariantList& params = {}) { return Datam->cn.scalar(sql, params); }
+
+    // A rule of the test rule set (module "T", data type "E").
+    static void rule(int no, const QString& type, const QString& tables, const QString& relation, int intension = 0,
+                     const QString& condition = QString(), bool listed = true)
+    {
+        lib(QStringLiteral("insert into tRelation values (?, ?, ?, ?, ?, ?)"),
+            {no, type, tables, relation, condition, QStringLiteral("规则") + QString::number(no)});
+        if (listed)
+            lib(QStringLiteral("insert into tRelationUse values (?, ?, 1, 'E', 'T')"), {no, intension});
+    }
+    QList<Finding> findings() const
+    {
+        QList<Finding> out;
+        for (int r = 2; r < grid.GetRows() - 1; ++r)
+            if (!grid.GetCellString(7, r).isEmpty())
+                out << Finding{grid.GetCellString(1, r), grid.GetCellString(2, r), grid.GetCellString(6, r), grid.GetCellString(7, r)};
+        return out;
+    }
+    bool run(int intension, bool& error, bool& warning)
+    {
+        return Common->VerifyFunction(id, 0, QStringLiteral("E"), QStringLiteral("T"), intension, nullptr, &grid, line, error,
+                                      warning);
+    }
+};
+
+} // namespace
+
+TEST_F(AuditTest, RuleOutcomesMinusOneHoldsZeroAndNullAreFindings)
+{
+    user(QStringLiteral("insert into tBNDE10 (sProjID, iYear, F01) values (?, 0, 5)"), {id});
+    rule(1, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("CASE WHEN F01=5 THEN -1 ELSE 0 END"));
+    rule(2, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("CASE WHEN F01=6 THEN -1 ELSE 0 END"));
+    rule(3, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("CASE WHEN F02=1 THEN -1 END"));
+    rule(4, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("CASE WHEN F01=6 THEN -1 ELSE 0 END"), 1);
+    bool error = false, warning = false;
+    EXPECT_TRUE(run(0, error, warning));
+    EXPECT_TRUE(run(1, error, warning));
+    const QList<Finding> f = findings();
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_EQ(f[0].code, QStringLiteral("2"));
+    EXPECT_EQ(f[0].number, QStringLiteral("1"));
+    EXPECT_EQ(f[0].kind, QStringLiteral("请修改"));
+    EXPECT_EQ(f[1].code, QStringLiteral("3"));
+    EXPECT_EQ(f[1].number, QStringLiteral("2"));
+    EXPECT_EQ(f[2].code, QStringLiteral("4"));
+    EXPECT_EQ(f[2].kind, QStringLiteral("请核实"));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(warning);
+    EXPECT_EQ(line, 5);
+    // The message spans columns 2 to 5; the kind of an error is red.
+    EXPECT_EQ(grid.GetCellString(2, 2), QStringLiteral("规则2"));
+}
+
+TEST_F(AuditTest, PerRowRuleNamesEachFailingRow)
+{
+    for (int r : {1, 2, 3, 4})
+        user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID, C01) values (?, 0, ?, ?)"),
+             {id, r, r == 2 ? QStringLiteral("甲单位") : QString()});
+    rule(10, QStringLiteral("M"), QStringLiteral("tBNDE08"), QStringLiteral("CASE WHEN trim(coalesce(C01,''))<>'' THEN -1 ELSE 0 END"));
+    bool error = false, warning = false;
+    EXPECT_TRUE(run(0, error, warning));
+    const QList<Finding> f = findings();
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_EQ(f[0].message, QStringLiteral("规则10（第1行）"));
+    EXPECT_EQ(f[1].message, QStringLiteral("规则10（第3行）"));
+    EXPECT_EQ(f[2].message, QStringLiteral("规则10（第4行）"));
+}
+
+TEST_F(AuditTest, MissingAndBrokenRulesDoNotStopThePass)
+{
+    rule(21, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("CASE WHEN no_such_column=1 THEN -1 ELSE 0 END"));
+    rule(22, QStringLiteral("T"), QStringLiteral("tBNDE10"), QStringLiteral("0"));
+    bool error = false, warning = false;
+    EXPECT_TRUE(run(0, error, warning));
+    const QList<Finding> f = findings();
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_TRUE(f[0].message.startsWith(QStringLiteral("规则错误21")));
+    EXPECT_EQ(f[0].kind, QStringLiteral("请修改"));
+    EXPECT_EQ(f[1].code, QStringLiteral("22"));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.VerifyRelations")));
+}
+
+TEST_F(AuditTest, ConditionWithOrStaysInsideTheProject)
+{
+    user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID, C01) values ('OTHER', 0, 1, '')"));
+    user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID, C01) values (?, 0, 1, 'x')"), {id});
+    rule(30, QStringLiteral("M"), QStringLiteral("tBNDE08"), QStringLiteral("CASE WHEN C01<>'' THEN -1 ELSE 0 END"), 0,
+         QStringLiteral("1=1 or 1=1"));
+    bool error = false, warning = false;
+    EXPECT_TRUE(run(0, error, warning));
+    EXPECT_TRUE(findings().isEmpty());
+}
+
+TEST_F(AuditTest, RuleOverTableAndViewInsertsOnlyTheTableRow)
+{
+    rule(40, QStringLiteral("T"), QStringLiteral("tBNDE10,vProjYear"), QStringLiteral("-1"));
+    bool error = false, warning = false;
+    EXPECT_TRUE(run(0, error, warning));
+    EXPECT_EQ(userValue(QStringLiteral("select count(*) from tBNDE10 where sProjID=? and iYear=0"), {id}).toInt(), 1);
+    EXPECT_TRUE(findings().isEmpty());
+}
+
+TEST_F(AuditTest, NegativeValuesAreRoundedAndPlacedByTheDictionary)
+{
+    // The second module-N view of a level-C project: a real negative amount and binary noise.
+    user(QStringLiteral("drop view vBN3_08_C"));
+    user(QStringLiteral("create table vBN3_08_C (sProjID text, iYearLX integer, F0302 real, F0401 real)"));
+    user(QStringLiteral("insert into vBN3_08_C values (?, 2013, -1.5, -2.8e-17)"), {id});
+    bool error = false, warning = false;
+    Common->VerifyFunction(id, 0, QStringLiteral("E"), QStringLiteral("N"), 0, nullptr, &grid, line, error, warning);
+    QList<Finding> negatives;
+    for (const Finding& f : findings())
+        if (f.code == QStringLiteral("6000"))
+            negatives << f;
+    ASSERT_EQ(negatives.size(), 1);
+    // tBNDF08 (group 2, balance) row 03 column 02 sits at sheet row 8 + 25 + 3 and column 17 + 2.
+    EXPECT_EQ(negatives[0].message, QStringLiteral("[项目（课题）支出情况汇总表（表3）]中第36行第19列的数值不允许为负。"));
+}
+
+TEST_F(AuditTest, ReportTextCheck)
+{
+    struct Case {
+        const char* type;
+        bool document;
+        bool otf;
+    } cases[] = {{"A", false, false}, {"F", false, false}, {"D", false, true}, {"D", true, false}};
+    QFile empty(Common->GetEmptyTextFileName(QStringLiteral("T")));
+    QDir().mkpath(QFileInfo(empty).absolutePath());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("<html></html>");
+    empty.close();
+    gsModuleCode = QStringLiteral("T");
+    for (const Case& c : cases) {
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        line = 2;
+        const QString doc = Common->GetTextFileName(id, QString(), gsTaskCode, gsModuleCode);
+        QFile::remove(doc);
+        if (c.document) {
+            QDir().mkpath(QFileInfo(doc).absolutePath());
+            QFile f(doc);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<html>说明</html>");
+            f.close();
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QFileInfo(empty).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+        }
+        bool e = false, w = false, cell = false, text = false;
+        const int result = Common->VerifyRelation(id, 0, QString::fromLatin1(c.type), QStringLiteral("T"), nullptr, &grid, line, e, w,
+                                                  cell, text);
+        EXPECT_EQ(text, c.otf) << c.type;
+        EXPECT_EQ(result, c.otf ? -1 : 0) << c.type;
+        EXPECT_EQ(findings().size(), c.otf ? 1 : 0) << c.type;
+        if (c.otf) {
+            EXPECT_EQ(findings()[0].code, QStringLiteral("otf"));
+        }
+    }
+}
+
+TEST_F(AuditTest, FieldRules)
+{
+    struct Case {
+        const char* text;
+        bool email, mobile;
+    } cases[] = {
+        {"a@b", true, false},          {"@b", true, false},          {"a@", false, false},
+        {"ab", false, false},          {"13912345678", false, true}, {"1391234567", false, false},
+        {"17912345678", false, false}, {"13912345678 ", false, false}, {"13912345678\n", false, false},
+        {"10612345678901", false, true}, {"1061234567890123", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TCommon::EmailValid(QString::fromUtf8(c.text)), c.email) << c.text;
+        EXPECT_EQ(TCommon::MobileValid(QString::fromUtf8(c.text)), c.mobile) << c.text;
+    }
+    EXPECT_TRUE(TCommon::OrgCodeValid(QStringLiteral("00000000"), QStringLiteral("0")));
+    EXPECT_TRUE(TCommon::OrgCodeValid(QStringLiteral("12345678"), QStringLiteral("9")));
+    EXPECT_TRUE(TCommon::OrgCodeValid(QStringLiteral("A2345678"), QStringLiteral("X")));
+    EXPECT_FALSE(TCommon::OrgCodeValid(QStringLiteral("1234567"), QStringLiteral("9")));
+    EXPECT_FALSE(TCommon::OrgCodeValid(QStringLiteral("a2345678"), QStringLiteral("9")));
+}
+
+TEST_F(AuditTest, AccountCheck)
+{
+    struct Case {
+        const char* bank;
+        const char* number;
+        const char* mask;
+        int code;
+    } cases[] = {
+        {"工商银行北京市海淀区中关村支行", "1234-5678-9012-3456", "1011", 4},
+        {"工商银行北京市海淀区中关村支行", "1234567890123456789", "1111", 1},
+        {"工商银行北京市海淀支行", "1234567890123456789", "1110", 16},
+        {"某某银行总行", "123", "0111", 2},
+        {"工商银行总行", "1234567890123456789", "1111", 1},
+        {"工商银行", "", "0000", 0},
+    };
+    for (const Case& c : cases) {
+        int code = 99;
+        EXPECT_EQ(Common->VerifyAccountInfo(QString::fromUtf8(c.bank), QString::fromUtf8(c.number), -1, code), QString::fromLatin1(c.mask))
+            << c.bank;
+        EXPECT_EQ(code, c.code) << c.bank;
+    }
+    EXPECT_EQ(TCommon::AccountMessage(QStringLiteral("1011")), QStringLiteral("工商银行账号长度应不小于19位"));
+    lib(QStringLiteral("delete from tWordList where sName='bank'"));
+    int code = 0;
+    EXPECT_EQ(Common->VerifyAccountInfo(QStringLiteral("工商银行"), QStringLiteral("1"), -1, code), QStringLiteral("0000"));
+    EXPECT_EQ(code, -1);
+}
+
+TEST_F(AuditTest, EqualCellCheckFindsTwoDifferingCells)
+{
+    lib(QStringLiteral("insert into tDescribeCell (sFileName, iSheetIndex, sSheetName, sTableName, sFieldName, iRow, iCol) values "
+                       "('BNF.Cll', 9, '表X', 'tBNDF13F', 'F0108', 5, 5), ('BNF.Cll', 9, '表X', 'tBNDF01', 'F0401', 5, 5)"));
+    user(QStringLiteral("insert into tBNDF13F (sProjID, iYear, F0108) values (?, 2012, 1.1)"), {id});
+    user(QStringLiteral("insert into tBNDF01 (sProjID, iYear, F0401) values (?, 2012, 1.1)"), {id});
+    const QString sheet = QStringLiteral("表X");
+    EXPECT_TRUE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF13F"), QStringLiteral("tBNDF01")));
+    user(QStringLiteral("update tBNDF01 set F0401=1.2"));
+    EXPECT_FALSE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF13F"), QStringLiteral("tBNDF01")));
+    EXPECT_TRUE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF14F"), QStringLiteral("tBNDF01")));
+    user(QStringLiteral("update tBNDF01 set F0401=null"));
+    EXPECT_TRUE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF13F"), QStringLiteral("tBNDF01")));
+}
+
+// Every fixed check of every module and data type prepares against the generated workbook.
+TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
+{
+    user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2012, 2013)"), {id});
+    for (const QString& module : {QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("P")})
+        for (const QString& type : {QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")}) {
+            gsModuleCode = module;
+            bool error = false, warning = false;
+            const int year = type == QStringLiteral("F") ? 2012 : 0;
+            bool ok = module == QStringLiteral("N")   ? Common->VerifyOtherRelations_N(id, year, type, &grid, line, error, warning)
+                      : module == QStringLiteral("M") ? Common->VerifyOtherRelations_M(id, year, type, &grid, line, error, warning)
+                                                      : Common->VerifyOtherRelations_P(id, year, type, &grid, line, error, warning);
+            EXPECT_TRUE(ok) << module.toStdString() << type.toStdString() << folder.errorLog().toStdString();
+        }
+}
+
+TEST_F(AuditTest, FixedChecksOfModuleMOnAnEmptyBasicSheet)
+{
+    gsModuleCode = QStringLiteral("M");
+    user(QStringLiteral("insert into tBMDE01 (sProjID, iYear) values (?, 0)"), {id});
+    bool error = false, warning = false;
+    EXPECT_TRUE(Common->VerifyOtherRelations_M(id, 0, QStringLiteral("E"), &grid, line, error, warning));
+    const QList<Finding> f = findings();
+    ASSERT_EQ(f.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f[i].code, QStringLiteral("ot") + QString::number(i + 1));
+    EXPECT_TRUE(f[3].message.contains(QStringLiteral("会计师事务所通信地址不能为空")));
+}
+
+TEST_F(AuditTest, FixedChecksCompareRoundedMoney)
+{
+    // 0.1 + 0.2 is not 0.3 in binary; the rounded amounts agree.
+    user(QStringLiteral("insert into tBNDF20 (sProjID, iYear, F0101, F0201, F0301, F0401) values (?, 2012, 0.1, 0.2, 0, 0.3)"), {id});
+    bool error = false, warning = false;
+    EXPECT_TRUE(Common->VerifyOtherRelations_N(id, 2012, QStringLiteral("F"), &grid, line, error, warning));
+    EXPECT_TRUE(findings().isEmpty());
+    user(QStringLiteral("update tBNDF20 set F0401 = 0.31"));
+    EXPECT_TRUE(Common->VerifyOtherRelations_N(id, 2012, QStringLiteral("F"), &grid, line, error, warning));
+    ASSERT_EQ(findings().size(), 1);
+    EXPECT_TRUE(findings()[0].message.contains(QStringLiteral("[表5-6]")));
+}
+
+TEST_F(AuditTest, AcceptanceBlocksReportInBlockOrder)
+{
+    for (const char* t : {"tBPDE01F", "tBPDE01", "tBPDE07", "tBPDE13", "tBPDE02", "tBPDE08", "tBPDE14", "tBPDE03", "tBPDE09",
+                          "tBPDE15"})
+        user(QStringLiteral("insert into ") + QString::fromLatin1(t) + QStringLiteral(" (sProjID, iYear) values (?, 0)"), {id});
+    // Saved amounts are numbers (an empty cell stores 0); unsaved cells would be Null.
+    QStringList zeros;
+    for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= 5; ++c)
+            zeros << QStringLiteral("F%1%2 = 0").arg(r, 2, 10, QLatin1Char('0')).arg(c, 2, 10, QLatin1Char('0'));
+    for (const char* t : {"tBPDE01", "tBPDE07", "tBPDE13", "tBPDE02", "tBPDE08", "tBPDE14", "tBPDE03", "tBPDE09", "tBPDE15"})
+        user(QStringLiteral("update ") + QString::fromLatin1(t) + QStringLiteral(" set ") + zeros.join(QLatin1Char(',')));
+    QStringList fixed;
+    for (int c = 1; c <= 25; ++c)
+        fixed << QStringLiteral("F%1 = %2").arg(c, 2, 10, QLatin1Char('0')).arg(c == 1 || c == 11 ? 1 : 0);
+    user(QStringLiteral("update tBPDE01F set ") + fixed.join(QLatin1Char(',')));
+    bool error = false, warning = false;
+    EXPECT_TRUE(Common->VerifyOtherRelations_P(id, 0, QStringLiteral("E"), &grid, line, error, warning));
+    const QList<Finding> f = findings();
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(f[0].code, QStringLiteral("ot1"));
+    EXPECT_TRUE(f[0].message.contains(QStringLiteral("预算批复数")));
+    EXPECT_EQ(f[1].code, QStringLiteral("ot2"));
+    EXPECT_TRUE(f[1].message.contains(QStringLiteral("财务验收认定支出")));
+    EXPECT_FALSE(warning);
+}
