@@ -188,8 +188,6 @@ public:
 
     // --- Sheet export to Excel and local package helpers (CommonExport.cpp) ---
 
-    // The empty report document of a module that a new report text starts from.
-    static QString GetEmptyTextFileName(const QString& sModuleCode);
 
     // --- Audit engine (CommonAudit*.cpp) ---
     // One audit of a project (and year) of a module: the rule sets of both intensions, the
