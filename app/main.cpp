@@ -1,4 +1,5 @@
 #include "InputData.h"
+#include "PrintDialog.h"
 #include "Setup.h"
 #include "StartUp.h"
 #include "WorkWindows.h"
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     registerStatementWorkspaces();
+    registerPrintDialogs();
     registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
     return runProgram(argc, argv);
 }

@@ -291,6 +291,7 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(cmdBatchAddRow, &QToolButton::clicked, this, &TfrmInputData::cmdBatchAddRowClick);
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
     // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
+    connectOutputCommands();
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
     Cell1->setEditFinishHook([this](int, int, QString& text) {

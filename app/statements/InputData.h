@@ -85,6 +85,10 @@ public:
     void cmdRemoveRowClick();
     void cmdExpandClick();
     void cmdCollapseClick();
+    // Output commands (InputDataOutput.cpp).
+    void cmdPrintAllClick();
+    void mnuToExcelClick();
+    void btnPDFClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
@@ -129,6 +133,9 @@ private:
     void afterSaveCommands();
     void resizePanels();
     void TipShowHere();
+    void connectOutputCommands();
+    void pdfSingle();
+    void pdfBatch();
 
     const StatementTraits& traits_;
     QString sSql;

@@ -9,6 +9,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+
 #include "Prompts.h"
 
 #include <qpdf/QPDF.hh>
@@ -219,8 +221,11 @@ bool mergePdfFiles(const QString& first, const QString& second, const QString& d
             QPDFWriter writer(a, tempName.constData());
             writer.write();
         }
-        QFile::remove(destination);
-        if (!QFile::rename(temp, destination)) {
+        // rename() replaces the destination in one step: it is never missing or half written.
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
+                                std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
+        if (ec) {
             QFile::remove(temp);
             if (error)
                 *error = QStringLiteral("cannot write %1").arg(destination);
