@@ -54,7 +54,9 @@ bool printStoredDocument(const ReportTextPrintRequest& request, QString* error)
     const QSizeF body(page.width() / scale, (page.height() - footerH) / scale);
     doc.setPageSize(body);
     const int pages = std::max(1, doc.pageCount());
-    QFont footerFont(QStringLiteral("Noto Sans CJK SC"));
+    // Latin text from a Latin font first: the CJK font's digits lose their text mapping in PDF output.
+    QFont footerFont;
+    footerFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     footerFont.setPointSizeF(9);
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !job->newPage())
