@@ -9,6 +9,7 @@
 #include "Progress.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SheetSetup.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using vantrel::db::DataSet;
@@ -254,34 +256,36 @@ void TfrmPrint::FormShow()
 void TfrmPrint::RefreshListView()
 {
     const bool yearRows = traits_.yearRows && (iBaseFlag == 0 || sProjType == QStringLiteral("E"));
-    QString sql = QStringLiteral("select * from tSheetSetupCellPrint where sFileName=?");
-    QVariantList params{sFileName};
-    if (!sPrintFlag.isEmpty()) {
-        sql += QStringLiteral(" and sPrintFlag=?");
-        params << sPrintFlag;
-    }
-    if (yearRows)
-        sql += QStringLiteral(" and substr(sSheetName,1,2)<>'表5'");
-    sql += QStringLiteral(" order by iPrintIndex");
-    DataSet rsPrint(&Datam->cnLib);
-    Common->ExecSQLQuery(rsPrint, sql, params);
+    // The items of the template in list order: the paper copies only when sPrintFlag is set; the
+    // 表5 rows of a summary or type E project are listed per year below.
+    QList<SheetSetup> items = readSheetSetups(sFileName, SheetSetupTable::Print);
+    std::stable_sort(items.begin(), items.end(), [](const SheetSetup& x, const SheetSetup& y) { return x.iPrintIndex < y.iPrintIndex; });
+    QList<SheetSetup> yearItems;
+    for (const SheetSetup& item : items)
+        if (item.sSheetName.left(2) == QStringLiteral("表5"))
+            yearItems << item;
 
-    const auto makeRow = [](DataSet& rs, const QString& caption) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(ColCaption, caption);
-        item->setText(ColFullName, rs.asString(QStringLiteral("sFullChineseName")));
-        item->setText(ColSheet, QString::number(rs.asInteger(QStringLiteral("iSheetIndex"))));
-        item->setTextAlignment(ColSheet, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(ColOrient, rs.asInteger(QStringLiteral("iOriental")) != 0 ? QStringLiteral("横向") : QStringLiteral("纵向"));
-        item->setTextAlignment(ColOrient, Qt::AlignRight | Qt::AlignVCenter);
-        return item;
+    const auto makeRow = [](const SheetSetup& item, const QString& caption) {
+        auto* row = new QTreeWidgetItem;
+        row->setText(ColCaption, caption);
+        row->setText(ColFullName, item.sFullChineseName);
+        row->setText(ColSheet, QString::number(item.iSheetIndex));
+        row->setTextAlignment(ColSheet, Qt::AlignRight | Qt::AlignVCenter);
+        row->setText(ColOrient, item.iOriental != 0 ? QStringLiteral("横向") : QStringLiteral("纵向"));
+        row->setTextAlignment(ColOrient, Qt::AlignRight | Qt::AlignVCenter);
+        return row;
     };
 
     const QSignalBlocker block(lvSheet);
     lvSheet->setUpdatesEnabled(false);
     lvSheet->clear();
-    for (rsPrint.first(); !rsPrint.eof(); rsPrint.next())
-        lvSheet->addTopLevelItem(makeRow(rsPrint, rsPrint.asString(QStringLiteral("sSheetName"))));
+    for (const SheetSetup& item : items) {
+        if (!sPrintFlag.isEmpty() && item.sPrintFlag != sPrintFlag)
+            continue;
+        if (yearRows && item.sSheetName.left(2) == QStringLiteral("表5"))
+            continue;
+        lvSheet->addTopLevelItem(makeRow(item, item.sSheetName));
+    }
 
     if (yearRows) {
         int at = 0;
@@ -303,13 +307,8 @@ void TfrmPrint::RefreshListView()
         Common->ExecSQLQuery(years, yearSql, yearParams);
         for (years.first(); !years.eof(); years.next()) {
             const QString year = QString::number(years.asInteger(QStringLiteral("iYear")));
-            DataSet rs(&Datam->cnLib);
-            Common->ExecSQLQuery(rs,
-                                 QStringLiteral("select * from tSheetSetupCellPrint where sFileName=? and "
-                                                "substr(sSheetName,1,2)='表5' order by iPrintIndex"),
-                                 {sFileName});
-            for (rs.first(); !rs.eof(); rs.next())
-                lvSheet->insertTopLevelItem(at++, makeRow(rs, rs.asString(QStringLiteral("sSheetName")) + QLatin1Char('-') + year));
+            for (const SheetSetup& item : yearItems)
+                lvSheet->insertTopLevelItem(at++, makeRow(item, item.sSheetName + QLatin1Char('-') + year));
         }
     }
     lvSheet->selectAll();

@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SheetSetup.h"
 #include "StatementRules.h"
 #include "StatementTraits.h"
 #include "SummarySheets.h"
@@ -111,15 +112,12 @@ bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
     bool filled = true;
     const bool ran = runGuarded(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.GetTableValue"), [&] {
         Cell1->SetCurSheet(iSheet);
-        DataSet rsPrint(&Datam->cnLib);
-        Common->ExecSQLQuery(rsPrint, QStringLiteral("select * from tSheetSetupCellPrint where sFileName=? and iSheetIndex=?"),
-                             {sFileName, iSheet});
-        if (rsPrint.recordCount() == 0)
+        const std::optional<SheetSetup> setup = readSheetSetup(sFileName, iSheet, SheetSetupTable::Print);
+        if (!setup)
             return;
-        Cell1->PrintSetOrient(rsPrint.asInteger(QStringLiteral("iOriental")));
-        Cell1->PrintSetMargin(rsPrint.asInteger(QStringLiteral("iTop")) * 10, rsPrint.asInteger(QStringLiteral("iLeft")) * 10,
-                              rsPrint.asInteger(QStringLiteral("iBottom")) * 10, rsPrint.asInteger(QStringLiteral("iRight")) * 10);
-        Cell1->PrintSetTopTitle(rsPrint.asInteger(QStringLiteral("iTitleStartRow")), rsPrint.asInteger(QStringLiteral("iTitleEndRow")));
+        Cell1->PrintSetOrient(setup->iOriental);
+        Cell1->PrintSetMargin(setup->iTop * 10, setup->iLeft * 10, setup->iBottom * 10, setup->iRight * 10);
+        Cell1->PrintSetTopTitle(setup->iTitleStartRow, setup->iTitleEndRow);
 
         const QString label = Cell1->GetSheetLabel(Cell1->GetCurSheet());
         const QString family = label.left(2);
@@ -130,10 +128,10 @@ bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
         if (summary) {
             filled = fillSummary(iSheet, label, iYearArg);
         } else {
-            const int rowCount = rsPrint.asInteger(QStringLiteral("iRowCount"));
+            const int rowCount = setup->iRowCount;
             int n = 0;
             if (rowCount != 0) {
-                const QString table = rsPrint.asString(QStringLiteral("sActiveTableName")).trimmed();
+                const QString table = setup->sActiveTableName.trimmed();
                 // A table name from the library: a plain identifier or nothing.
                 static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
                 if (!identifier.match(table).hasMatch())
@@ -144,7 +142,7 @@ bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
                                      {sProjID, iYear});
                 n = rows.recordCount();
                 vantrel::waits().processEvents();
-                Common->AppendRowEx(rsPrint.asInteger(QStringLiteral("iStartRow")), n, rsPrint.asInteger(QStringLiteral("iStartRow")), 0, Cell1);
+                Common->AppendRowEx(setup->iStartRow, n, setup->iStartRow, 0, Cell1);
             }
             Common->GetTableValue(sProjID, iYear, sFileName, QStringLiteral("tDescribeCellPrint"), n, iSheet, Cell1);
             if (label == QStringLiteral("封面"))
