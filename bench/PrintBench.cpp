@@ -21,31 +21,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "QuietPrompts.h"
+
 namespace {
 
 constexpr int kBatch = 20;
 
 QString projectID(int i) { return QStringLiteral("2013ZX01001001001%1").arg(i, 5, 10, QLatin1Char('0')); }
-
-class QuietPrompts final : public vantrel::PromptService, public vantrel::WaitService {
-public:
-    void message(vantrel::MessageKind kind, const QString&, const QString& text) override
-    {
-        if (kind == vantrel::MessageKind::Error)
-            qFatal("%s", qPrintable(text));
-    }
-    bool askYesNo(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    vantrel::Answer askYesNoCancel(const QString&, const QString&) override { return vantrel::Answer::No; }
-    bool askOkCancel(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    QString saveFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QString openFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QStringList openFileNames(const vantrel::FileDialogRequest&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-    void preview(const QString&, const std::function<void(QWidget*)>&) override {}
-    void pause(int) override {}
-    void processEvents() override {}
-};
 
 class Fixture {
 public:
@@ -53,13 +35,7 @@ public:
     {
         vantrel::setPrompts(&prompts_);
         vantrel::setWaits(&prompts_);
-        const QDir src(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR));
-        for (const QFileInfo& e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (e.isDir())
-                vantrel::copyFolderTree(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-            else if (e.suffix() == QStringLiteral("ini") || e.suffix() == QStringLiteral("mdb"))
-                QFile::copy(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-        }
+        copyProgramFolder(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR), dir_.path());
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
@@ -99,15 +75,18 @@ public:
         d->setPdfRun(true);
         d->FormShow();
         const int result = d->PrintPDF(gsExePath + QStringLiteral("PDF"), target);
+        parts_ = d->iPDFPrintIndex;
         d->setPdfRun(false);
         return result == 1 ? vantrel::pdfPageCount(target) : -1;
     }
     QString out(const QString& name) const { return out_.filePath(name); }
+    int parts() const { return parts_; }
 
 private:
     QTemporaryDir dir_;
     QTemporaryDir out_;
-    QuietPrompts prompts_;
+    int parts_ = 0;
+    QuietPrompts prompts_{true, vantrel::Answer::No, false};
 };
 
 Fixture* fixture = nullptr;
@@ -120,7 +99,7 @@ void BM_PdfOfOneProject(benchmark::State& state)
     if (pages <= 0)
         state.SkipWithError("the PDF was not written");
     state.counters["pages"] = pages;
-    state.counters["parts"] = frmPrintN ? frmPrintN->iPDFPrintIndex : 0;
+    state.counters["parts"] = fixture->parts();
 }
 BENCHMARK(BM_PdfOfOneProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 

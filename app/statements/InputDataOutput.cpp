@@ -121,21 +121,8 @@ void TfrmInputData::btnPDFClick()
 
 void TfrmInputData::pdfSingle()
 {
-    vantrel::FileDialogRequest request;
-    request.fileName = sProjID + QLatin1Char('_') + sProjName;
-    request.overwritePrompt = false;
-    QString name = vantrel::prompts().saveFileName(request);
+    const QString name = askPdfFileName(sProjID + QLatin1Char('_') + sProjName, QString());
     if (name.isEmpty())
-        return;
-    if (name.trimmed().isEmpty()) {
-        warn(QStringLiteral("文件名不能为空！"));
-        return;
-    }
-    if (!name.endsWith(QStringLiteral(".pdf")))
-        name += QStringLiteral(".pdf");
-    // A confirmed existing file is replaced only by the finished new one.
-    if (QFileInfo::exists(name) &&
-        !vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("您要导出的文件已经存在，是否覆盖？")))
         return;
     StatementPrintDialog& dialog = requirePrintDialog(traits_.moduleCode);
     dialog.setProject({sProjID, iYear, sProjName, sProjType, iBaseFlag, sLoadFileName});

@@ -34,3 +34,9 @@ public:
 using StatementPrintDialogProvider = std::function<StatementPrintDialog*(const QString& moduleCode)>;
 void setStatementPrintDialogProvider(StatementPrintDialogProvider provider);
 StatementPrintDialog* statementPrintDialog(const QString& moduleCode);
+
+// Asks for the PDF file of an export: the save dialog proposes `proposedName`; an empty name is
+// refused ("文件名不能为空！"), ".pdf" is appended unless the name ends in exactly ".pdf", and an
+// existing file is replaced only after "您要导出的文件已经存在，是否覆盖？". The file is not deleted
+// here: the export replaces it when the new one is complete. Empty when the user stopped.
+QString askPdfFileName(const QString& proposedName, const QString& filter);

@@ -121,10 +121,13 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
             pdfError_ = QStringLiteral("没有可以转换的内容");
             return 0;
         }
+        // Parts 02 … n appended to part 01 in numeric order, in one pass.
         const QString first = partFile(sAutoSaveDir, 1);
-        for (int k = 2; k <= iPDFPrintIndex; ++k)
-            if (vantrel::FPC_MergeDocumentA(first, partFile(sAutoSaveDir, k), first) != 0)
-                throw std::runtime_error(QStringLiteral("合并PDF文件失败：%1").arg(vantrel::pdfKitLastError()).toStdString());
+        QStringList parts;
+        for (int k = 1; k <= iPDFPrintIndex; ++k)
+            parts << partFile(sAutoSaveDir, k);
+        if (parts.size() > 1 && vantrel::FPC_MergeDocumentList(parts, first) != 0)
+            throw std::runtime_error(QStringLiteral("合并PDF文件失败：%1").arg(vantrel::pdfKitLastError()).toStdString());
         if (!copyFinished(first, fileName))
             return 0;
         return 1;
@@ -141,22 +144,8 @@ void TfrmPrint::btnPDFClick()
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先选择要打印的报表！"));
         return;
     }
-    vantrel::FileDialogRequest request;
-    request.fileName = sProjID + QLatin1Char('_') + sProjName;
-    request.filter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
-    request.overwritePrompt = false;
-    QString name = vantrel::prompts().saveFileName(request);
+    const QString name = askPdfFileName(sProjID + QLatin1Char('_') + sProjName, QStringLiteral("PDF文件(*.pdf)|*.pdf"));
     if (name.isEmpty())
-        return;
-    if (name.trimmed().isEmpty()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("文件名不能为空！"));
-        return;
-    }
-    if (!name.endsWith(QStringLiteral(".pdf")))
-        name += QStringLiteral(".pdf");
-    // A confirmed existing file is replaced by the finished new one, not deleted beforehand.
-    if (QFileInfo::exists(name) &&
-        !vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("您要导出的文件已经存在，是否覆盖？")))
         return;
     sAutoSaveDir = gsExePath + QStringLiteral("PDF");
     if (PrintPDF(sAutoSaveDir, name) == 1) {

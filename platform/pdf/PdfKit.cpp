@@ -70,6 +70,21 @@ int FPC_MergeDocumentA(const QString& first, const QString& second, const QStrin
     return 0;
 }
 
+int FPC_MergeDocumentList(const QStringList& files, const QString& destination)
+{
+    for (const QString& f : files)
+        if (!QFileInfo::exists(f)) {
+            state().lastError = QStringLiteral("missing part file %1").arg(f);
+            return -1;
+        }
+    QString error;
+    if (!mergePdfFileList(files, destination, &error)) {
+        state().lastError = error;
+        return -2;
+    }
+    return 0;
+}
+
 int FPC_Uninitialize()
 {
     KitState& s = state();

@@ -5,6 +5,7 @@
 // writes are synchronous: when a print call returns, its part file is complete.
 
 #include <QString>
+#include <QStringList>
 
 namespace vantrel {
 
@@ -15,6 +16,10 @@ int FPC_SetDestFullPath(const QString& path);
 // `destination` receives the pages of `first` followed by those of `second`; it may be `first`.
 // The destination is replaced only when the merged file is complete. 0 success, negative failure.
 int FPC_MergeDocumentA(const QString& first, const QString& second, const QString& destination);
+// Our addition: the pages of every file in order into `destination` in one pass, the result of
+// FPC_MergeDocumentA applied to the first file with each further one, without rewriting the
+// growing first file once per part. 0 success, negative failure.
+int FPC_MergeDocumentList(const QStringList& files, const QString& destination);
 // The print target of before FPC_Initialize is the target again. 0, or -1 when not initialised.
 int FPC_Uninitialize();
 
