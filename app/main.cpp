@@ -1,5 +1,6 @@
 #include "InputData.h"
 #include "InputText.h"
+#include "PrintDialog.h"
 #include "Setup.h"
 #include "StartUp.h"
 #include "WorkWindows.h"
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     registerStatementWorkspaces();
     registerReportTextWorkspaces();
+    registerPrintDialogs();
     registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
     return runProgram(argc, argv);
 }

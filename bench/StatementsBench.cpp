@@ -24,32 +24,12 @@
 
 #include <fstream>
 #include <string>
+#include "QuietPrompts.h"
 
 namespace {
 
 const QString kID = QStringLiteral("2013ZX01001");
 constexpr int kRows = 500;
-
-// Answers every prompt without a window; an error box ends the benchmark loudly.
-class QuietPrompts final : public vantrel::PromptService, public vantrel::WaitService {
-public:
-    void message(vantrel::MessageKind kind, const QString&, const QString& text) override
-    {
-        if (kind == vantrel::MessageKind::Error)
-            qFatal("%s", qPrintable(text));
-    }
-    bool askYesNo(const QString&, const QString&, vantrel::MessageKind) override { return false; }
-    vantrel::Answer askYesNoCancel(const QString&, const QString&) override { return vantrel::Answer::No; }
-    bool askOkCancel(const QString&, const QString&, vantrel::MessageKind) override { return false; }
-    QString saveFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QString openFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QStringList openFileNames(const vantrel::FileDialogRequest&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-    void preview(const QString&, const std::function<void(QWidget*)>&) override {}
-    void pause(int) override {}
-    void processEvents() override {}
-};
 
 class Fixture {
 public:
@@ -57,13 +37,7 @@ public:
     {
         vantrel::setPrompts(&prompts_);
         vantrel::setWaits(&prompts_);
-        const QDir src(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR));
-        for (const QFileInfo& e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (e.isDir())
-                vantrel::copyFolderTree(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-            else if (e.suffix() == QStringLiteral("ini") || e.suffix() == QStringLiteral("mdb"))
-                QFile::copy(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-        }
+        copyProgramFolder(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR), dir_.path());
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
@@ -100,7 +74,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QuietPrompts prompts_;
+    QuietPrompts prompts_{false, vantrel::Answer::No, false};
 };
 
 Fixture* fixture = nullptr;

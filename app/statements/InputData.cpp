@@ -221,6 +221,7 @@ void TfrmInputData::connectCommands()
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
     // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
     createAuditCommands();
+    connectOutputCommands();
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
     Cell1->setEditFinishHook([this](int, int, QString& text) {

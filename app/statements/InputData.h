@@ -98,6 +98,10 @@ public:
     // Reporting and withdrawal (InputDataReport.cpp).
     void cmdReportClick();
     void cmdUnreportClick();
+    // Output commands (InputDataOutput.cpp).
+    void cmdPrintAllClick();
+    void mnuToExcelClick();
+    void btnPDFClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
@@ -165,6 +169,9 @@ private:
     void showAuditPane(bool findings);
     void setReported(bool reported);
     bool reportCommandAllowed(const QString& saveFirst);
+    void connectOutputCommands();
+    void pdfSingle();
+    void pdfBatch();
 
     const StatementTraits& traits_;
     ProjectPanel projectPanel_;

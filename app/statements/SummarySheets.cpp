@@ -106,6 +106,7 @@ void SummarySheets::frame(const QString& routine, const QString& caption, int ma
         body(progress);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
+        failed_ = true;
         progress.finish();
         recordClientError(kCaller, options_.operationClass + QLatin1Char('.') + routine, text);
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);

@@ -49,6 +49,9 @@ public:
     void GetSumTable5(const QString& sProjID);
     void GetSumAttachedTable2(const QString& sProjID);
 
+    // Whether a routine of this object failed (the error was logged and shown).
+    bool failed() const { return failed_; }
+
     // The year of a year sheet ("表5-2014" → 2014); throws std::runtime_error otherwise.
     static int yearOfLabel(const QString& label);
 
@@ -65,6 +68,7 @@ private:
     int sheet_;
     QString projName_;
     SummaryOptions options_;
+    bool failed_ = false;
 };
 
 // Re-totals the yearly detail table (…DF19) of a base project's year into the twelve yearly tables

@@ -9,6 +9,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+
 #include "Prompts.h"
 
 #include <qpdf/QPDF.hh>
@@ -201,26 +203,42 @@ QStringList PrintRouter::printerNames()
 
 bool mergePdfFiles(const QString& first, const QString& second, const QString& destination, QString* error)
 {
+    return mergePdfFileList({first, second}, destination, error);
+}
+
+bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error)
+{
+    if (files.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no file to merge");
+        return false;
+    }
     try {
-        // qpdf keeps the file name pointers: the byte arrays live as long as the documents.
-        const QByteArray firstName = QFile::encodeName(QFileInfo(first).absoluteFilePath());
-        const QByteArray secondName = QFile::encodeName(QFileInfo(second).absoluteFilePath());
-        QPDF a;
-        a.processFile(firstName.constData());
-        QPDF b;
-        b.processFile(secondName.constData());
-        QPDFPageDocumentHelper target(a);
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(b).getAllPages())
-            target.addPage(page, false);
-        // Written to a temporary file first: the destination may be `first`, still being read.
+        // qpdf keeps the file name pointers and copies foreign pages lazily: the names and the
+        // source documents live until the result is written.
+        std::vector<QByteArray> names;
+        std::vector<std::unique_ptr<QPDF>> docs;
+        for (const QString& f : files) {
+            names.push_back(QFile::encodeName(QFileInfo(f).absoluteFilePath()));
+            docs.push_back(std::make_unique<QPDF>());
+            docs.back()->processFile(names.back().constData());
+        }
+        QPDFPageDocumentHelper target(*docs.front());
+        for (std::size_t i = 1; i < docs.size(); ++i)
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*docs[i]).getAllPages())
+                target.addPage(page, false);
+        // Written to a temporary file first: the destination may be one of the sources, still being read.
         const QString temp = destination + QStringLiteral(".merge");
         const QByteArray tempName = QFile::encodeName(temp);
         {
-            QPDFWriter writer(a, tempName.constData());
+            QPDFWriter writer(*docs.front(), tempName.constData());
             writer.write();
         }
-        QFile::remove(destination);
-        if (!QFile::rename(temp, destination)) {
+        // rename() replaces the destination in one step: it is never missing or half written.
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
+                                std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
+        if (ec) {
             QFile::remove(temp);
             if (error)
                 *error = QStringLiteral("cannot write %1").arg(destination);

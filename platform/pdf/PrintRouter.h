@@ -100,6 +100,8 @@ private:
 // (which may be `first`). False with `error` set when a file cannot be read or written.
 bool mergePdfFiles(const QString& first, const QString& second, const QString& destination,
                    QString* error = nullptr);
+// The pages of every file in order, written to `destination` (which may be one of them) in one pass.
+bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error = nullptr);
 // The number of pages of a PDF file; -1 when it cannot be read.
 int pdfPageCount(const QString& path);
 

@@ -183,6 +183,33 @@ void buildLibrary(const Model& model, const fs::path& sources, const fs::path& t
         db.insert("tHelp", {"sFileName", "iTextFlag", "iSheetIndex", "sDataTypeCode", "sModuleCode", "sTaskCode", "sContentID", "sContent", "sColor"}, help);
         db.insert("tTransferCtrl", {"sFileName", "sSheetName", "sFieldName", "sValue", "iValue"}, transfers);
     }
+    for (const auto& tpl : model.printTemplates) {
+        std::vector<std::vector<std::string>> cells, sheets;
+        for (const auto& b : tpl.bindings)
+            cells.push_back({tpl.name, str(b.sheetIndex), b.sheetName, b.table, str(b.fixed ? 1 : 0), b.field, str(b.row),
+                             str(b.col), str(b.title), b.format, b.control, str(b.save), str(b.changeStr)});
+        int lastIndex = 0;
+        for (size_t i = 0; i < tpl.sheets.size(); ++i) {
+            const auto& s = tpl.sheets[i];
+            int start = s.floatRow, end = s.floatRow ? s.floatRow + 1 : 0, count = s.floatRow ? s.rows : 0;
+            sheets.push_back({tpl.name, str(static_cast<int>(i)), s.label, s.activeTable, s.fullName, s.dataTypeCode,
+                              str(s.top), str(s.left), str(s.bottom), str(s.right), str(s.titleStart), str(s.titleEnd),
+                              str(start), str(end), str(count), str(s.orient == 2 ? 1 : 0), s.printFlag, str(s.printIndex)});
+            lastIndex = std::max(lastIndex, s.printIndex);
+        }
+        if (!tpl.reportItem.empty())
+            sheets.push_back({tpl.name, str(kReportItemSheetIndex), tpl.reportItem, "", tpl.reportTitle, tpl.dataType,
+                              "25", "25", "20", "20", "0", "0", "0", "0", "0", "0", "1", str(lastIndex + 1)});
+        db.insert("tDescribeCellPrint",
+                  {"sFileName", "iSheetIndex", "sSheetName", "sTableName", "iFixedTable", "sFieldName", "iRow", "iCol",
+                   "iTitle", "sFormat", "sControl", "iSave", "iChangeStr"},
+                  cells);
+        db.insert("tSheetSetupCellPrint",
+                  {"sFileName", "iSheetIndex", "sSheetName", "sActiveTableName", "sFullChineseName", "sDateTypeCode", "iTop",
+                   "iLeft", "iBottom", "iRight", "iTitleStartRow", "iTitleEndRow", "iStartRow", "iEndRow", "iRowCount",
+                   "iOriental", "sPrintFlag", "iPrintIndex"},
+                  sheets);
+    }
     loadDataFolder(db, sources / "data" / "library");
     db.commit();
 }

@@ -36,6 +36,7 @@ struct CellSpec {
     bool input = false;   // bound input cell
     bool numeric = false;
     bool date = false;
+    bool barcode = false; // drawn as a Code 128 bar code (print templates)
 };
 
 struct Merge {
@@ -74,6 +75,9 @@ struct SheetSpec {
     std::set<int> hiddenRows;
     std::map<std::pair<int, int>, CellSpec> cells;  // (row, col)
     std::vector<Merge> merges;
+    // Print templates: the item belongs to the paper copies to hand in ("1"), its list order.
+    std::string printFlag = "1";
+    int printIndex = 0;
 
     CellSpec& cell(int col, int row);
 };
@@ -88,11 +92,18 @@ struct TemplateSpec {
     std::vector<Binding> bindings;
     std::vector<HelpRow> help;
     std::vector<TransferRow> transfers;
+    bool print = false;         // the sources also give a print template (cell/Print)
+    std::string reportItem;     // print templates: caption of the report-text item, empty without
+    std::string reportTitle;
 };
+
+// Sheet index of the report-text item of a print template: no sheet of any template uses it.
+constexpr int kReportItemSheetIndex = 99;
 
 struct Model {
     std::vector<TableDef> tables;
     std::vector<TemplateSpec> templates;
+    std::vector<TemplateSpec> printTemplates;  // the print forms of the templates marked `print`
 
     const TableDef* table(const std::string& name) const;  // without regard to case
 };
@@ -104,6 +115,8 @@ struct SourceError {
 
 std::vector<TableDef> parseTables(const std::string& path);
 TemplateSpec parseTemplate(const std::string& path, const std::string& templatesDir);
+// The print form of a statement template (PrintForm.cpp).
+TemplateSpec printForm(const TemplateSpec& input);
 
 std::string upper(std::string s);
 std::string lower(std::string s);

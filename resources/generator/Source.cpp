@@ -315,6 +315,7 @@ struct TemplateParser {
             spec.path = line.key("path", "cell/Input/" + lower(spec.name));
             spec.dictionary = line.keyInt("dictionary", 1) != 0;
             spec.dataType = line.key("type");
+            spec.print = line.keyInt("print", 0) != 0;
         } else if (d == "sheet") {
             spec.sheets.emplace_back();
             sheet = &spec.sheets.back();

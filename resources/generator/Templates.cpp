@@ -85,6 +85,7 @@ Workbook buildWorkbook(const TemplateSpec& tpl) {
             if (!cell) continue;
             cell->format = formatFor(c);
             cell->inputMode = inputModeFor(c);
+            cell->barcode = c.barcode;
             if (!c.dropList.empty()) {
                 QString list;
                 for (const auto& item : q(c.dropList).split(QLatin1Char('|'))) list += item + QStringLiteral("\n\r");
@@ -123,7 +124,11 @@ Workbook buildWorkbook(const TemplateSpec& tpl) {
 }  // namespace
 
 void writeTemplates(const Model& model, const std::filesystem::path& programDir) {
-    for (const auto& tpl : model.templates) {
+    std::vector<const TemplateSpec*> all;
+    for (const auto& tpl : model.templates) all.push_back(&tpl);
+    for (const auto& tpl : model.printTemplates) all.push_back(&tpl);
+    for (const TemplateSpec* each : all) {
+        const TemplateSpec& tpl = *each;
         auto path = programDir / tpl.path;
         std::filesystem::create_directories(path.parent_path());
         QString error;

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
         for (const auto& f : files)
             model.templates.push_back(parseTemplate(f.string(), (sources / "templates").string()));
 
+        for (const auto& t : model.templates)
+            if (t.print) model.printTemplates.push_back(printForm(t));
+
         auto faults = checkModel(model);
         for (const auto& f : faults) std::cerr << f << "\n";
         if (!faults.empty()) return 1;

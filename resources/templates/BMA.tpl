@@ -1,5 +1,5 @@
 # Statements of a programme or of the root "汇总数据" (data type A): summaries only.
-template BMA.cll type=A
+template BMA.cll type=A print=1
 set M M
 set T A
 set KIND "财务审计报表"

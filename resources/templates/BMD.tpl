@@ -1,6 +1,6 @@
 # Statements of a summary project (data type D): its own cover and basic information, the
 # summaries of its subtree, and the last sheet copied once per year.
-template BMD.cll type=D
+template BMD.cll type=D print=1
 set M M
 set T D
 set KIND "财务审计报表"

@@ -1,6 +1,6 @@
 # Statements of a base project over its whole period (data type E). The last sheet is copied once
 # per year of the project when the workbook is opened.
-template BME.cll type=E
+template BME.cll type=E print=1
 set M M
 set T E
 set KIND "财务审计报表"

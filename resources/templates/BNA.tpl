@@ -1,5 +1,5 @@
 # Statements of a programme or of the root "汇总数据" (data type A): summaries only.
-template BNA.cll type=A
+template BNA.cll type=A print=1
 set M N
 set T A
 set KIND "财务收支情况报表"

@@ -1,6 +1,6 @@
 # Statements of a summary project (data type D): its own cover and basic information, the
 # summaries of its subtree, and the last sheet copied once per year.
-template BND.cll type=D
+template BND.cll type=D print=1
 set M N
 set T D
 set KIND "财务收支情况报表"

@@ -1,6 +1,6 @@
 # Statements of a base project over its whole period (data type E). The last sheet is copied once
 # per year of the project when the workbook is opened.
-template BNE.cll type=E
+template BNE.cll type=E print=1
 set M N
 set T E
 set KIND "财务收支情况报表"

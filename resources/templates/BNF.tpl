@@ -1,4 +1,4 @@
 # Statements of one year of a base project (data type F): 表5 and its detail lists.
-template BNF.cll type=F
+template BNF.cll type=F print=1
 set M N
 include parts/yearly_f.inc

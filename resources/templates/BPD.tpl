@@ -1,5 +1,5 @@
 # Acceptance statements of a summary project (data type D): 附表2 totals the subtree.
-template BPD.cll type=D
+template BPD.cll type=D print=1
 set T D
 set BIND ""
 set NOBIND "#"

@@ -1,5 +1,5 @@
 # Acceptance statements of a base project (data type E).
-template BPE.cll type=E
+template BPE.cll type=E print=1
 set T E
 set BIND ""
 set NOBIND "#"

@@ -389,3 +389,51 @@ TEST(Templates, SummarySheetsOfferTheFixedPlacesTheFillsUse) {
         EXPECT_EQ(book.cellText(s5, 1, 59).toStdString(), "支出合计") << name;
     }
 }
+
+// Every input template has its print form: the same sheets for paper, described row by row, the
+// three-group grids split into "X", "X(续1)", "X(续2)", the bar code on the cover, and the report
+// text as one more item at a sheet index that no sheet uses (none in the per-year templates).
+TEST(Templates, EveryInputTemplateHasItsPrintForm) {
+    Db lib(libraryPath());
+    for (const char* name : kInputTemplates) {
+        const std::string file = std::string(name) + ".cll";
+        std::string lowerName = file;
+        for (auto& c : lowerName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        vantrel::sheet::Workbook book;
+        QString error;
+        ASSERT_TRUE(vantrel::sheet::loadCllFile(QString::fromStdString((programDir() / "cell" / "Print" / lowerName).string()), book, &error))
+            << file << ": " << error.toStdString();
+        auto rows = lib.rows("select iSheetIndex, sSheetName, iPrintIndex, sPrintFlag from tSheetSetupCellPrint where sFileName='" + file +
+                             "' order by iPrintIndex");
+        const bool perYear = name[2] == 'F';
+        ASSERT_EQ(static_cast<int>(rows.size()), book.sheetCount() + (perYear ? 0 : 1)) << file;
+        for (int i = 0; i < book.sheetCount(); ++i) {
+            EXPECT_EQ(rows[static_cast<size_t>(i)][0], std::to_string(i)) << file;
+            EXPECT_EQ(rows[static_cast<size_t>(i)][1], book.sheet(i).label().toStdString()) << file;
+        }
+        if (!perYear) {
+            const std::string report = name[1] == 'N' ? "收支报告" : name[1] == 'M' ? "审计报告" : "验收报告";
+            EXPECT_EQ(rows.back()[0], "99") << file;
+            EXPECT_EQ(rows.back()[1], report) << file;
+            EXPECT_EQ(book.sheet(0).label().toStdString(), "封面") << file;
+            ASSERT_NE(book.sheet(0).cellAt(2, 1), nullptr);
+            EXPECT_TRUE(book.sheet(0).cellAt(2, 1)->barcode) << file;
+        }
+        // A split grid: each part shows its own group, and the dictionary binds only shown rows.
+        const std::string family = name[1] == 'P' ? "附表2" : "表3";
+        if (name[2] == 'F' && name[1] != 'P') continue;
+        const int first = book.indexOfLabel(QString::fromStdString(family));
+        ASSERT_GE(first, 0) << file;
+        EXPECT_EQ(book.sheet(first + 1).label().toStdString(), family + "(续1)") << file;
+        EXPECT_EQ(book.sheet(first + 2).label().toStdString(), family + "(续2)") << file;
+        for (int k = 0; k < 3; ++k) {
+            auto bound = lib.rows("select iRow from tDescribeCellPrint where sFileName='" + file + "' and iSheetIndex=" +
+                                  std::to_string(first + k));
+            for (const auto& r : bound)
+                EXPECT_FALSE(book.sheet(first + k).isRowHidden(std::stoi(r[0]))) << file << " sheet " << first + k << " row " << r[0];
+        }
+    }
+    EXPECT_EQ(lib.value("select count(*) from tDescribeCellPrint d where not exists (select 1 from tSheetSetupCellPrint s "
+                        "where s.sFileName=d.sFileName and s.iSheetIndex=d.iSheetIndex)"),
+              "0");
+}

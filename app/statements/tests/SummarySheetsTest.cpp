@@ -203,6 +203,8 @@ TEST_F(SummarySheetsTest, AttachedTable2IgnoresTheAcceptanceYear)
 
 TEST_F(SummarySheetsTest, PrintCopiesFillTheirPartsAndTheFixedPart)
 {
+    // One dictionary row of the fixed part in place of the shipped ones.
+    Datam->cnLib.execute(QStringLiteral("delete from tDescribeCellPrint where sTableName='TBNDF01F'"));
     Datam->cnLib.execute(QStringLiteral("insert into tDescribeCellPrint (sFileName, iSheetIndex, sSheetName, sTableName, iFixedTable,"
                                         " sFieldName, iRow, iCol, sFormat) values ('BNA.cll', 2, '表3', 'TBNDF01F', 1, 'F01', 40, 3, '1')"));
     replaceView(QStringLiteral("vBN3_0_B"), QStringLiteral("sProjID text, iYearLX integer, F01 real"), {{QStringLiteral("2013ZX01001"), 2013, 77.0}});

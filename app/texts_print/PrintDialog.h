@@ -1,0 +1,169 @@
+#pragma once
+// The print dialog of a module: the printable items of the project's print template (sheets and the
+// report text), printed formally (reported data: footer with ID, report time and check code, bar
+// code on the cover) or informally (background picture, "非上报报表"), to the printer or into one
+// PDF file. One implementation; TfrmPrintN, TfrmPrintM and TfrmPrintP only choose their traits.
+//
+// Sources: PrintDialog.cpp (window, list, printing), PrintFill.cpp (filling a sheet for printing),
+// PrintPdf.cpp (PDF export), PrintReportText.cpp (the report-text item).
+
+#include "PrintDialogSeam.h"
+#include "TCell.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+struct PrintTraits {
+    QString moduleCode;       // "N", "M", "P"
+    QString className;        // "TfrmPrintN" ...
+    QString reportName;       // caption of the report item: "收支报告", "审计报告", "验收报告"
+    bool yearRows;            // per-year "表5" rows in the list, year from a "表5" caption
+    bool printFlagVisible;    // chkPrintFlag shown
+    bool yearPdfRun;          // per-year PDF run of a base project at year 0
+    bool attachedTable2;      // P: 附表2 filled from its summary views, else 表2 … 表5
+};
+
+const PrintTraits& printTraits(const QString& moduleCode);
+
+class TfrmPrint : public QDialog, public StatementPrintDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrint(const PrintTraits& traits, QWidget* parent = nullptr);
+    ~TfrmPrint() override;
+
+    const PrintTraits& traits() const { return traits_; }
+
+    // Public fields (set by the callers before the dialog is shown).
+    QString sPrintFlag;
+    QString sProjID;
+    QString sProjName;
+    QString sProjType;
+    QString sFileName;
+    int iYear = 0;
+    int iBaseFlag = 0;
+    double fReportDate = 0;
+    int iPDFPringFlag = 0;
+    int iPDFPrintIndex = 0;
+    QString sAutoSaveDir;
+
+    // Controls, by their names.
+    QGroupBox* GroupBox1;
+    QTreeWidget* lvSheet;
+    QLabel* Label1;
+    QLabel* lblTip;
+    QCheckBox* chkPrintFlag;
+    QGroupBox* rgChoice;
+    QRadioButton *rgChoice0, *rgChoice1;
+    QPushButton *btnPDF, *cmdPreview, *cmdOK, *cmdSelectAll, *cmdSelectNone, *cmdSelectReverse, *cmdCancel;
+    QStatusBar* StatusBar1;
+    QLabel *StatusPanel0, *StatusPanel1;
+    vantrel::sheet::TCell* Cell1;
+
+    // Operations.
+    void FormShow() override;
+    void RefreshListView();
+    void lvSheetSelectItem();
+    void cmdSelectAllClick();
+    void cmdSelectNoneClick();
+    void cmdSelectReverseClick();
+    void chkPrintFlagClick();
+    void cmdOKClick();
+    void cmdPreviewClick();
+    void cmdCancelClick();
+    void btnPDFClick();
+    int PrintPDF(const QString& sAutoSaveDir, const QString& sFileName) override;
+    // Prints the selected rows into part files; false when a row failed (logged and shown).
+    bool PrintContent();
+    void SetPDFPrintFileName();
+    // Fills the current template sheet for printing; false when the fill failed (logged and shown).
+    bool GetTableValue(int iSheet, int iYearArg);
+
+    // The print mode: 0 informal, 1 formal.
+    int printMode() const;
+    bool isReportItem(const QTreeWidgetItem* item) const;
+
+    // StatementPrintDialog
+    void setProject(const Project& project) override;
+    void setPdfRun(bool pdf) override;
+    void showModal() override;
+    QString pdfError() const override { return pdfError_; }
+    void hideDialog() override { hide(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void setButtons(bool enabled);
+    void applyPreviewRule();
+    void emptyTempFolder();
+    // One row of the list: the sheet or the report text, to the current print target.
+    void printRow(QTreeWidgetItem* item, bool pdf);
+    // The footer of a formal printout: ID, report time and check code.
+    QString formalFooter() const;
+    void prepareSheet(QTreeWidgetItem* item, int& sheet);
+    bool fillSummary(int iSheet, const QString& label, int year);
+    void fillCover(int iSheet);
+    void yearPdfRun();
+    bool printLoop(bool pdf);
+    bool copyFinished(const QString& part, const QString& target);
+
+    const PrintTraits& traits_;
+    bool showing_ = false;
+    QString pdfError_;
+};
+
+class TfrmPrintN : public TfrmPrint {
+    Q_OBJECT
+public:
+    explicit TfrmPrintN(QWidget* parent = nullptr);
+    ~TfrmPrintN() override;
+};
+class TfrmPrintM : public TfrmPrint {
+    Q_OBJECT
+public:
+    explicit TfrmPrintM(QWidget* parent = nullptr);
+    ~TfrmPrintM() override;
+};
+class TfrmPrintP : public TfrmPrint {
+    Q_OBJECT
+public:
+    explicit TfrmPrintP(QWidget* parent = nullptr);
+    ~TfrmPrintP() override;
+};
+
+extern TfrmPrintN* frmPrintN;
+extern TfrmPrintM* frmPrintM;
+extern TfrmPrintP* frmPrintP;
+
+// The dialog of a module, created on first use and kept.
+TfrmPrint* printDialog(const QString& moduleCode);
+// Registers the three dialogs with the statement workspaces.
+void registerPrintDialogs();
+
+// The report-text item: prints the project's report document as one print job to the current
+// print target, with the footer of the print mode (0 informal: watermark and "非上报报表"; 1 formal:
+// the footer text). False with `error` set when it could not be printed.
+struct ReportTextPrintRequest {
+    QString sProjID;
+    QString sModuleCode;
+    QString sDataTypeCode;
+    int iReportFlag = 0;
+    QString sFooterText;
+};
+using ReportTextPrinter = std::function<bool(const ReportTextPrintRequest& request, QString* error)>;
+// The report-text workspaces register their document printer here; without one the document file
+// is printed as it is stored.
+void setReportTextPrinter(ReportTextPrinter printer);
+bool printReportText(const ReportTextPrintRequest& request, QString* error);
+// Whether the project has a report text to print (a registered printer decides itself).
+bool reportTextAvailable(const ReportTextPrintRequest& request);

@@ -1,0 +1,159 @@
+// PDF export: every chosen item printed through the PDF kit, one part file per print job in the
+// work folder (01.pdf, 02.pdf … 99.pdf, 100.pdf), the parts merged into part 01, and part 01 copied
+// to the destination. The destination is replaced only by a complete file: a failed run leaves an
+// existing file as it was. Our PDF writes are synchronous, so no pause waits for a job.
+#include "PrintDialog.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "Datam.h"
+#include "ErrorLog.h"
+#include "PdfKit.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <stdexcept>
+
+using vantrel::db::DataSet;
+using vantrel::MessageKind;
+
+namespace {
+
+QString partFile(const QString& dir, int k)
+{
+    return dir + QLatin1Char('/') + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+void TfrmPrint::SetPDFPrintFileName()
+{
+    ++iPDFPrintIndex;
+    vantrel::FPC_SetDestFullPath(partFile(sAutoSaveDir, iPDFPrintIndex));
+}
+
+bool TfrmPrint::PrintContent()
+{
+    setButtons(false);
+    const bool ok = printLoop(true);
+    setButtons(true);
+    return ok;
+}
+
+// The budget years of a base project at year 0 after its own printout, in ascending order, in the
+// same file (audit and income and expenditure dialogs).
+void TfrmPrint::yearPdfRun()
+{
+    if (!traits_.yearPdfRun || iBaseFlag != 1 || iYear != 0 || iPDFPringFlag != 1)
+        return;
+    DataSet rs(&Datam->cn);
+    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {sProjID, giYearLX});
+    if (rs.recordCount() == 0)
+        return;
+    sProjID = rs.asString(QStringLiteral("sProjID"));
+    sProjName = rs.asString(QStringLiteral("sProjName"));
+    iBaseFlag = Common->GetBaseFlag(sProjID);
+    const int minYear = rs.asInteger(QStringLiteral("iMinYear"));
+    const int maxYear = rs.asInteger(QStringLiteral("iMaxYear"));
+    for (int y = minYear; y <= maxYear && minYear > 0; ++y) {
+        iYear = y;
+        sProjType = Common->GetDataTypeCodeFromProjID(sProjID, y);
+        sFileName = gsTaskCode + traits_.moduleCode + sProjType + QStringLiteral(".cll");
+        RefreshListView();
+        vantrel::waits().processEvents();
+        for (int i = 0; i < lvSheet->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = lvSheet->topLevelItem(i);
+            if (item->isSelected())
+                printRow(item, true);
+        }
+    }
+}
+
+// Copies a finished part file over the destination in one step (a temporary file beside it, renamed).
+bool TfrmPrint::copyFinished(const QString& part, const QString& target)
+{
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(part, temp)) {
+        pdfError_ = QStringLiteral("不能写入文件%1").arg(target);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+    if (ec) {
+        QFile::remove(temp);
+        pdfError_ = QStringLiteral("不能写入文件%1：%2").arg(target, QString::fromLocal8Bit(ec.message().c_str()));
+        return false;
+    }
+    return true;
+}
+
+int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
+{
+    iPDFPrintIndex = 0;
+    sAutoSaveDir = autoSaveDir;
+    pdfError_.clear();
+    if (fileName.trimmed().isEmpty()) {
+        pdfError_ = QStringLiteral("文件名不能为空");
+        return 0;
+    }
+    vantrel::PdfKitSession kit;
+    if (!kit.ok()) {
+        pdfError_ = vantrel::pdfKitLastError();
+        return 0;
+    }
+    try {
+        QDir(sAutoSaveDir).removeRecursively();
+        if (!QDir().mkpath(sAutoSaveDir))
+            throw std::runtime_error(QStringLiteral("不能建立文件夹%1").arg(sAutoSaveDir).toStdString());
+        if (!PrintContent()) {
+            pdfError_ = QStringLiteral("打印过程中出现错误，PDF文件没有生成");
+            return 0;
+        }
+        if (iPDFPrintIndex == 0 || !QFileInfo::exists(partFile(sAutoSaveDir, 1))) {
+            pdfError_ = QStringLiteral("没有可以转换的内容");
+            return 0;
+        }
+        // Parts 02 … n appended to part 01 in numeric order, in one pass.
+        const QString first = partFile(sAutoSaveDir, 1);
+        QStringList parts;
+        for (int k = 1; k <= iPDFPrintIndex; ++k)
+            parts << partFile(sAutoSaveDir, k);
+        if (parts.size() > 1 && vantrel::FPC_MergeDocumentList(parts, first) != 0)
+            throw std::runtime_error(QStringLiteral("合并PDF文件失败：%1").arg(vantrel::pdfKitLastError()).toStdString());
+        if (!copyFinished(first, fileName))
+            return 0;
+        return 1;
+    } catch (...) {
+        pdfError_ = exceptionText(std::current_exception());
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, pdfError_);
+        return 0;
+    }
+}
+
+void TfrmPrint::btnPDFClick()
+{
+    if (lvSheet->selectedItems().isEmpty()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先选择要打印的报表！"));
+        return;
+    }
+    const QString name = askPdfFileName(sProjID + QLatin1Char('_') + sProjName, QStringLiteral("PDF文件(*.pdf)|*.pdf"));
+    if (name.isEmpty())
+        return;
+    sAutoSaveDir = gsExePath + QStringLiteral("PDF");
+    if (PrintPDF(sAutoSaveDir, name) == 1) {
+        vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("打印完毕！"));
+    } else {
+        recordClientError(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.btnPDFClick"), pdfError_);
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle,
+                                   QStringLiteral("打印PDF文件失败，请检查Foxit PDF Printer虚拟打印机驱动是否安装正确！") +
+                                       (pdfError_.isEmpty() ? QString() : QStringLiteral("\n") + pdfError_));
+    }
+}

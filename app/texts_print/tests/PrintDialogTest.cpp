@@ -1,0 +1,346 @@
+// The print dialog on the generated program folder: the item list, formal and informal pages as the
+// recording print target keeps them, the fills of a sheet, and the PDF export through the kit.
+
+#include "PrintDialog.h"
+#include "StatementFixture.h"
+
+#include "Common.h"
+#include "Datam.h"
+#include "PdfKit.h"
+#include "PrintRouter.h"
+#include "ProgramFolder.h"
+#include "PublicVar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kSummary = QStringLiteral("2013ZX01001");     // summary project (D)
+const QString kBase = QStringLiteral("2013ZX01001001");     // base project (E at year 0)
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF; the CJK font maps some ideographs to their radical code points, folded back here.
+QString pdfText(const QString& path)
+{
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QString out;
+    for (QChar c : text)
+        out += c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF ? QString(c).normalized(QString::NormalizationForm_KC) : QString(c);
+    return out;
+}
+
+QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    return f.fileName();
+}
+
+class PrintDialogTest : public StatementFixture {
+protected:
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        addProject(kSummary, QStringLiteral("汇总项目"), 0);
+        addProject(kBase, QStringLiteral("基础课题"), 1);
+        addYears(kBase, {2012, 2013});
+        vantrel::PrintRouter::instance().setTarget(vantrel::PrintTargetKind::Recording);
+        vantrel::PrintRouter::instance().clearRecordedJobs();
+    }
+    void TearDown() override
+    {
+        vantrel::setPdfKitAvailable(true);
+        vantrel::PrintRouter::instance().setTarget(vantrel::PrintTargetKind::SystemPrinter);
+        vantrel::PrintRouter::instance().clearRecordedJobs();
+        delete frmPrintN;
+        delete frmPrintM;
+        delete frmPrintP;
+        StatementFixture::TearDown();
+    }
+
+    TfrmPrint* show(const QString& id, int year, bool pdf, const QString& module = QStringLiteral("N"))
+    {
+        TfrmPrint* d = printDialog(module);
+        const QString type = Common->GetDataTypeCodeFromProjID(id, year);
+        d->setProject({id, year, QStringLiteral("名称"), type, Common->GetBaseFlag(id), QStringLiteral("B") + module + type + QStringLiteral(".cll")});
+        d->setPdfRun(pdf);
+        d->FormShow();
+        return d;
+    }
+    static QStringList captions(TfrmPrint* d)
+    {
+        QStringList out;
+        for (int i = 0; i < d->lvSheet->topLevelItemCount(); ++i)
+            out << d->lvSheet->topLevelItem(i)->text(0);
+        return out;
+    }
+    static void selectOnly(TfrmPrint* d, const QStringList& wanted)
+    {
+        d->lvSheet->clearSelection();
+        for (int i = 0; i < d->lvSheet->topLevelItemCount(); ++i)
+            if (wanted.contains(d->lvSheet->topLevelItem(i)->text(0)))
+                d->lvSheet->topLevelItem(i)->setSelected(true);
+    }
+    static void report(const QString& id, double when)
+    {
+        setStatus(id, QStringLiteral("N"), QStringLiteral("0000100000"));
+        user(QStringLiteral("update tDataStatus set fReportDate=? where sProjID=?"), {when, id});
+    }
+    static QString recordedText(int job)
+    {
+        QTemporaryDir dir;
+        return pdfText(writeTemp(dir, QStringLiteral("job.pdf"), vantrel::PrintRouter::instance().recordedJobs().at(job).pdf));
+    }
+};
+
+} // namespace
+
+TEST_F(PrintDialogTest, ListPutsTheYearRowsBeforeTable6OrAtTheTop)
+{
+    TfrmPrint* d = show(kSummary, 0, true);
+    QStringList list = captions(d);
+    const int t6 = list.indexOf(QStringLiteral("表6"));
+    ASSERT_GT(t6, 0) << list.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(list.mid(t6 - 6, 6), QStringList({QStringLiteral("表5-2012"), QStringLiteral("表5(续1)-2012"), QStringLiteral("表5(续2)-2012"),
+                                                QStringLiteral("表5-2013"), QStringLiteral("表5(续1)-2013"), QStringLiteral("表5(续2)-2013")}));
+    EXPECT_EQ(list.first(), QStringLiteral("封面"));
+    EXPECT_EQ(list.last(), QStringLiteral("收支报告"));
+    EXPECT_EQ(list.count(QStringLiteral("表5")), 0);
+    EXPECT_EQ(d->lvSheet->selectedItems().size(), list.size());
+    EXPECT_EQ(d->StatusPanel1->text(), QStringLiteral("共有%1张表页，已选择%1张").arg(list.size()));
+
+    // Without a 表6 item the year rows stand at the top.
+    Datam->cnLib.execute(QStringLiteral("delete from tSheetSetupCellPrint where sFileName='BND.cll' and sSheetName='表6'"));
+    d->RefreshListView();
+    list = captions(d);
+    EXPECT_EQ(list.mid(0, 3), QStringList({QStringLiteral("表5-2012"), QStringLiteral("表5(续1)-2012"), QStringLiteral("表5(续2)-2012")}));
+
+    // Only the lone report item selected: no preview.
+    selectOnly(d, {QStringLiteral("收支报告")});
+    EXPECT_FALSE(d->cmdPreview->isEnabled());
+    EXPECT_EQ(d->StatusPanel1->text(), QStringLiteral("该表为多表页打印,不能预览!"));
+
+    // The per-year template lists no report text.
+    d = show(kBase, 2012, true);
+    EXPECT_FALSE(captions(d).contains(QStringLiteral("收支报告")));
+}
+
+TEST_F(PrintDialogTest, InformalAndFormalPagesCarryTheirFooterPictureAndBarCode)
+{
+    TfrmPrint* d = show(kBase, 0, false);
+    EXPECT_EQ(d->printMode(), 0);
+    EXPECT_EQ(d->lblTip->text(), QStringLiteral("您当前打印的是非正式报表"));
+    selectOnly(d, {QStringLiteral("封面"), QStringLiteral("表2")});
+    d->cmdOKClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("已经将打印内容输送到打印机！")) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    const auto& jobs = vantrel::PrintRouter::instance().recordedJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(recordedText(0).contains(QStringLiteral("非上报报表")));
+    EXPECT_FALSE(recordedText(0).contains(QStringLiteral("◆")));
+    EXPECT_TRUE(recordedText(1).simplified().contains(QStringLiteral("非上报报表 表2◆1"))) << recordedText(1).toStdString();
+    EXPECT_TRUE(jobs[1].pdf.contains("/Subtype /Image")) << "background picture";
+    // The picture is removed again after printing.
+    EXPECT_LT(d->Cell1->workbook().sheet(d->Cell1->GetCurSheet()).printSetup().backImage, 0);
+
+    // Reported: the formal footer with the check code, the bar code on the cover.
+    const double when = 41500.5;
+    report(kBase, when);
+    vantrel::PrintRouter::instance().clearRecordedJobs();
+    d = show(kBase, 0, false);
+    EXPECT_EQ(d->printMode(), 1);
+    selectOnly(d, {QStringLiteral("封面"), QStringLiteral("表2")});
+    d->cmdOKClick();
+    ASSERT_EQ(jobs.size(), 2u);
+    const QString check = Common->GetReportPrintCheckCode(kBase, when).trimmed();
+    ASSERT_FALSE(check.isEmpty());
+    EXPECT_TRUE(recordedText(1).contains(check)) << recordedText(1).toStdString();
+    EXPECT_TRUE(recordedText(1).contains(kBase + QStringLiteral(" 2013-08-14 12:00:00")));
+    EXPECT_FALSE(jobs[1].pdf.contains("/Subtype /Image"));
+
+    QTemporaryDir dir;
+    const QString cover = writeTemp(dir, QStringLiteral("cover.pdf"), jobs[0].pdf);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                     cover, dir.filePath(QStringLiteral("cover"))});
+    const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(QStringLiteral("cover.png"))});
+    EXPECT_EQ(decoded.trimmed(), QStringLiteral("CODE-128:") + Common->GetBarCode(kBase, QStringLiteral("N")));
+}
+
+TEST_F(PrintDialogTest, PartFilesAreNumberedWithAtLeastTwoDigits)
+{
+    TfrmPrint* d = show(kBase, 0, true);
+    vantrel::PdfKitSession kit;
+    ASSERT_TRUE(kit.ok());
+    d->sAutoSaveDir = QStringLiteral("/w");
+    d->iPDFPrintIndex = 0;
+    const struct {
+        int k;
+        const char* name;
+    } cases[] = {{1, "/w/01.pdf"}, {9, "/w/09.pdf"}, {10, "/w/10.pdf"}, {99, "/w/99.pdf"}, {100, "/w/100.pdf"}};
+    for (const auto& c : cases) {
+        while (d->iPDFPrintIndex < c.k)
+            d->SetPDFPrintFileName();
+        EXPECT_EQ(vantrel::PrintRouter::instance().nextPdfFile(), QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(PrintDialogTest, PdfOfAReportedProjectHoldsEveryItemInOneFile)
+{
+    user(QStringLiteral("insert into tBNDE02 (sProjID, iYear, F0401) values (?, 0, 12.35)"), {kBase});
+    report(kBase, 41500.5);
+    // The report text as the report-text workspace stores it.
+    const QString doc = TCommon::GetTextFileName(kBase, QString(), gsTaskCode, QStringLiteral("N"));
+    QDir().mkpath(QFileInfo(doc).path());
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<html><body><h1>财务收支情况报告</h1><p>结论正文</p></body></html>").toUtf8());
+    f.close();
+
+    TfrmPrint* d = show(kBase, 0, true);
+    // Only the year-0 printout: the per-year run is checked on its own.
+    user(QStringLiteral("delete from tProjYear where sProjID=?"), {kBase});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << d->pdfError().toStdString();
+    const int items = d->lvSheet->topLevelItemCount();
+    EXPECT_EQ(d->iPDFPrintIndex, items);
+    EXPECT_GE(vantrel::pdfPageCount(target), items);
+    const QString text = pdfText(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("项目（课题）资金来源及使用情况表")));
+    EXPECT_TRUE(text.contains(Common->GetReportPrintCheckCode(kBase, 41500.5).trimmed()));
+    EXPECT_TRUE(text.contains(QStringLiteral("12.35")));
+    EXPECT_TRUE(text.contains(QStringLiteral("结论正文")));
+    // The router's target of before the run is back.
+    EXPECT_EQ(vantrel::PrintRouter::instance().target(), vantrel::PrintTargetKind::Recording);
+}
+
+TEST_F(PrintDialogTest, PdfButtonNamesTheFileAndKeepsAnOldOneWhenTheRunFails)
+{
+    // The dialog's own button on a dialog that is not in a workspace PDF run: only the listed rows.
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    QTemporaryDir dir;
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"x.PDF", "x.PDF.pdf"}, {"y", "y.pdf"}, {"z.pdf", "z.pdf"}};
+    for (const auto& c : cases) {
+        prompts.files.push_back(dir.filePath(QString::fromUtf8(c.chosen)));
+        d->btnPDFClick();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("打印完毕！")) << c.chosen;
+        EXPECT_EQ(vantrel::pdfPageCount(dir.filePath(QString::fromUtf8(c.written))), 1) << c.written;
+    }
+
+    // The kit cannot start: the failure is reported and the confirmed old file stays.
+    const QString old = writeTemp(dir, QStringLiteral("old.pdf"), "old");
+    vantrel::setPdfKitAvailable(false);
+    prompts.files.push_back(old);
+    prompts.yesNo.push_back(true);
+    d->btnPDFClick();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("打印PDF文件失败"))) << prompts.lastText().toStdString();
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    vantrel::setPdfKitAvailable(true);
+
+    // Nothing selected.
+    d->lvSheet->clearSelection();
+    d->btnPDFClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，请先选择要打印的报表！"));
+}
+
+TEST_F(PrintDialogTest, PerYearRunFollowsTheYearZeroPrintoutInYearOrder)
+{
+    // An older acceptance year of the same project with other years must not be printed.
+    user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '旧', 2012, 1)"), {kBase});
+    user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2009, 2012)"), {kBase});
+    TfrmPrint* d = show(kBase, 0, true);
+    const int yearZero = d->lvSheet->topLevelItemCount();
+    QTemporaryDir dir;
+    ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), dir.filePath(QStringLiteral("y.pdf"))), 1) << d->pdfError().toStdString();
+    const int perYear = d->lvSheet->topLevelItemCount();
+    // The project has no report text yet: its item prints nothing.
+    EXPECT_EQ(d->iPDFPrintIndex, yearZero - 1 + 2 * perYear);
+    EXPECT_EQ(d->iYear, 2013);
+    EXPECT_EQ(d->sFileName, QStringLiteral("BNF.cll"));
+    // The part of the first year's first sheet comes right after the year-0 parts.
+    const QString first = pdfText(QStringLiteral("%1PDF/%2.pdf").arg(gsExePath).arg(yearZero + 1, 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(first.isEmpty());
+}
+
+TEST_F(PrintDialogTest, ContinuedSummarySheetFillsOnlyItsParts)
+{
+    const auto cellOf = [](const QString& table) {
+        vantrel::db::DataSet ds(&Datam->cnLib);
+        Common->ExecSQLQuery(ds, QStringLiteral("select iCol, iRow from tDescribeCellPrint where sFileName='BNF.cll' and sTableName=? and sFieldName='F0902'"),
+                             {table});
+        return QPoint(ds.asInteger(QStringLiteral("iCol")), ds.asInteger(QStringLiteral("iRow")));
+    };
+    // Part nn holds nn in F0902 (a leaf: totals are the sheet's formulas); the grand total view 99 in F01.
+    QStringList grid;
+    for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= 5; ++c)
+            grid << QStringLiteral("F%1%2").arg(r, 2, 10, QLatin1Char('0')).arg(c, 2, 10, QLatin1Char('0'));
+    for (int nn = 1; nn <= 12; ++nn) {
+        QVariantList row{kBase, 2013};
+        for (int i = 0; i < grid.size(); ++i)
+            row << (grid[i] == QStringLiteral("F0902") ? double(nn) : 0.0);
+        replaceView(QStringLiteral("vBN3_%1_C").arg(nn, 2, 10, QLatin1Char('0')), QStringLiteral("sProjID, iYearLX, ") + grid.join(QStringLiteral(", ")), {row});
+    }
+    QStringList totals;
+    QVariantList totalRow{kBase, 2013};
+    for (int i = 1; i <= 20; ++i) {
+        totals << QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        totalRow << (i == 1 ? 99.0 : 0.0);
+    }
+    replaceView(QStringLiteral("vBN3_0_C"), QStringLiteral("sProjID, iYearLX, ") + totals.join(QStringLiteral(", ")), {totalRow});
+    user(QStringLiteral("update tProjInfo set iBaseFlag=0 where sProjID=?"), {kBase});
+    TfrmPrint* d = show(kBase, 0, true);
+    const int continued2 = d->Cell1->workbook().indexOfLabel(QStringLiteral("表3(续2)"));
+    const int table3 = d->Cell1->workbook().indexOfLabel(QStringLiteral("表3"));
+    ASSERT_GT(continued2, table3);
+    const QPoint p1 = cellOf(QStringLiteral("TBNDF01")), p9 = cellOf(QStringLiteral("TBNDF09"));
+    ASSERT_GT(p9.y(), p1.y());
+
+    ASSERT_TRUE(d->GetTableValue(continued2, 0)) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(d->Cell1->GetCellDouble(p9.x(), p9.y(), continued2), 9);
+    EXPECT_DOUBLE_EQ(d->Cell1->GetCellDouble(p1.x(), p1.y(), continued2), 0);
+    EXPECT_EQ(d->Cell1->GetCellString(3, 4, continued2), kBase);
+
+    d->Cell1->OpenFile(programPath(QStringLiteral("cell/Print/bnd.cll")));
+    ASSERT_TRUE(d->GetTableValue(table3, 0));
+    EXPECT_DOUBLE_EQ(d->Cell1->GetCellDouble(p1.x(), p1.y(), table3), 1);
+    EXPECT_DOUBLE_EQ(d->Cell1->GetCellDouble(p9.x(), p9.y(), table3), 0);
+}
+
+TEST_F(PrintDialogTest, CoverReadsTheProjectOfTheAcceptanceYear)
+{
+    user(QStringLiteral("update tProjInfo set sClassLevel='秘密', iClassPeriodFlag=1, sOldProjID='OLD2013' where sProjID=?"), {kBase});
+    user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag, sClassLevel, iClassPeriodFlag, iClassPeriodYear, sOldProjID) "
+                        "values (?, '旧', 2012, 1, '机密', 0, 2, 'OLD2012')"),
+         {kBase});
+    TfrmPrint* d = show(kBase, 0, true);
+    ASSERT_TRUE(d->GetTableValue(0, 0));
+    EXPECT_EQ(d->Cell1->GetCellString(14, 1, 0), QStringLiteral("秘密★长期"));
+    EXPECT_EQ(d->Cell1->GetCellString(14, 2, 0), QStringLiteral("（基础）"));
+    EXPECT_EQ(d->Cell1->GetCellString(5, 5, 0), QStringLiteral("（课题级）"));
+    EXPECT_EQ(d->Cell1->GetCellString(3, 8, 0), kBase + QStringLiteral("（原OLD2013）"));
+
+    user(QStringLiteral("update tProjInfo set iClassPeriodFlag=0, iClassPeriodYear=2, iClassPeriodMonth=0 where sProjID=? and iYearLX=2013"), {kBase});
+    d->Cell1->OpenFile(programPath(QStringLiteral("cell/Print/bne.cll")));
+    ASSERT_TRUE(d->GetTableValue(0, 0));
+    EXPECT_EQ(d->Cell1->GetCellString(14, 1, 0), QStringLiteral("秘密★2年"));
+}

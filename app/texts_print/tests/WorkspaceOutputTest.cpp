@@ -1,0 +1,129 @@
+// The statement workspace's output commands with the real print dialogs behind them: 转PDF (one
+// file, or one per project of a subtree) and 另存为Excel.
+
+#include "InputData.h"
+#include "PrintDialog.h"
+#include "StatementFixture.h"
+
+#include "Common.h"
+#include "MainWindow.h"
+#include "PdfKit.h"
+#include "PrintRouter.h"
+#include "PublicVar.h"
+#include "WorkWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const QString kParent = QStringLiteral("2013ZX01001");
+const QString kChild = QStringLiteral("2013ZX01001001");
+
+class WorkspaceOutputTest : public StatementFixture {
+protected:
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        registerStatementWorkspaces();
+        registerPrintDialogs();
+        addProject(kParent, QStringLiteral("汇总项目"), 0);
+        // An imported name that must not reach a path as it is.
+        addProject(kChild, QStringLiteral("课题/../外"), 1);
+        vantrel::PrintRouter::instance().setTarget(vantrel::PrintTargetKind::Recording);
+    }
+    void TearDown() override
+    {
+        vantrel::setPdfKitAvailable(true);
+        vantrel::PrintRouter::instance().setTarget(vantrel::PrintTargetKind::SystemPrinter);
+        vantrel::PrintRouter::instance().clearRecordedJobs();
+        destroyWorkWindows();
+        delete frmPrintN;
+        setStatementPrintDialogProvider({});
+        StatementFixture::TearDown();
+    }
+    TfrmInputData* openWorkspace()
+    {
+        frmMain->show();
+        frmMain->btnInputDataClick(QStringLiteral("N"));
+        return qobject_cast<TfrmInputData*>(workWindow(WorkWindow::InputDataN));
+    }
+    static void open(TfrmInputData* w, const QString& id)
+    {
+        for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
+            if ((*it)->data(0, TCommon::StringDataRole).toString() == id) {
+                w->UnitTree->setCurrentItem(*it);
+                w->UnitTreeDblClick();
+                return;
+            }
+        FAIL() << "no node " << id.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceOutputTest, PdfRefusesFirstWhenNoPdfOutputIsAvailable)
+{
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    vantrel::setPdfKitAvailable(false);
+    w->btnPDFClick();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("对不起，您的计算机尚未安装Foxit PDF Creator虚拟打印机"))) << prompts.lastText().toStdString();
+    vantrel::setPdfKitAvailable(true);
+    w->btnPDFClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，请先选择需要转换成PDF文件的节点！"));
+}
+
+TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBeforeOverwriting)
+{
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    // The root "汇总数据" stands for every project.
+    w->sProjID = QStringLiteral("0");
+    w->sProjName = QStringLiteral("汇总数据");
+    w->iYear = 0;
+    QTemporaryDir out;
+    const QString parentFile = out.filePath(kParent + QStringLiteral("_汇总项目.pdf"));
+    {
+        QFile f(parentFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(out.path());
+    prompts.yesNo.push_back(false); // keep the existing file of the parent
+    w->btnPDFClick();
+    EXPECT_EQ(w->btnPDF->text(), QStringLiteral("转PDF"));
+    EXPECT_TRUE(w->ToolBar1->isEnabled());
+    EXPECT_EQ(prompts.count(QStringLiteral("askYesNo")), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
+
+    const QString childFile = out.filePath(kChild + QStringLiteral("_课题／..／外.pdf"));
+    EXPECT_GT(vantrel::pdfPageCount(childFile), 0) << QDir(out.path()).entryList().join(QLatin1Char(',')).toStdString();
+    QFile kept(parentFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    // Nothing was written outside the chosen folder.
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("外.pdf"))));
+    // The PDF run is over: 打印 lists the paper copies again.
+    ASSERT_NE(frmPrintN, nullptr);
+    EXPECT_EQ(frmPrintN->iPDFPringFlag, 0);
+}
+
+TEST_F(WorkspaceOutputTest, ExcelExportWritesEverySheet)
+{
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    open(w, kChild);
+    QTemporaryDir out;
+    prompts.files.push_back(out.filePath(QStringLiteral("x.xlsx")));
+    w->mnuToExcelClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出Excel成功！")) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("x.xlsx"))));
+    for (int i = 0; i < w->Cell1->GetTotalSheets(); ++i)
+        EXPECT_TRUE(w->sheetLoaded(i)) << i;
+}

@@ -1,0 +1,115 @@
+#include "PdfKit.h"
+
+#include "PrintRouter.h"
+
+#include <QFileInfo>
+
+namespace vantrel {
+
+namespace {
+
+struct KitState {
+    bool available = true;
+    bool initialised = false;
+    PrintTargetKind previousKind = PrintTargetKind::SystemPrinter;
+    QString previousNextFile;
+    QString lastError;
+};
+
+KitState& state()
+{
+    static KitState s;
+    return s;
+}
+
+} // namespace
+
+int FPC_Initialize()
+{
+    KitState& s = state();
+    if (!s.available) {
+        s.lastError = QStringLiteral("PDF output is not available");
+        return -1;
+    }
+    if (s.initialised) {
+        s.lastError = QStringLiteral("the PDF kit is already initialised");
+        return -2;
+    }
+    PrintRouter& router = PrintRouter::instance();
+    s.previousKind = router.target();
+    s.previousNextFile = router.nextPdfFile();
+    router.setNextPdfFile(QString());
+    router.setTarget(PrintTargetKind::PdfFile);
+    s.initialised = true;
+    s.lastError.clear();
+    return 0;
+}
+
+int FPC_SetDestFullPath(const QString& path)
+{
+    KitState& s = state();
+    if (!s.initialised) {
+        s.lastError = QStringLiteral("the PDF kit is not initialised");
+        return -1;
+    }
+    PrintRouter::instance().setNextPdfFile(path);
+    return 0;
+}
+
+int FPC_MergeDocumentA(const QString& first, const QString& second, const QString& destination)
+{
+    QString error;
+    if (!QFileInfo::exists(first) || !QFileInfo::exists(second)) {
+        state().lastError = QStringLiteral("missing part file %1").arg(QFileInfo::exists(first) ? second : first);
+        return -1;
+    }
+    if (!mergePdfFiles(first, second, destination, &error)) {
+        state().lastError = error;
+        return -2;
+    }
+    return 0;
+}
+
+int FPC_MergeDocumentList(const QStringList& files, const QString& destination)
+{
+    for (const QString& f : files)
+        if (!QFileInfo::exists(f)) {
+            state().lastError = QStringLiteral("missing part file %1").arg(f);
+            return -1;
+        }
+    QString error;
+    if (!mergePdfFileList(files, destination, &error)) {
+        state().lastError = error;
+        return -2;
+    }
+    return 0;
+}
+
+int FPC_Uninitialize()
+{
+    KitState& s = state();
+    if (!s.initialised)
+        return -1;
+    PrintRouter& router = PrintRouter::instance();
+    router.setTarget(s.previousKind);
+    router.setNextPdfFile(s.previousNextFile);
+    s.initialised = false;
+    return 0;
+}
+
+bool pdfKitAvailable()
+{
+    return state().available;
+}
+
+void setPdfKitAvailable(bool available)
+{
+    state().available = available;
+}
+
+QString pdfKitLastError()
+{
+    return state().lastError;
+}
+
+} // namespace vantrel
