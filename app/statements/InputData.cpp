@@ -290,7 +290,9 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(cmdInsertRow, &QToolButton::clicked, this, &TfrmInputData::cmdInsertRowClick);
     connect(cmdBatchAddRow, &QToolButton::clicked, this, &TfrmInputData::cmdBatchAddRowClick);
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
-    // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
+    if (traits_.moduleCode != QLatin1String("N"))
+        connect(btnGetData, &QToolButton::clicked, this, &TfrmInputData::btnGetDataClick);
+    // Audit, report, withdraw, print, PDF and report text are wired by their own commands.
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
     Cell1->setEditFinishHook([this](int, int, QString& text) {

@@ -85,6 +85,8 @@ public:
     void cmdRemoveRowClick();
     void cmdExpandClick();
     void cmdCollapseClick();
+    // 获取数据 (InputDataTransfer.cpp): the figures of the modules before, for M and P.
+    void btnGetDataClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
