@@ -100,10 +100,19 @@ private:
         QList<QPair<QString, bool>> list;
         for (; !tables.eof(); tables.next())
             list.append({tables.asString(QStringLiteral("sTableName")), tables.asString(QStringLiteral("sDataTypeCode")) == QLatin1String("F")});
-        QByteArray html = "<html><body>";
-        for (int p = 0; p < 20; ++p)
-            html += "<h1>第" + QByteArray::number(p + 1) + "页</h1>" + QByteArray(3000, 'x') + "<p>经费使用情况说明。</p>";
-        html += "</body></html>";
+        // About 20 pages of text: 1,000 varied characters per page.
+        const QString words = QStringLiteral("经费预算执行情况审计验收报告项目课题单位资金使用管理设备材料测试化验加工燃料动力差旅会议国际合作交流出版文献信息传播知识产权劳务专家咨询间接费用");
+        QString text = QStringLiteral("<html><body>");
+        quint32 seed = 12345;
+        for (int p = 0; p < 20; ++p) {
+            text += QStringLiteral("<h1>第%1页</h1><p>").arg(p + 1);
+            for (int c = 0; c < 1000; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                text += words.at(int((seed >> 16) % quint32(words.size())));
+            }
+            text += QStringLiteral("</p>");
+        }
+        const QByteArray html = (text + QStringLiteral("</body></html>")).toUtf8();
         project(kProgramme, 0);
         for (int i = 1; i <= 10; ++i) {
             const QString pid = kProgramme + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -179,7 +188,7 @@ void BM_ImportProgramme(benchmark::State& state)
         if (!PackageExchange::readPackage(zov, root, QStringLiteral("N"), false, row))
             state.SkipWithError("package refused");
         const QString outcome = PackageExchange::importPackage(row, QStringLiteral("N"));
-        if (outcome != QLatin1String("完成"))
+        if (outcome != QStringLiteral("完成"))
             state.SkipWithError(qPrintable(outcome));
     }
     p.useWorkbook(QStringLiteral("2013验收"));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 using vantrel::db::Connection;
 using vantrel::db::DataSet;
@@ -54,20 +55,33 @@ QStringList columnsOf(Connection& cn, const QString& schema, const QString& tabl
     return names;
 }
 
-// Drops every view that no longer compiles (it used a dropped table), views on views included.
-void dropBrokenViews(Connection& cn)
+// Drops every view that uses one of the dropped tables, and then the views that used those views.
+// The statement text of each view names what it reads.
+void dropViewsUsing(Connection& cn, const QStringList& droppedTables)
 {
-    for (bool dropped = true; dropped;) {
-        dropped = false;
+    static const QRegularExpression separators(QStringLiteral("[^0-9A-Za-z_]+"));
+    std::vector<std::pair<QString, QSet<QString>>> views;
+    {
         DataSet ds(&cn);
-        ds.open(QStringLiteral("select name from sqlite_master where type='view'"));
+        ds.open(QStringLiteral("select name, sql from sqlite_master where type='view'"));
         for (; !ds.eof(); ds.next()) {
-            const QString view = ds.asString(QStringLiteral("name"));
-            try {
-                cn.scalar(QStringLiteral("select 1 from ") + identifier(view) + QStringLiteral(" limit 0"));
-            } catch (const vantrel::db::DbError&) {
-                cn.execute(QStringLiteral("drop view ") + identifier(view));
-                dropped = true;
+            const QStringList words = ds.asString(QStringLiteral("sql")).toUpper().split(separators, Qt::SkipEmptyParts);
+            views.emplace_back(ds.asString(QStringLiteral("name")), QSet<QString>(words.begin(), words.end()));
+        }
+    }
+    QSet<QString> dropped;
+    for (const QString& name : droppedTables)
+        dropped.insert(name.toUpper());
+    for (bool more = true; more;) {
+        more = false;
+        for (auto it = views.begin(); it != views.end();) {
+            if (it->second.intersects(dropped)) {
+                cn.execute(QStringLiteral("drop view ") + identifier(it->first));
+                dropped.insert(it->first.toUpper());
+                it = views.erase(it);
+                more = true;
+            } else {
+                ++it;
             }
         }
     }
@@ -144,6 +158,9 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
         const std::vector<StatementTable> tables = statementTables();
         Connection copy;
         copy.open(target);
+        // A scratch copy: a failure discards it whole, so it needs no journal and no waits for the disk.
+        copy.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+        copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
         {
             const QString outside = QStringLiteral(" substr(sProjID,1,%1)<>?1").arg(selProjID.size());
             const QVariantList params{selProjID, giYearLX, module};
@@ -153,14 +170,17 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
                              QStringLiteral(" or iYearLX<>?2 or sModuleCode<>?3"), params);
             copy.execute(QStringLiteral("delete from tProjYear where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
             copy.execute(QStringLiteral("delete from tLogs"));
+            QStringList dropped;
             for (const StatementTable& table : tables) {
-                if (table.module.compare(module, Qt::CaseInsensitive) == 0)
+                if (table.module.compare(module, Qt::CaseInsensitive) == 0) {
                     copy.execute(QStringLiteral("delete from ") + identifier(table.name) + QStringLiteral(" where") + outside,
                                  {selProjID});
-                else
+                } else {
                     copy.execute(QStringLiteral("drop table if exists ") + identifier(table.name));
+                    dropped << table.name;
+                }
             }
-            dropBrokenViews(copy);
+            dropViewsUsing(copy, dropped);
             t.commit();
         }
         copy.execute(QStringLiteral("vacuum"));

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <zip.h>
@@ -153,9 +152,22 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
         throw ArchiveError(Kind::Corrupt,
                            QStringLiteral("数据包【%1】已损坏：%2").arg(packageName, zipErrorText(code)));
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written under a temporary name and renamed when complete: an existing file or link of the
+    // same name is replaced, never followed.
+    const QString partPath = path + QStringLiteral(".part");
+    QFile::remove(partPath);
+    QFile out(partPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw ArchiveError(Kind::Io, QStringLiteral("无法写入文件：") + path);
+    struct RemovePart {
+        QFile& file;
+        bool keep = false;
+        ~RemovePart()
+        {
+            if (!keep)
+                file.remove();
+        }
+    } cleanup{out};
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -180,8 +192,11 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
     }
     if (written != entry.size)
         throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏。").arg(packageName));
-    if (!out.commit())
+    out.close();
+    if (out.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
         throw ArchiveError(Kind::Io, QStringLiteral("无法写入文件：") + path);
+    cleanup.keep = true;
 }
 
 void writeProgress(zip_t*, double position, void* state) { (*static_cast<const ProgressFn*>(state))(position); }

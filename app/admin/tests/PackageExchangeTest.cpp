@@ -1,5 +1,8 @@
 #include "PackageExchange.h"
 
+#include "IniFile.h"
+#include "Output.h"
+
 #include "Common.h"
 #include "Datam.h"
 #include "Package.h"
@@ -11,6 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QLineEdit>
+#include <QButtonGroup>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -270,6 +281,23 @@ TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
 }
 
+TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QString local = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001"), "local");
+    QDir().mkpath(local + QStringLiteral(".new")); // the temporary copy cannot be written
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+              QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
+    EXPECT_EQ(readFile(local), QByteArray("local"));
+    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
+              QByteArray("<html>topic</html>"));
+}
+
 TEST_F(PackageExchangeTest, PickingRefusesForeignModuleYearUnreportedAndBadPackages)
 {
     buildSubtree();
@@ -347,6 +375,83 @@ TEST_F(PackageExchangeTest, MergeRefusesBaseFlagConflictAndReportedAncestor)
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
               QStringLiteral("未导入，无法导入课题【01010101001001】的数据，原因：上级[01010101]已经上报，不允许在已上报的项目（课题）下再导入数据。"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02")), 0);
+}
+
+// The wizard driven as a user would: module, tree node, path, 开始; then the import page.
+TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
+{
+    buildSubtree();
+    auto* wizard = new TfrmOutput;
+    wizard->show();
+    wizard->RadioGroup2->button(1)->click(); // 验收审计报告
+    EXPECT_EQ(wizard->sIOModule, QStringLiteral("M"));
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("数据导入导出  验收审计报告 验收年度：2013"));
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->sCurPageName, QStringLiteral("tabStep2Output"));
+    for (QTreeWidgetItemIterator it(wizard->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101001"))
+            wizard->UnitTree->setCurrentItem(*it);
+    EXPECT_EQ(wizard->lvProject->topLevelItemCount(), 3); // every acceptance year
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->sCurPageName, QStringLiteral("tabStep3Output"));
+    const QString chosen = folder.file(QStringLiteral("out/包"));
+    QDir().mkpath(folder.file(QStringLiteral("out")));
+    prompts.files.push_back(chosen);
+    wizard->btnStep3path->click();
+    EXPECT_EQ(wizard->txtStep3path->text(), chosen + QStringLiteral(".zov"));
+    wizard->chkCloseAuto->setChecked(true);
+    prompts.clear();
+    wizard->btnBegin->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！"));
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".zov")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vantrel::IniFile(programPath(QStringLiteral("Setup.ini"))).readString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose")),
+              QStringLiteral("1"));
+
+    // A second export to the same file answered No leaves it untouched.
+    const QByteArray package = readFile(chosen + QStringLiteral(".zov"));
+    auto* again = new TfrmOutput;
+    again->show();
+    again->RadioGroup2->button(1)->click();
+    again->btnNext->click();
+    for (QTreeWidgetItemIterator it(again->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101002"))
+            again->UnitTree->setCurrentItem(*it);
+    again->btnNext->click();
+    prompts.files.push_back(chosen + QStringLiteral(".zov"));
+    again->btnStep3path->click();
+    prompts.clear();
+    prompts.yesNo.push_back(false);
+    again->btnBegin->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("您要导出的文件已经存在，是否覆盖？"));
+    EXPECT_EQ(readFile(chosen + QStringLiteral(".zov")), package);
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    auto* importer = new TfrmOutput;
+    importer->show();
+    EXPECT_TRUE(importer->chkCloseAuto->isChecked());
+    importer->chkCloseAuto->setChecked(false);
+    importer->RadioGroup2->button(1)->click();
+    importer->RadioGroup1->button(0)->click();
+    importer->btnNext->click();
+    ASSERT_EQ(importer->sCurPageName, QStringLiteral("tabStep3import"));
+    prompts.fileLists.push_back({chosen + QStringLiteral(".zov")});
+    importer->btnStep3import->click();
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    const QTreeWidgetItem* item = importer->lvImpProject->topLevelItem(0);
+    EXPECT_EQ(item->text(1), QStringLiteral("项目"));
+    EXPECT_EQ(item->text(2), QStringLiteral("01010101001"));
+    EXPECT_EQ(item->text(4), QStringLiteral("已上报"));
+    prompts.yesNo.push_back(true);
+    importer->btnBegin->click();
+    EXPECT_EQ(item->text(5), QStringLiteral("完成"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
+    importer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #include "DataTransfer.h"
 
+#include "Common.h"
 #include "Datam.h"
+#include "InputData.h"
+#include "PublicVar.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include "StatementFixture.h"
 
 namespace {
@@ -107,6 +114,35 @@ TEST_F(DataTransferTest, IntoPTakesViewsOfBaseProjectsWholeRowsAndTheCover)
     DataTransfer::transferToP(QStringLiteral("01010101001001"), QStringLiteral("F"), false);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBPDE01")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tDataStatus where sModuleCode='P'")), 1);
+}
+
+TEST_F(DataTransferTest, GetDataInTheAuditWorkspaceBringsNsFiguresAndReopensTheNode)
+{
+    gsModuleCode = QStringLiteral("M");
+    auto* m = new TfrmInputDataM;
+    for (QTreeWidgetItemIterator it(m->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101001001") && TCommon::NodeStringData2(*it).isEmpty())
+            m->UnitTree->setCurrentItem(*it);
+    m->UnitTreeDblClick();
+    ASSERT_EQ(m->sProjID, QStringLiteral("01010101001001"));
+    ASSERT_TRUE(m->btnGetData->isEnabled());
+    prompts.clear();
+    prompts.yesNo.push_back(true);
+    m->btnGetData->click();
+    EXPECT_TRUE(prompts.texts().contains(QStringLiteral("获取数据完成！")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 3);
+    EXPECT_EQ(m->sProjID, QStringLiteral("01010101001001"));
+    EXPECT_TRUE(m->isEnabled());
+
+    // A reported target is refused and nothing changes.
+    setStatus(QStringLiteral("01010101001001"), QStringLiteral("M"), QStringLiteral("0000100000"));
+    user(QStringLiteral("delete from tBMDE02"));
+    prompts.clear();
+    prompts.yesNo.push_back(true);
+    m->btnGetData->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("当前节点（或其下属节点）的数据已经上报，请先撤报后再获取数据！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02")), 0);
+    delete m;
 }
 
 } // namespace
