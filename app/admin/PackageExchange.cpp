@@ -55,19 +55,35 @@ QStringList columnsOf(Connection& cn, const QString& schema, const QString& tabl
     return names;
 }
 
+// The words of a statement text that can name a table or view, upper-cased.
+QSet<QString> namesIn(const QString& sql)
+{
+    QSet<QString> names;
+    const QString upper = sql.toUpper();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= upper.size(); ++i) {
+        const QChar c = i < upper.size() ? upper.at(i) : QChar(u' ');
+        const bool word = c.isLetterOrNumber() || c == QLatin1Char('_');
+        if (word && start < 0)
+            start = i;
+        else if (!word && start >= 0) {
+            names.insert(upper.mid(start, i - start));
+            start = -1;
+        }
+    }
+    return names;
+}
+
 // Drops every view that uses one of the dropped tables, and then the views that used those views.
 // The statement text of each view names what it reads.
 void dropViewsUsing(Connection& cn, const QStringList& droppedTables)
 {
-    static const QRegularExpression separators(QStringLiteral("[^0-9A-Za-z_]+"));
     std::vector<std::pair<QString, QSet<QString>>> views;
     {
         DataSet ds(&cn);
         ds.open(QStringLiteral("select name, sql from sqlite_master where type='view'"));
-        for (; !ds.eof(); ds.next()) {
-            const QStringList words = ds.asString(QStringLiteral("sql")).toUpper().split(separators, Qt::SkipEmptyParts);
-            views.emplace_back(ds.asString(QStringLiteral("name")), QSet<QString>(words.begin(), words.end()));
-        }
+        for (; !ds.eof(); ds.next())
+            views.emplace_back(ds.asString(QStringLiteral("name")), namesIn(ds.asString(QStringLiteral("sql"))));
     }
     QSet<QString> dropped;
     for (const QString& name : droppedTables)
