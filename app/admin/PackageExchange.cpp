@@ -6,6 +6,7 @@
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "ProjInfo.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 
@@ -137,15 +138,17 @@ QString moduleTip(const QString& module)
 
 bool isValidProjectID(const QString& id)
 {
-    static const QRegularExpression chars(QStringLiteral("^[0-9A-Za-z]+$"));
-    return !TCommon::GetProjTypeByID(id).isEmpty() && chars.match(id).hasMatch();
+    // Codes are letters and digits; the codes of 子课题 and 任务 follow a "-".
+    static const QRegularExpression chars(QStringLiteral("^[0-9A-Za-z-]+$"));
+    const ProjectLevel* level = projectLevelOf(id);
+    return level && level->level != ProjLevel::Root && chars.match(id).hasMatch();
 }
 
 bool isPackageEntryName(const QString& name)
 {
     if (name.compare(gsDBFileName, Qt::CaseInsensitive) == 0)
         return true;
-    static const QRegularExpression doc(QStringLiteral("^[NMP]_([0-9A-Z]+)\\.DOC$"),
+    static const QRegularExpression doc(QStringLiteral("^[NMP]_([0-9A-Z-]+)\\.DOC$"),
                                         QRegularExpression::CaseInsensitiveOption);
     const auto match = doc.match(name);
     return match.hasMatch() && isValidProjectID(match.captured(1));
