@@ -8,6 +8,7 @@
 #include "Datam.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "QuietPrompts.h"
 #include "ShellActions.h"
 #include "StartUp.h"
 #include "TCell.h"
@@ -29,23 +30,6 @@ constexpr int kFloatRows = 500;
 constexpr int kFloatCols = 8;                     // C01, C02, F03 .. F08
 constexpr int kFloatStartRow = 4;                 // format row; records from row 5 on
 constexpr int kFloatTemplateRows = 6;
-
-// Answers every prompt without a window; the benchmark fails loudly instead.
-class QuietPrompts final : public vantrel::PromptService, public vantrel::WaitService {
-public:
-    void message(vantrel::MessageKind, const QString&, const QString& text) override { qFatal("%s", qPrintable(text)); }
-    bool askYesNo(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    vantrel::Answer askYesNoCancel(const QString&, const QString&) override { return vantrel::Answer::Yes; }
-    bool askOkCancel(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    QString saveFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QString openFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QStringList openFileNames(const vantrel::FileDialogRequest&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-    void preview(const QString&, const std::function<void(QWidget*)>&) override {}
-    void pause(int) override {}
-    void processEvents() override {}
-};
 
 QString fixedTable(int s) { return QStringLiteral("tBenchFix%1").arg(s); }
 QString floatTable(int s) { return QStringLiteral("tBenchFlt%1").arg(s); }

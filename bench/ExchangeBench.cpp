@@ -14,6 +14,7 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "QuietPrompts.h"
 #include "ShellActions.h"
 #include "StartUp.h"
 
@@ -28,22 +29,6 @@ namespace {
 
 const QString kProgramme = QStringLiteral("01010101");
 const QString kTopic = QStringLiteral("01010101001001");
-
-class QuietPrompts final : public vantrel::PromptService, public vantrel::WaitService {
-public:
-    void message(vantrel::MessageKind, const QString&, const QString& text) override { qFatal("%s", qPrintable(text)); }
-    bool askYesNo(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    vantrel::Answer askYesNoCancel(const QString&, const QString&) override { return vantrel::Answer::Yes; }
-    bool askOkCancel(const QString&, const QString&, vantrel::MessageKind) override { return true; }
-    QString saveFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QString openFileName(const vantrel::FileDialogRequest&) override { return {}; }
-    QStringList openFileNames(const vantrel::FileDialogRequest&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-    void preview(const QString&, const std::function<void(QWidget*)>&) override {}
-    void pause(int) override {}
-    void processEvents() override {}
-};
 
 class Programme {
 public:

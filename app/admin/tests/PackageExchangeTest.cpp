@@ -208,6 +208,11 @@ TEST_F(PackageExchangeTest, FileNameProposalsAndExtension)
     EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b.ZOV")), QStringLiteral("/a/b.ZOV.zov"));
     EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b.zov")), QStringLiteral("/a/b.zov"));
     EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b")), QStringLiteral("/a/b.zov"));
+    // IDs that may select rows and name entries: a level length of letters, digits and the "-" of lower levels.
+    EXPECT_TRUE(PackageExchange::isPackageEntryName(QStringLiteral("n_01010101001001-001.doc")));
+    EXPECT_TRUE(PackageExchange::isPackageEntryName(QStringLiteral("vantreldb.MDB")));
+    for (const char* bad : {"N_010101010.DOC", "N_01010101'1.DOC", "X_01010101.DOC", "N_0.DOC", "N_01010101.DOC.exe"})
+        EXPECT_FALSE(PackageExchange::isPackageEntryName(QString::fromLatin1(bad))) << bad;
 }
 
 TEST_F(PackageExchangeTest, AFailingTrimWritesNoPackage)
