@@ -1,6 +1,7 @@
 #include "InputData.h"
 #include "InputText.h"
 #include "PrintDialog.h"
+#include "Output.h"
 #include "Setup.h"
 #include "StartUp.h"
 #include "WorkWindows.h"
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     registerReportTextWorkspaces();
     registerPrintDialogs();
     registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
+    registerOutputWizard();
     return runProgram(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "Datam.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "QuietPrompts.h"
 #include "ShellActions.h"
 #include "StartUp.h"
 #include "TCell.h"

@@ -13,7 +13,7 @@
 class QuietPrompts final : public vantrel::PromptService, public vantrel::WaitService {
 public:
     // `yes`: the answer of Yes/No and OK/Cancel questions; `threeWay`: of Yes/No/Cancel questions.
-    QuietPrompts(bool yes, vantrel::Answer threeWay, bool fatalOnAnyMessage)
+    explicit QuietPrompts(bool yes = true, vantrel::Answer threeWay = vantrel::Answer::Yes, bool fatalOnAnyMessage = true)
         : yes_(yes), threeWay_(threeWay), fatalOnAnyMessage_(fatalOnAnyMessage)
     {
     }

@@ -186,7 +186,18 @@ public:
     // other values: none. They are page decorations of printing and preview only, never saved.
     void ntkoSetFooter(vantrel::document::TOfficeControl* ntko1, int iReportFlag, const QString& sFooterText);
 
-    // --- Sheet export to Excel and local package helpers (CommonExport.cpp) ---
+    // --- Sheet export to Excel and local package helpers (CommonExport.cpp, CommonLocalPackages.cpp) ---
+    // The local backup package of a project: UserData/<workbook>/ZovLocalBase<task><module>/<ID>/<module>_<ID>.zovb.
+    static QString GetLocalBackFileName(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
+    // True when the file's CRC-32 text equals sSvrCode; false otherwise and on any error.
+    static bool CheckLocalZipCode(const QString& sSvrCode, const QString& sLocalFileName);
+    // Restores the project's statement tables from its local package in one transaction (codes "*"
+    // match any). iResult 1 done, 0 no package or wrong checksum, -1 error (logged).
+    void GetDBfromLocal(const QString& sProjID, const QString& sSvrCode, const QString& sTaskCode, const QString& sModuleCode,
+                        const QString& sContentCode, const QString& sDataTypeCode, const QString& sOtherCode, int& iResult);
+    // Restores the project's report document of the module from its local package; results as above.
+    void GetLocalTextFile(const QString& sProjID, const QString& sSvrCode, const QString& sTaskCode,
+                          const QString& sModuleCode, const QString& sOtherCode, const QString& sDataTypeCode, int& iResult);
 
 
     // --- Audit engine (CommonAudit*.cpp) ---

@@ -219,6 +219,8 @@ void TfrmInputData::connectCommands()
     connect(cmdInsertRow, &QToolButton::clicked, this, &TfrmInputData::cmdInsertRowClick);
     connect(cmdBatchAddRow, &QToolButton::clicked, this, &TfrmInputData::cmdBatchAddRowClick);
     connect(cmdRemoveRow, &QToolButton::clicked, this, &TfrmInputData::cmdRemoveRowClick);
+    if (traits_.moduleCode != QLatin1String("N"))
+        connect(btnGetData, &QToolButton::clicked, this, &TfrmInputData::btnGetDataClick);
     // Audit, report, withdraw, transfer, print, PDF and report text are wired by their own commands.
     createAuditCommands();
     connectOutputCommands();

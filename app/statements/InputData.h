@@ -102,6 +102,8 @@ public:
     void cmdPrintAllClick();
     void mnuToExcelClick();
     void btnPDFClick();
+    // 获取数据 (InputDataTransfer.cpp): the figures of the modules before, for M and P.
+    void btnGetDataClick();
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).

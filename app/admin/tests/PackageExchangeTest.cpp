@@ -1,0 +1,462 @@
+#include "PackageExchange.h"
+
+#include "IniFile.h"
+#include "Output.h"
+
+#include "Common.h"
+#include "Datam.h"
+#include "Package.h"
+#include "ProgramFolder.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "TestProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QLineEdit>
+#include <QButtonGroup>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using vantrel::db::Connection;
+
+namespace {
+
+// A started program folder on the shipped workbook "2013验收", with a second, empty workbook
+// "2013接收" of the same year to import into.
+class PackageExchangeTest : public ::testing::Test {
+protected:
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    QString sourceDb;
+    QString targetDb;
+
+    void SetUp() override
+    {
+        folder.start();
+        giYearLX = 2013;
+        gsTaskCode = QStringLiteral("B");
+        sourceDb = folder.file(QStringLiteral("UserData/2013验收/VANTRELdb.mdb"));
+        QDir().mkpath(folder.file(QStringLiteral("UserData/2013接收")));
+        targetDb = folder.file(QStringLiteral("UserData/2013接收/VANTRELdb.mdb"));
+        QFile::copy(sourceDb, targetDb);
+        useWorkbook(QStringLiteral("2013验收"));
+    }
+    void TearDown() override { folder.stop(); }
+
+    void useWorkbook(const QString& name)
+    {
+        gsWorkBook = name;
+        Datam->cn.close();
+        Datam->cn.open(folder.file(QStringLiteral("UserData/") + name + QLatin1Char('/') + gsDBFileName));
+    }
+    static void sql(const QString& text, const QVariantList& params = {}) { Datam->cn.execute(text, params); }
+    static int count(const QString& text, const QVariantList& params = {}) { return Datam->cn.scalar(text, params).toInt(); }
+
+    static void addProject(const QString& id, int baseFlag, int yearLX = 2013)
+    {
+        sql(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, ?, ?)"),
+            {id, QStringLiteral("项目") + id, yearLX, baseFlag});
+    }
+    static void setStatus(const QString& id, const QString& module, const QString& status, int yearLX = 2013)
+    {
+        sql(QStringLiteral("insert or replace into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                           "values (?, ?, 'B', ?, ?)"),
+            {id, yearLX, module, status});
+    }
+    static void addFigures(const QString& table, const QString& id, double value)
+    {
+        sql(QStringLiteral("insert into %1 (sProjID, iYear, F0101) values (?, 0, ?)").arg(table), {id, value});
+    }
+    QString writeDocument(const QString& module, const QString& id, const QByteArray& text)
+    {
+        const QString path = TCommon::GetTextFileName(id, {}, gsTaskCode, module);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A topic subtree 01010101001/00101010101… of module M with figures, documents and a log row,
+    // and a foreign project beside it.
+    void buildSubtree()
+    {
+        addProject(QStringLiteral("01010101"), 0);
+        addProject(QStringLiteral("01010101001"), 0);
+        addProject(QStringLiteral("01010101001001"), 1);
+        addProject(QStringLiteral("01010101002"), 1);
+        addProject(QStringLiteral("01010101001"), 0, 2012);
+        for (const QString& id : {QStringLiteral("01010101001"), QStringLiteral("01010101001001"), QStringLiteral("01010101002")}) {
+            setStatus(id, QStringLiteral("M"), QStringLiteral("0000100000"));
+            setStatus(id, QStringLiteral("N"), QStringLiteral("0000100000"));
+        }
+        setStatus(QStringLiteral("01010101"), QStringLiteral("M"), QStringLiteral("0000000000"));
+        sql(QStringLiteral("insert into tProjYear values ('01010101001001', 2011, 2013), ('01010101002', 2011, 2013)"));
+        addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001001"), 12.5);
+        addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101002"), 99);
+        addFigures(QStringLiteral("tBNDE02"), QStringLiteral("01010101001001"), 7);
+        sql(QStringLiteral("insert into tLogs values ('01010101001', 1, 'u', 'x')"));
+        writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "<html>topic</html>");
+        writeDocument(QStringLiteral("M"), QStringLiteral("01010101001"), "<html>project</html>");
+        writeDocument(QStringLiteral("M"), QStringLiteral("01010101002"), "<html>foreign</html>");
+    }
+
+    QString exportSubtree(const QString& id = QStringLiteral("01010101001"), const QString& module = QStringLiteral("M"))
+    {
+        const QString zov = folder.file(QStringLiteral("out.zov"));
+        PackageExchange::exportPackage(id, module, zov);
+        return zov;
+    }
+
+    // Reads a package as the picking does; the refusal text shown, or empty when it is listed.
+    QString pick(const QString& zov, const QString& module, bool force, PackageExchange::PackageRow* out = nullptr)
+    {
+        prompts.clear();
+        PackageExchange::PackageRow row;
+        const bool ok = PackageExchange::readPackage(zov, programPath(QStringLiteral("Receivedata")), module, force, row);
+        if (out)
+            *out = row;
+        if (ok)
+            return {};
+        return prompts.recorded.isEmpty() ? QStringLiteral("?") : prompts.lastText();
+    }
+
+    // A package made from a copy of the template workbook changed by `edit`.
+    QString craftPackage(const QString& name, const std::function<void(Connection&)>& edit)
+    {
+        const QString db = folder.file(QStringLiteral("craft/") + gsDBFileName);
+        QDir().mkpath(folder.file(QStringLiteral("craft")));
+        QFile::remove(db);
+        QFile::copy(folder.file(QStringLiteral("InitData/") + gsDBFileName), db);
+        {
+            Connection cn;
+            cn.open(db);
+            edit(cn);
+        }
+        const QString zov = folder.file(name);
+        vantrel::archive::writePackage(zov, {{gsDBFileName, db}}, gsZipPassword);
+        return zov;
+    }
+};
+
+TEST_F(PackageExchangeTest, ExportWritesTheTrimmedSubtreeAndItsDocumentsInOrder)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    EXPECT_EQ(vantrel::archive::listPackage(zov),
+              (QStringList{gsDBFileName, QStringLiteral("M_01010101001.DOC"), QStringLiteral("M_01010101001001.DOC")}));
+    zip_t* za = zip_open(QFile::encodeName(zov).constData(), ZIP_RDONLY, nullptr);
+    ASSERT_NE(za, nullptr);
+    zip_stat_t st;
+    zip_stat_index(za, 0, 0, &st);
+    EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256);
+    zip_discard(za);
+
+    const QString recv = folder.file(QStringLiteral("check"));
+    vantrel::archive::extractPackage(zov, recv, gsZipPassword, PackageExchange::isPackageEntryName);
+    Connection pkg;
+    pkg.open(recv + QLatin1Char('/') + gsDBFileName);
+    auto n = [&](const QString& q) { return pkg.scalar(q).toInt(); };
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tProjInfo")), 2);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tProjInfo where substr(sProjID,1,11)<>'01010101001' or iYearLX<>2013")), 0);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tDataStatus where sModuleCode<>'M'")), 0);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tDataStatus")), 2);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tProjYear")), 1);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tLogs")), 0);
+    EXPECT_EQ(n(QStringLiteral("select count(*) from tBMDE02")), 1);
+    EXPECT_DOUBLE_EQ(pkg.scalar(QStringLiteral("select F0101 from tBMDE02")).toDouble(), 12.5);
+    EXPECT_FALSE(pkg.hasTable(QStringLiteral("tBNDE02")));
+    EXPECT_FALSE(pkg.hasTable(QStringLiteral("tBPDE01")));
+    // Every remaining view still works; the views of module N are gone with their tables.
+    vantrel::db::DataSet views(&pkg);
+    views.open(QStringLiteral("select name from sqlite_master where type='view'"));
+    for (; !views.eof(); views.next())
+        EXPECT_NO_THROW(pkg.scalar(QStringLiteral("select 1 from ") + views.asString(QStringLiteral("name")) + QStringLiteral(" limit 0")));
+    EXPECT_FALSE(pkg.scalar(QStringLiteral("select 1 from sqlite_master where name='vBN4_A'")).isValid());
+    // The workbook itself is untouched.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tLogs")), 1);
+}
+
+TEST_F(PackageExchangeTest, FileNameProposalsAndExtension)
+{
+    struct Case {
+        QString id;
+        bool reported;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("01010101"), false, QStringLiteral("验收审计报告_验收年度2013_01010101_名称")},
+        {QStringLiteral("01010101001"), false, QStringLiteral("非上报数据_验收审计报告_验收年度2013_01010101001_名称")},
+        {QStringLiteral("01010101001"), true, QStringLiteral("验收审计报告_验收年度2013_01010101001_名称")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackageExchange::proposeFileName(QStringLiteral("M"), 2013, c.id, QStringLiteral(" 名称 "), c.reported), c.expected);
+    EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b.ZOV")), QStringLiteral("/a/b.ZOV.zov"));
+    EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b.zov")), QStringLiteral("/a/b.zov"));
+    EXPECT_EQ(PackageExchange::exportPathOf(QStringLiteral("/a/b")), QStringLiteral("/a/b.zov"));
+    // IDs that may select rows and name entries: a level length of letters, digits and the "-" of lower levels.
+    EXPECT_TRUE(PackageExchange::isPackageEntryName(QStringLiteral("n_01010101001001-001.doc")));
+    EXPECT_TRUE(PackageExchange::isPackageEntryName(QStringLiteral("vantreldb.MDB")));
+    for (const char* bad : {"N_010101010.DOC", "N_01010101'1.DOC", "X_01010101.DOC", "N_0.DOC", "N_01010101.DOC.exe"})
+        EXPECT_FALSE(PackageExchange::isPackageEntryName(QString::fromLatin1(bad))) << bad;
+}
+
+TEST_F(PackageExchangeTest, AFailingTrimWritesNoPackage)
+{
+    buildSubtree();
+    Datam->cnLib.execute(QStringLiteral("insert into tDataTableList (sTableName, sTaskCode, sModuleCode, sContentCode, "
+                                        "sDataTypeCode, iTableID) values ('tBMDE99', 'B', 'M', 'D', 'E', 999)"));
+    const QString zov = folder.file(QStringLiteral("out.zov"));
+    EXPECT_THROW(PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov), std::exception);
+    EXPECT_FALSE(QFile::exists(zov));
+    EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("DataBackup/")) + gsDBFileName));
+}
+
+TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubtree)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    // Local state: an older copy of the subtree, another module's status and a foreign project.
+    addProject(QStringLiteral("01010101"), 0);
+    addProject(QStringLiteral("01010101001"), 0);
+    addProject(QStringLiteral("01010101001002"), 1);
+    addProject(QStringLiteral("01010101002"), 1);
+    setStatus(QStringLiteral("01010101001"), QStringLiteral("N"), QStringLiteral("0000100000"));
+    setStatus(QStringLiteral("01010101001002"), QStringLiteral("M"), QStringLiteral("0000000000"));
+    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001002"), 1);
+    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101002"), 5);
+    writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(row.projID, QStringLiteral("01010101001"));
+    EXPECT_EQ(row.level, QStringLiteral("项目"));
+    EXPECT_TRUE(row.reported);
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID='01010101001002'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID like '01010101001%'")), 1);
+    EXPECT_DOUBLE_EQ(Datam->cn.scalar(QStringLiteral("select F0101 from tBMDE02 where sProjID='01010101001001'")).toDouble(), 12.5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tDataStatus where sProjID='01010101001' and sModuleCode='N'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjYear where sProjID='01010101001001'")), 1);
+    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
+              QByteArray("<html>topic</html>"));
+    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))),
+              QByteArray("<html>project</html>"));
+}
+
+TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    addProject(QStringLiteral("01010101001"), 0);
+    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
+    const QString doc = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+    sql(QStringLiteral("create trigger tFail before insert on tBMDE02 begin select raise(abort, 'disk full'); end"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    const QString state = PackageExchange::importPackage(row, QStringLiteral("M"));
+    EXPECT_TRUE(state.startsWith(QStringLiteral("未导入，"))) << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001'")), 1);
+    EXPECT_EQ(readFile(doc), QByteArray("old"));
+    EXPECT_FALSE(Datam->cn.inTransaction());
+    // The package stays detached: a second run works once the fault is gone.
+    sql(QStringLiteral("drop trigger tFail"));
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+}
+
+TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QString local = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001"), "local");
+    QDir().mkpath(local + QStringLiteral(".new")); // the temporary copy cannot be written
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+              QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
+    EXPECT_EQ(readFile(local), QByteArray("local"));
+    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
+              QByteArray("<html>topic</html>"));
+}
+
+TEST_F(PackageExchangeTest, PickingRefusesForeignModuleYearUnreportedAndBadPackages)
+{
+    buildSubtree();
+    const QString good = exportSubtree();
+    const QString ignored = QStringLiteral("，无法导入，系统将忽略该数据文件！");
+    EXPECT_EQ(pick(good, QStringLiteral("N"), false),
+              QStringLiteral("对不起，文件【out】中的数据不是收支执行情况的数据") + ignored);
+
+    const QString otherYear = craftPackage(QStringLiteral("year.zov"), [](Connection& cn) {
+        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values ('01010101001', 'x', 2012, 0)"));
+    });
+    EXPECT_EQ(pick(otherYear, QStringLiteral("M"), false),
+              QStringLiteral("对不起，文件【year】中的验收年度信息（2012年）与当前工作的验收年度（2013年）不一致") + ignored);
+
+    auto unreported = [](const QString& id) {
+        return [id](Connection& cn) {
+            cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, 'x', 2013, 1)"), {id});
+            cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                                      "values (?, 2013, 'B', 'M', '0000000000')"),
+                       {id});
+        };
+    };
+    const QString draft = craftPackage(QStringLiteral("draft.zov"), unreported(QStringLiteral("01010101003")));
+    EXPECT_EQ(pick(draft, QStringLiteral("M"), false), QStringLiteral("对不起，文件【draft】中项目（课题）尚未上报") + ignored);
+    PackageExchange::PackageRow row;
+    EXPECT_EQ(pick(draft, QStringLiteral("M"), true, &row), QString());
+    EXPECT_FALSE(row.reported);
+
+    const QString badId = craftPackage(QStringLiteral("badid.zov"), unreported(QStringLiteral("0101' or 1=1")));
+    EXPECT_EQ(pick(badId, QStringLiteral("M"), true), QStringLiteral("对不起，文件【badid】中的项目（课题）编号【0101' or 1=1】无效") + ignored);
+
+    const QString notWorkbook = craftPackage(QStringLiteral("foreign.zov"), [](Connection& cn) {
+        cn.execute(QStringLiteral("drop table tProjYear"));
+    });
+    EXPECT_EQ(pick(notWorkbook, QStringLiteral("M"), false), QStringLiteral("对不起，文件【foreign】不是本系统的数据文件") + ignored);
+
+    const QString saved = gsZipPassword;
+    gsZipPassword = QStringLiteral("not-it");
+    try {
+        pick(good, QStringLiteral("M"), false);
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const vantrel::archive::ArchiveError& e) {
+        EXPECT_EQ(e.kind(), vantrel::archive::ArchiveError::Kind::WrongPassword);
+    }
+    gsZipPassword = saved;
+}
+
+TEST_F(PackageExchangeTest, TwoPackagesOfTheSameNameGetTheirOwnFolders)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    PackageExchange::PackageRow first, second;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &first), QString());
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &second), QString());
+    EXPECT_NE(first.folder, second.folder);
+    EXPECT_TRUE(QFile::exists(first.folder + QLatin1Char('/') + gsDBFileName));
+    EXPECT_TRUE(QFile::exists(second.folder + QLatin1Char('/') + gsDBFileName));
+}
+
+TEST_F(PackageExchangeTest, MergeRefusesBaseFlagConflictAndReportedAncestor)
+{
+    buildSubtree();
+    const QString zov = exportSubtree(QStringLiteral("01010101001001"));
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    addProject(QStringLiteral("01010101001"), 0);
+    addProject(QStringLiteral("01010101001001"), 0);
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+              QStringLiteral("未导入，无法导入课题【01010101001001】的数据，原因：文件中的填报类型为基础数据，而系统中的填报类型为汇总数据。"));
+
+    sql(QStringLiteral("update tProjInfo set iBaseFlag=1 where sProjID='01010101001001'"));
+    setStatus(QStringLiteral("01010101"), QStringLiteral("M"), QStringLiteral("0000100000"));
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+              QStringLiteral("未导入，无法导入课题【01010101001001】的数据，原因：上级[01010101]已经上报，不允许在已上报的项目（课题）下再导入数据。"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02")), 0);
+}
+
+// The wizard driven as a user would: module, tree node, path, 开始; then the import page.
+TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
+{
+    buildSubtree();
+    auto* wizard = new TfrmOutput;
+    wizard->show();
+    wizard->RadioGroup2->button(1)->click(); // 验收审计报告
+    EXPECT_EQ(wizard->sIOModule, QStringLiteral("M"));
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("数据导入导出  验收审计报告 验收年度：2013"));
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->sCurPageName, QStringLiteral("tabStep2Output"));
+    for (QTreeWidgetItemIterator it(wizard->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101001"))
+            wizard->UnitTree->setCurrentItem(*it);
+    EXPECT_EQ(wizard->lvProject->topLevelItemCount(), 3); // every acceptance year
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->sCurPageName, QStringLiteral("tabStep3Output"));
+    const QString chosen = folder.file(QStringLiteral("out/包"));
+    QDir().mkpath(folder.file(QStringLiteral("out")));
+    prompts.files.push_back(chosen);
+    wizard->btnStep3path->click();
+    EXPECT_EQ(wizard->txtStep3path->text(), chosen + QStringLiteral(".zov"));
+    wizard->chkCloseAuto->setChecked(true);
+    prompts.clear();
+    wizard->btnBegin->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！"));
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".zov")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vantrel::IniFile(programPath(QStringLiteral("Setup.ini"))).readString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose")),
+              QStringLiteral("1"));
+
+    // A second export to the same file answered No leaves it untouched.
+    const QByteArray package = readFile(chosen + QStringLiteral(".zov"));
+    auto* again = new TfrmOutput;
+    again->show();
+    again->RadioGroup2->button(1)->click();
+    again->btnNext->click();
+    for (QTreeWidgetItemIterator it(again->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101002"))
+            again->UnitTree->setCurrentItem(*it);
+    again->btnNext->click();
+    prompts.files.push_back(chosen + QStringLiteral(".zov"));
+    again->btnStep3path->click();
+    prompts.clear();
+    prompts.yesNo.push_back(false);
+    again->btnBegin->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("您要导出的文件已经存在，是否覆盖？"));
+    EXPECT_EQ(readFile(chosen + QStringLiteral(".zov")), package);
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    auto* importer = new TfrmOutput;
+    importer->show();
+    EXPECT_TRUE(importer->chkCloseAuto->isChecked());
+    importer->chkCloseAuto->setChecked(false);
+    importer->RadioGroup2->button(1)->click();
+    importer->RadioGroup1->button(0)->click();
+    importer->btnNext->click();
+    ASSERT_EQ(importer->sCurPageName, QStringLiteral("tabStep3import"));
+    prompts.fileLists.push_back({chosen + QStringLiteral(".zov")});
+    importer->btnStep3import->click();
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    const QTreeWidgetItem* item = importer->lvImpProject->topLevelItem(0);
+    EXPECT_EQ(item->text(1), QStringLiteral("项目"));
+    EXPECT_EQ(item->text(2), QStringLiteral("01010101001"));
+    EXPECT_EQ(item->text(4), QStringLiteral("已上报"));
+    prompts.yesNo.push_back(true);
+    importer->btnBegin->click();
+    EXPECT_EQ(item->text(5), QStringLiteral("完成"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
+    importer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Password-protected zip packages. A package is written with Deflate at level 9 and AES-256; it is
+// read with AES or the traditional zip password scheme. Reading is defensive: every entry must be
+// a plain file at the root of the archive whose name the caller accepts, names are unique without
+// regard to case, sizes and the compression ratio are bounded, and nothing is written outside the
+// target folder. A refused package leaves no extracted file behind.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace vantrel::archive {
+
+// Every refusal or failure of reading or writing a package; the message names the cause.
+class ArchiveError : public std::runtime_error {
+public:
+    enum class Kind { Io, NotAnArchive, Corrupt, WrongPassword, BadEntry, TooLarge };
+    ArchiveError(Kind kind, const QString& message);
+    Kind kind() const { return kind_; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind kind_;
+};
+
+struct PackageEntry {
+    QString name;       // the name inside the archive (no folders)
+    QString sourcePath; // the file whose bytes are stored
+};
+
+// Position of a running write or read, from 0.0 to 1.0.
+using ProgressFn = std::function<void(double)>;
+
+// Writes the entries in the given order into a new archive at `zipPath`, replacing an existing
+// file only once the new archive is complete.
+void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
+                  const ProgressFn& progress = {});
+
+struct ExtractLimits {
+    qint64 maxEntrySize = qint64(1) << 31; // 2 GiB per entry
+    qint64 maxTotalSize = qint64(4) << 30; // 4 GiB in all
+    double maxRatio = 1000.0;              // uncompressed / compressed size of one entry (Deflate tops out near 1032)
+    int maxEntries = 10000;
+};
+
+// The names of the entries (no extraction). Wrong password is not detected here.
+QStringList listPackage(const QString& zipPath);
+
+// Checks every entry, then extracts them all into `targetFolder` (created when missing). `accept`
+// decides which names may occur. Returns the extracted names in archive order.
+QStringList extractPackage(const QString& zipPath, const QString& targetFolder, const QString& password,
+                           const std::function<bool(const QString&)>& accept, const ExtractLimits& limits = {},
+                           const ProgressFn& progress = {});
+
+} // namespace vantrel::archive

@@ -1,0 +1,238 @@
+#include "Package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace vantrel::archive;
+
+namespace {
+
+const QString kPassword = QStringLiteral("pa55-word");
+
+bool acceptPackageNames(const QString& name)
+{
+    return name.compare(QStringLiteral("VANTRELdb.mdb"), Qt::CaseInsensitive) == 0 ||
+           name.endsWith(QStringLiteral(".DOC"), Qt::CaseInsensitive);
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString makeFile(const QString& name, const QByteArray& content)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    }
+
+    // A zip written straight through libzip, for archives our writer would never produce.
+    struct RawEntry {
+        QString name;
+        QByteArray content;
+        zip_uint16_t encryption = ZIP_EM_AES_256;
+        zip_uint32_t unixMode = 0; // 0 keeps the default attributes
+    };
+    QString makeRawZip(const QString& name, const std::vector<RawEntry>& entries)
+    {
+        const QString zipPath = path(name);
+        int code = 0;
+        zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        EXPECT_NE(za, nullptr);
+        std::vector<QByteArray> keep;
+        for (const RawEntry& e : entries) {
+            keep.push_back(e.content);
+            zip_source_t* src = zip_source_buffer(za, keep.back().constData(), keep.back().size(), 0);
+            const zip_int64_t i = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+            EXPECT_GE(i, 0) << e.name.toStdString();
+            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 9);
+            if (e.encryption != ZIP_EM_NONE)
+                zip_file_set_encryption(za, i, e.encryption, kPassword.toUtf8().constData());
+            if (e.unixMode)
+                zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, e.unixMode << 16);
+        }
+        EXPECT_EQ(zip_close(za), 0);
+        return zipPath;
+    }
+
+    QString writeSample()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 20000; ++i)
+            bytes += QByteArray::number(i * 7919 % 10007) + ',';
+        bytes = bytes.leftJustified(100000, 'y', true) + "end";
+        const QString db = makeFile(QStringLiteral("db.bin"), bytes);
+        const QString doc = makeFile(QStringLiteral("doc.bin"), "<html>报告</html>");
+        const QString zipPath = path(QStringLiteral("out.zov"));
+        writePackage(zipPath,
+                     {{QStringLiteral("VANTRELdb.mdb"), db}, {QStringLiteral("M_00000001001.DOC"), doc}}, kPassword);
+        return zipPath;
+    }
+};
+
+TEST_F(PackageTest, WritesDeflateAes256InOrderAndReadsItBack)
+{
+    const QString zipPath = writeSample();
+    EXPECT_EQ(listPackage(zipPath), (QStringList{QStringLiteral("VANTRELdb.mdb"), QStringLiteral("M_00000001001.DOC")}));
+    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, nullptr);
+    ASSERT_NE(za, nullptr);
+    for (zip_uint64_t i = 0; i < 2; ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(za, i, 0, &st), 0);
+        EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    }
+    zip_discard(za);
+    EXPECT_FALSE(QFile::exists(zipPath + QStringLiteral(".part")));
+
+    const QString target = path(QStringLiteral("recv"));
+    EXPECT_EQ(extractPackage(zipPath, target, kPassword, acceptPackageNames).size(), 2);
+    QFile doc(target + QStringLiteral("/M_00000001001.DOC"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(doc.readAll()), QStringLiteral("<html>报告</html>"));
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/VANTRELdb.mdb")).size(), 100003);
+}
+
+TEST_F(PackageTest, SevenZipListsAndExtractsWithThePassword)
+{
+    const QString sevenZip = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    if (sevenZip.isEmpty())
+        GTEST_SKIP() << "7z is not installed";
+    const QString zipPath = writeSample();
+    QProcess p;
+    p.start(sevenZip, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kPassword,
+                       QStringLiteral("-o") + path(QStringLiteral("7z")), zipPath});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("7z/VANTRELdb.mdb"))).size(), 100003);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("7z/M_00000001001.DOC"))));
+}
+
+TEST_F(PackageTest, ReadsTheTraditionalPasswordScheme)
+{
+    const QString zipPath = makeRawZip(QStringLiteral("trad.zov"),
+                                       {{QStringLiteral("VANTRELdb.mdb"), "abc", ZIP_EM_TRAD_PKWARE}});
+    EXPECT_EQ(extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames),
+              QStringList{QStringLiteral("VANTRELdb.mdb")});
+}
+
+TEST_F(PackageTest, RefusesUnsafeOrForeignEntriesAndWritesNothing)
+{
+    struct Case {
+        const char* label;
+        std::vector<RawEntry> entries;
+        ArchiveError::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"parent folder", {{QStringLiteral("VANTRELdb.mdb"), "a"}, {QStringLiteral("../x.DOC"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"sub folder", {{QStringLiteral("sub/N_1.DOC"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"absolute", {{QStringLiteral("/tmp/N_1.DOC"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"backslash", {{QStringLiteral("..\\N_1.DOC"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"not accepted", {{QStringLiteral("evil.sh"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"link", {{QStringLiteral("N_1.DOC"), "/etc/passwd", ZIP_EM_AES_256, S_IFLNK | 0777}}, ArchiveError::Kind::BadEntry},
+        {"case duplicate", {{QStringLiteral("VANTRELdb.mdb"), "a"}, {QStringLiteral("vantreldb.MDB"), "b"}}, ArchiveError::Kind::BadEntry},
+        {"not encrypted", {{QStringLiteral("VANTRELdb.mdb"), "a", ZIP_EM_NONE}}, ArchiveError::Kind::BadEntry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zipPath = makeRawZip(QStringLiteral("bad.zov"), c.entries);
+        const QString target = path(QStringLiteral("recv_bad"));
+        try {
+            extractPackage(zipPath, target, kPassword, acceptPackageNames);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.DOC"))));
+    }
+}
+
+TEST_F(PackageTest, RefusesAZipBombBySizeAndRatio)
+{
+    const QString zipPath = makeRawZip(QStringLiteral("bomb.zov"), {{QStringLiteral("VANTRELdb.mdb"), QByteArray(4 << 20, '\0')}});
+    for (const ExtractLimits limits : {ExtractLimits{.maxEntrySize = 1 << 20}, ExtractLimits{.maxRatio = 100.0},
+                                       ExtractLimits{.maxTotalSize = 1 << 20}}) {
+        try {
+            extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames, limits);
+            ADD_FAILURE() << "bomb accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.kind(), ArchiveError::Kind::TooLarge);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("r/VANTRELdb.mdb"))));
+}
+
+TEST_F(PackageTest, RefusesExactDuplicateNames)
+{
+    // libzip will not write two equal names, so the second name is patched in the raw bytes.
+    const QString zipPath = makeRawZip(QStringLiteral("dup.zov"), {{QStringLiteral("N_1.DOC"), "a"}, {QStringLiteral("N_2.DOC"), "b"}});
+    QFile f(zipPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes.replace("N_2.DOC", "N_1.DOC");
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_THROW(extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames), ArchiveError);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("r/N_1.DOC"))));
+}
+
+TEST_F(PackageTest, WrongPasswordTruncatedAndForeignFilesAreRefused)
+{
+    const QString zipPath = writeSample();
+    try {
+        extractPackage(zipPath, path(QStringLiteral("r1")), QStringLiteral("other"), acceptPackageNames);
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ArchiveError::Kind::WrongPassword);
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("r1"))).entryList(QDir::Files).isEmpty());
+
+    QFile::copy(zipPath, path(QStringLiteral("cut.zov")));
+    QFile cut(path(QStringLiteral("cut.zov")));
+    cut.resize(cut.size() / 2);
+    EXPECT_THROW(extractPackage(cut.fileName(), path(QStringLiteral("r2")), kPassword, acceptPackageNames), ArchiveError);
+
+    // A damaged byte inside the compressed data: the checksum or authentication code catches it.
+    QFile::copy(zipPath, path(QStringLiteral("flip.zov")));
+    QFile flip(path(QStringLiteral("flip.zov")));
+    ASSERT_TRUE(flip.open(QIODevice::ReadWrite));
+    flip.seek(200);
+    char c = 0;
+    flip.getChar(&c);
+    flip.seek(200);
+    flip.putChar(char(c ^ 0x5a));
+    flip.close();
+    EXPECT_THROW(extractPackage(flip.fileName(), path(QStringLiteral("r3")), kPassword, acceptPackageNames), ArchiveError);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("r3/VANTRELdb.mdb"))));
+
+    const QString text = makeFile(QStringLiteral("plain.zov"), "just text");
+    try {
+        extractPackage(text, path(QStringLiteral("r4")), kPassword, acceptPackageNames);
+        ADD_FAILURE() << "text accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ArchiveError::Kind::NotAnArchive);
+    }
+}
+
+TEST_F(PackageTest, AFailedWriteKeepsTheOldPackage)
+{
+    const QString zipPath = writeSample();
+    const qint64 before = QFileInfo(zipPath).size();
+    EXPECT_THROW(writePackage(zipPath, {{QStringLiteral("VANTRELdb.mdb"), path(QStringLiteral("missing"))}}, kPassword),
+                 ArchiveError);
+    EXPECT_EQ(QFileInfo(zipPath).size(), before);
+    EXPECT_THROW(writePackage(zipPath, {}, QString()), ArchiveError);
+}
+
+} // namespace
