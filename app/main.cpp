@@ -1,4 +1,5 @@
 #include "InputData.h"
+#include "Search.h"
 #include "Setup.h"
 #include "StartUp.h"
 #include "WorkWindows.h"
@@ -7,5 +8,6 @@ int main(int argc, char** argv)
 {
     registerStatementWorkspaces();
     registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
+    registerWorkWindowFactory(WorkWindow::Search, [] { return new TfrmSearch; });
     return runProgram(argc, argv);
 }

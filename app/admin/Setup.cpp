@@ -4,6 +4,7 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
+#include "ListSort.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
@@ -488,21 +489,7 @@ void TfrmSetup::mnuDelProjectClick()
     });
 }
 
-int TfrmSetup::CompareText(const QString& a, const QString& b)
-{
-    const auto fold = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = fold(a.at(i));
-        const char16_t y = fold(b.at(i));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int TfrmSetup::CompareText(const QString& a, const QString& b) { return compareListText(a, b); }
 
 int TfrmSetup::lvUserInfoCompare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const
 {
@@ -515,15 +502,7 @@ void TfrmSetup::lvUserInfoColumnClick(int column)
         gSortDirection = -gSortDirection;
     else
         gSortColumn = column;
-    QTreeWidgetItem* current = lvUserInfo->currentItem();
-    QList<QTreeWidgetItem*> rows;
-    while (lvUserInfo->topLevelItemCount() > 0)
-        rows << lvUserInfo->takeTopLevelItem(0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return lvUserInfoCompare(a, b) < 0; });
-    lvUserInfo->addTopLevelItems(rows);
-    if (current)
-        lvUserInfo->setCurrentItem(current);
+    sortListRows(lvUserInfo, gSortColumn, gSortDirection);
 }
 
 void TfrmSetup::btnFilterClick()
