@@ -47,8 +47,10 @@ public:
         const auto project = [&](const QString& id, int base) {
             cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, 2013, ?)"),
                        {id, QStringLiteral("项目") + id, base});
-            cn.execute(QStringLiteral("insert into tBRDF01F (sProjID, iYear, C21) values (?, 0, ?)"),
-                       {id, id.endsWith(QLatin1Char('3')) ? QStringLiteral("后补助") : QStringLiteral("前补助")});
+            const QString mode = id.endsWith(QLatin1Char('3')) ? QStringLiteral("后补助") : QStringLiteral("前补助");
+            cn.execute(QStringLiteral("insert into tBRDF01F (sProjID, iYear, C21) values (?, 0, ?)"), {id, mode});
+            cn.execute(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C03, C05) values (?, 0, ?, ?)"),
+                       {id, QStringLiteral("承担单位") + id.right(3), mode});
         };
         for (int p = 1; p <= 100; ++p) {
             const QString pid = QStringLiteral("2013ZX01%1").arg(p, 3, 10, QLatin1Char('0'));
