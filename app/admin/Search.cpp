@@ -116,6 +116,9 @@ void TfrmSearch::buildLayout()
     tvSearchType = new QTreeWidget(tsSearchType);
     tvSearchType->setObjectName(QStringLiteral("tvSearchType"));
     tvSearchType->setHeaderHidden(true);
+    // Node texts are never cut off: the column is as wide as the widest node.
+    tvSearchType->header()->setStretchLastSection(false);
+    tvSearchType->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* treeLayout = new QVBoxLayout(tsSearchType);
     treeLayout->setContentsMargins(3, 3, 3, 3);
     treeLayout->addWidget(tvSearchType);
