@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "TCell.h"
+#include "UnitKinds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,18 +51,6 @@ const SearchKind kSearchKinds[] = {
     {"收支报表统计", "BR_1&5.cll", 1},
     {"统计数据查询", "BR_1&6.cll", 1},
 };
-
-QStringList unitClasses(const QString& kind)
-{
-    if (kind == QStringLiteral("事业单位"))
-        return {QStringLiteral("科研机构"), QStringLiteral("高等院校"), QStringLiteral("医疗卫生机构"), QStringLiteral("其他事业单位")};
-    if (kind == QStringLiteral("企业"))
-        return {QStringLiteral("国有企业"), QStringLiteral("股份制企业"), QStringLiteral("合资企业"), QStringLiteral("民营企业"),
-                QStringLiteral("外资企业")};
-    if (kind == QStringLiteral("其他机构"))
-        return {QStringLiteral("社会团体"), QStringLiteral("中介机构"), QStringLiteral("其他")};
-    return {};
-}
 
 QLineEdit* yearEdit(const char* name, QWidget* parent)
 {
@@ -411,7 +400,7 @@ void TfrmSearch::Cell1DropCellSelected(int col, int row)
         }
     } else if (col == 5 && row == 8) {
         QString items;
-        for (const QString& item : unitClasses(Cell1->GetCellString(5, 8, sheet)))
+        for (const QString& item : unitSubKinds(Cell1->GetCellString(5, 8, sheet)))
             items += item + QStringLiteral("\n\r");
         Cell1->SetDroplistCell(9, 8, sheet, QString());
         Cell1->SetDroplistCell(9, 8, sheet, items);

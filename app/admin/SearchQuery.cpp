@@ -4,11 +4,11 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
+#include "ExcelDump.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "TCell.h"
-#include "XlsxExport.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -52,19 +52,6 @@ QString levelPart(QString sql, const QString& prefix, QChar letter)
     return sql;
 }
 
-// ---- Seam: Excel export of a sheet control ----------------------------------------------------
-// The service object's DumpCellToExcel (CommonExport.cpp) comes with the export change; until it is
-// merged the sheet is exported through the clean-copy dump with the same handling.
-// SWITCH-OVER: replace by Common->DumpCellToExcel(cell, sDestFileName, iCurSheet).
-void dumpCellToExcel(TCell* cell, const QString& sDestFileName, int iCurSheet)
-{
-    const vantrel::sheet::DumpOutcome outcome = vantrel::sheet::dumpWorkbookToExcel(cell->workbook(), sDestFileName, iCurSheet);
-    if (outcome.result == vantrel::sheet::DumpResult::Failed) {
-        recordClientError(QString(), QStringLiteral("TCommon.DumpCellToExcel"), outcome.error);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("系统错误，原因：") + outcome.error);
-    }
-}
-// ---- end of seam ------------------------------------------------------------------------------
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
+#include "ExcelDump.h"
 #include "ListSort.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
@@ -14,7 +15,6 @@
 #include "RavlClient.h"
 #include "SetProjInfo.h"
 #include "TCell.h"
-#include "XlsxExport.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -58,20 +58,6 @@ const Column kColumns[] = {{"ProjID", 0},      {"编号", 200},    {"原编号",
                            {"保密级别", 80},   {"开始年份", 80}, {"结束年份", 80},  {"承担单位", 180}, {"负责人", 80},
                            {"收支情况", 270},  {"审计报告", 270}, {"验收报告", 270}};
 
-// ---- Seam: Excel export of a sheet control ----------------------------------------------------
-// The service object's DumpCellToExcel (CommonExport.cpp) comes with the export change. Until it is
-// merged the list is exported through the sheet's clean-copy dump with the same handling: errors
-// are logged under "TCommon.DumpCellToExcel" and shown as "系统错误，原因：" + the error text.
-// SWITCH-OVER: replace by Common->DumpCellToExcel(cell, sDestFileName, iCurSheet).
-void dumpCellToExcel(TCell* cell, const QString& sDestFileName, int iCurSheet)
-{
-    const vantrel::sheet::DumpOutcome outcome = vantrel::sheet::dumpWorkbookToExcel(cell->workbook(), sDestFileName, iCurSheet);
-    if (outcome.result == vantrel::sheet::DumpResult::Failed) {
-        recordClientError(QString(), QStringLiteral("TCommon.DumpCellToExcel"), outcome.error);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("系统错误，原因：") + outcome.error);
-    }
-}
-// ---- end of seam ------------------------------------------------------------------------------
 
 } // namespace
 
