@@ -415,6 +415,10 @@ TEST_F(SearchWindow, StatementsQueryAndTaskLevel)
     setLevels(false, false, true, true);
     win->btnSearch->click();
     EXPECT_EQ(listRows(), (QList<QStringList>{{subTopic, QStringLiteral("7.00")}, {task, QStringLiteral("7.00")}}));
+    // Two projects whose shown fields are equal stay two rows of the union.
+    showFields({QStringLiteral("FA0101")});
+    win->btnSearch->click();
+    EXPECT_EQ(listRows(), (QList<QStringList>{{QStringLiteral("7.00")}, {QStringLiteral("7.00")}}));
 }
 
 TEST_F(SearchWindow, ExportWritesTheListToAnXlsxWithTheSameValues)
