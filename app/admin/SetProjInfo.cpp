@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "ProjInfo.h"
 #include "ProjectCodeValidator.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "Setup.h"
@@ -28,6 +29,9 @@ TfrmSetProjInfo* frmSetProjInfo = nullptr;
 namespace {
 
 const QString kCaller = QStringLiteral("TfrmSetProjInfo");
+
+// The level whose code the i-th code edit holds: 项目, 课题, 子课题, 任务.
+const ProjectLevel& codeLevel(int i) { return projectLevel(static_cast<ProjLevel>(static_cast<int>(ProjLevel::Project) + i)); }
 
 QLineEdit* codeEdit(QWidget* parent, const char* name, const QString& hint)
 {
@@ -57,7 +61,20 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     setObjectName(QStringLiteral("frmSetProjInfo"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // Project ID: year + "ZX" + programme + project + topic - sub-topic - work package.
+    QLayout* idRow = createIdRow();
+    createLevelControls();
+    QLayout* baseRow = createBaseRow();
+    QLayout* periodRow = createPeriodRow();
+    QLayout* secrecyRow = createSecrecyRow();
+    QLayout* buttonRow = createButtonRow();
+    layoutForm(idRow, baseRow, periodRow, secrecyRow, buttonRow);
+    setTabOrderAsRead();
+    connectCommands();
+}
+
+// The project ID: year + "ZX" + programme + project + topic - sub-topic - work package.
+QLayout* TfrmSetProjInfo::createIdRow()
+{
     edtYear = named(new QLineEdit(this), "edtYear");
     edtYear->setPlaceholderText(QStringLiteral("[立项年度]"));
     edtYear->setMaxLength(4);
@@ -83,10 +100,16 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     idRow->addWidget(new QLabel(QStringLiteral("-"), this));
     idRow->addWidget(edtRWCode);
     idRow->addStretch();
+    return idRow;
+}
 
+// The programme, the level, the name and the former ID.
+void TfrmSetProjInfo::createLevelControls()
+{
     cmbType = named(new QComboBox(this), "cmbType");
-    cmbType->addItems({QStringLiteral("专项"), QStringLiteral("项目"), QStringLiteral("课题"), QStringLiteral("子课题"),
-                       QStringLiteral("任务")});
+    for (const ProjectLevel& level : projectLevels())
+        if (level.level != ProjLevel::Root)
+            cmbType->addItem(level.name);
     cmbType->setCurrentIndex(-1);
     cmbZX = named(new QComboBox(this), "cmbZX");
     cmbZX->setMinimumWidth(320);
@@ -94,26 +117,41 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     edtProjName->setMaxLength(100);
     edtOldProjID = named(new QLineEdit(this), "edtOldProjID");
     edtOldProjID->setMaxLength(100);
+}
 
+// Base or summary data.
+QLayout* TfrmSetProjInfo::createBaseRow()
+{
     rbIsBase = named(new QRadioButton(QStringLiteral("基础数据"), this), "rbIsBase");
     rbIsBase->setToolTip(QStringLiteral("填报类型为基础数据的项目（课题）可以填写年度预算数据"));
     rbNotBase = named(new QRadioButton(QStringLiteral("汇总数据"), this), "rbNotBase");
     rbNotBase->setToolTip(QStringLiteral("填报类型为汇总数据的项目（课题）可以汇总下级数据"));
     rbNotBase->setChecked(true);
-    cmbStartYear = named(new QComboBox(this), "cmbStartYear");
-    cmbStartYear->setToolTip(QStringLiteral("预算的开始年度"));
-    cmbEndYear = named(new QComboBox(this), "cmbEndYear");
-    cmbEndYear->setToolTip(QStringLiteral("预算的结束年度"));
     auto* baseRow = new QHBoxLayout;
     baseRow->addWidget(rbIsBase);
     baseRow->addWidget(rbNotBase);
     baseRow->addStretch();
+    return baseRow;
+}
+
+// The implementation period of base data.
+QLayout* TfrmSetProjInfo::createPeriodRow()
+{
+    cmbStartYear = named(new QComboBox(this), "cmbStartYear");
+    cmbStartYear->setToolTip(QStringLiteral("预算的开始年度"));
+    cmbEndYear = named(new QComboBox(this), "cmbEndYear");
+    cmbEndYear->setToolTip(QStringLiteral("预算的结束年度"));
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(cmbStartYear);
     periodRow->addWidget(new QLabel(QStringLiteral("至"), this));
     periodRow->addWidget(cmbEndYear);
     periodRow->addStretch();
+    return periodRow;
+}
 
+// Secrecy level and period.
+QLayout* TfrmSetProjInfo::createSecrecyRow()
+{
     cmbClassLevel = named(new QComboBox(this), "cmbClassLevel");
     cmbClassLevel->addItems({QString(), QStringLiteral("秘密"), QStringLiteral("机密"), QStringLiteral("绝密")});
     lblClassPeriod = named(new QLabel(QStringLiteral("保密期限："), this), "lblClassPeriod");
@@ -134,7 +172,12 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     secrecyRow->addWidget(lblClassPeriodMonth);
     secrecyRow->addStretch();
     showPeriodControls(false, false);
+    return secrecyRow;
+}
 
+// The hint on reported children and the two buttons.
+QLayout* TfrmSetProjInfo::createButtonRow()
+{
     lblInfo = named(new QLabel(QStringLiteral("提示：有下级已经上报数据，不允许再修改编号"), this), "lblInfo");
     lblInfo->setStyleSheet(QStringLiteral("color: red"));
     lblInfo->hide();
@@ -142,7 +185,17 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     btnOK = named(new QPushButton(QStringLiteral("保存"), this), "btnOK");
     btnOK->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblInfo);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    return buttons;
+}
 
+// The captions on the left, the rows on the right, the buttons below.
+void TfrmSetProjInfo::layoutForm(QLayout* idRow, QLayout* baseRow, QLayout* periodRow, QLayout* secrecyRow, QLayout* buttonRow)
+{
     auto* grid = new QGridLayout;
     int r = 0;
     grid->addWidget(new QLabel(QStringLiteral("所属专项："), this), r, 0);
@@ -161,17 +214,15 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     grid->addLayout(periodRow, r++, 1);
     grid->addWidget(new QLabel(QStringLiteral("保密级别："), this), r, 0);
     grid->addLayout(secrecyRow, r++, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblInfo);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    // Tab walks the form as it reads, from the programme down to the buttons.
+// Tab walks the form as it reads, from the programme down to the buttons.
+void TfrmSetProjInfo::setTabOrderAsRead()
+{
     QWidget* previous = cmbZX;
     for (QWidget* w : std::initializer_list<QWidget*>{
              cmbType, edtYear, edtZXCode, edtXMCode, edtKTCode, edtZKTCode, edtRWCode, edtProjName, edtOldProjID, rbIsBase,
@@ -180,7 +231,11 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
         setTabOrder(previous, w);
         previous = w;
     }
+}
 
+// Commands and their handlers.
+void TfrmSetProjInfo::connectCommands()
+{
     connect(cmbType, &QComboBox::activated, this, &TfrmSetProjInfo::cmbTypeChange);
     connect(cmbZX, &QComboBox::activated, this, &TfrmSetProjInfo::cmbZXChange);
     connect(cmbClassLevel, &QComboBox::activated, this, &TfrmSetProjInfo::cmbClassLevelChange);
@@ -266,7 +321,7 @@ void TfrmSetProjInfo::FormShow()
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
-        cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + id.mid(6, 2) + QStringLiteral("] ") +
+        cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + levelCodeOf(id, ProjLevel::Programme) + QStringLiteral("] ") +
                                                ds.asString(QStringLiteral("sProjNameZX"))));
         cmbType->setCurrentIndex(cmbType->findText(TProjInfo::GetProjTypeByID(id)));
         cmbTypeChange();
@@ -274,15 +329,12 @@ void TfrmSetProjInfo::FormShow()
 
         edtOldProjID->setText(ds.asString(QStringLiteral("sOldProjID")));
         edtYear->setText(id.left(4));
-        edtZXCode->setText(id.mid(6, 2));
-        if (id.size() > 10)
-            edtXMCode->setText(id.mid(8, 3));
-        if (id.size() > 13)
-            edtKTCode->setText(id.mid(11, 3));
-        if (id.size() > 17)
-            edtZKTCode->setText(id.mid(15, 3));
-        if (id.size() > 21)
-            edtRWCode->setText(id.mid(19, 3));
+        edtZXCode->setText(levelCodeOf(id, ProjLevel::Programme));
+        const QList<QLineEdit*> edits = codeEdits();
+        for (int i = 0; i < edits.size(); ++i) {
+            if (reachesLevel(id, codeLevel(i).level))
+                edits[i]->setText(levelCodeOf(id, codeLevel(i).level));
+        }
         edtProjName->setText(ds.asString(QStringLiteral("sProjName")));
 
         cmbClassLevel->setCurrentIndex(qMax(0, cmbClassLevel->findText(ds.asString(QStringLiteral("sClassLevel")))));
@@ -345,21 +397,23 @@ void TfrmSetProjInfo::FormShow()
 void TfrmSetProjInfo::cmbTypeChange()
 {
     const QString level = cmbType->currentText();
-    const int len = GetProjIDLength(level);
-    const int enabledCodes = len == 11 ? 1 : len == 14 ? 2 : len == 18 ? 3 : len == 22 ? 4 : 0;
+    const ProjectLevel* chosen = projectLevelNamed(level);
+    // One code edit per level below the programme, down to the chosen level.
+    const int enabledCodes = chosen ? static_cast<int>(chosen->level) - static_cast<int>(ProjLevel::Programme) : 0;
     const QList<QLineEdit*> edits = codeEdits();
     for (int i = 0; i < edits.size(); ++i) {
         setCodeEditEnabled(edits[i], i < enabledCodes);
         if (i >= enabledCodes)
             edits[i]->clear();
     }
-    if (len == 8 || len == 11) {
+    const BaseChoice base = chosen ? chosen->baseChoice : BaseChoice::Either;
+    if (base == BaseChoice::NotBase) {
         rbNotBase->setChecked(true);
         rbIsBase->setEnabled(false);
         rbNotBase->setEnabled(false);
         cmbStartYear->setEnabled(false);
         cmbEndYear->setEnabled(false);
-    } else if (len == 22) {
+    } else if (base == BaseChoice::AlwaysBase) {
         rbIsBase->setChecked(true);
         rbIsBase->setEnabled(false);
         rbNotBase->setEnabled(false);
@@ -371,7 +425,7 @@ void TfrmSetProjInfo::cmbTypeChange()
         cmbStartYear->setEnabled(rbIsBase->isChecked());
         cmbEndYear->setEnabled(rbIsBase->isChecked());
     }
-    if (len == 8) {
+    if (chosen && chosen->level == ProjLevel::Programme) {
         edtProjName->setText(TCommon::GetStrOutBrackets(cmbZX->currentText()));
         edtProjName->setEnabled(false);
     } else {
@@ -385,7 +439,7 @@ void TfrmSetProjInfo::cmbZXChange()
     edtZXCode->setText(TCommon::GetStrInBrackets(cmbZX->currentText()));
     for (QLineEdit* e : codeEdits())
         e->clear();
-    if (cmbType->currentText() == QStringLiteral("专项"))
+    if (cmbType->currentText() == projectLevel(ProjLevel::Programme).name)
         edtProjName->setText(TCommon::GetStrOutBrackets(cmbZX->currentText()));
     else
         edtProjName->clear();
@@ -446,33 +500,24 @@ void TfrmSetProjInfo::autoAdvance(QLineEdit* from)
 
 int TfrmSetProjInfo::GetProjIDLength(const QString& sLevel)
 {
-    if (sLevel == QStringLiteral("专项"))
-        return 8;
-    if (sLevel == QStringLiteral("项目"))
-        return 11;
-    if (sLevel == QStringLiteral("课题"))
-        return 14;
-    if (sLevel == QStringLiteral("子课题"))
-        return 18;
-    if (sLevel == QStringLiteral("任务"))
-        return 22;
-    return 0;
+    const ProjectLevel* level = projectLevelNamed(sLevel);
+    return level ? level->idLength : 0;
 }
 
+// The year, "ZX", the programme code, then each level's code down to the chosen level ("-" before
+// the codes of 子课题 and 任务).
 QString TfrmSetProjInfo::BuildProjID() const
 {
     const int len = GetProjIDLength(cmbType->currentText());
     QString id = edtYear->text() + QStringLiteral("ZX");
-    if (len > 7)
+    if (len >= projIDLength(ProjLevel::Programme))
         id += edtZXCode->text();
-    if (len > 10)
-        id += edtXMCode->text();
-    if (len > 13)
-        id += edtKTCode->text();
-    if (len > 17)
-        id += QLatin1Char('-') + edtZKTCode->text();
-    if (len > 21)
-        id += QLatin1Char('-') + edtRWCode->text();
+    const QList<QLineEdit*> edits = codeEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const ProjectLevel& level = codeLevel(i);
+        if (len >= level.idLength)
+            id += (level.separated ? QStringLiteral("-") : QString()) + edits[i]->text();
+    }
     return id;
 }
 
@@ -496,19 +541,12 @@ bool TfrmSetProjInfo::CheckInput()
         return fail(QStringLiteral("名称不能为空"), edtProjName);
     edtProjName->setText(TCommon::ChangeString(edtProjName->text().trimmed()));
     const int len = GetProjIDLength(cmbType->currentText());
-    const struct {
-        int above;
-        QLineEdit* edit;
-        const char* message;
-    } codes[] = {
-        {10, edtXMCode, "项目编号不能为空，并且是3位数字或字母"},
-        {13, edtKTCode, "课题编号不能为空，并且是3位数字或字母"},
-        {17, edtZKTCode, "子课题编号不能为空，并且是3位数字或字母"},
-        {21, edtRWCode, "任务编号不能为空，并且是3位数字或字母"},
-    };
-    for (const auto& c : codes)
-        if (len > c.above && c.edit->text().trimmed().size() != 3)
-            return fail(QString::fromUtf8(c.message), c.edit);
+    const QList<QLineEdit*> edits = codeEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const ProjectLevel& level = codeLevel(i);
+        if (len >= level.idLength && edits[i]->text().trimmed().size() != level.codeLength)
+            return fail(level.name + QStringLiteral("编号不能为空，并且是3位数字或字母"), edits[i]);
+    }
     if (rbNotBase->isChecked())
         return true;
     if (cmbStartYear->currentText().isEmpty())

@@ -6,9 +6,9 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "DropBin.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "StatementRules.h"
@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -31,7 +30,7 @@ void TfrmInputData::cmdEditClick()
         Cell1->setEnabled(false);
         iCurSheet = Cell1->GetCurSheet();
         const bool described = iCurSheet < MaxPage;
-        if (described && iRowCount[iCurSheet] != 0) {
+        if (described && sheetSetups_[iCurSheet].iRowCount != 0) {
             for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
                 b->setEnabled(true);
             TipShowHere();
@@ -45,7 +44,7 @@ void TfrmInputData::cmdEditClick()
             btnGetData->setEnabled(false);
         }
         statementServices().SetCellReadOnly(0, sProjType, Cell1);
-        const QString label = described ? sSheetName[iCurSheet] : Cell1->GetSheetLabel(iCurSheet);
+        const QString label = described ? sheetSetups_[iCurSheet].sSheetName : Cell1->GetSheetLabel(iCurSheet);
         if (label == QStringLiteral("表1")) {
             fundingModeLock(iCurSheet, true);
             unitSubKindList(iCurSheet, false);
@@ -64,13 +63,7 @@ void TfrmInputData::saveFundingTotals(int sheet)
     const auto totals = fundingTotals(Cell1->workbook(), sheet);
     if (!totals)
         throw std::runtime_error("表2缺少“其他资金合计”等资金合计行，资金合计无法保存。");
-    const QString t = traits_.fundingTable;
-    Common->ExecSQLCommand(QStringLiteral("Delete from ") + t + QStringLiteral("  Where sProjID=?"), {sProjID});
-    QVariantList params{sProjID};
-    for (double v : *totals)
-        params << roundEntryAmount(v);
-    Common->ExecSQLCommand(QStringLiteral("Insert into ") + t + QStringLiteral("(sProjID,iYear,F01,F02,F03,F04) Values(?,0,?,?,?,?)"),
-                           params);
+    statementServices().saveFundingTotals(traits_.fundingTable, sProjID, *totals);
 }
 
 void TfrmInputData::cmdSaveClick()
@@ -88,20 +81,17 @@ void TfrmInputData::cmdSaveClick()
         runHandler(QStringLiteral("cmdSaveClick"), [&] {
             // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
             // tables and the status positions are kept together or not at all.
-            auto& cn = Datam->cn;
-            cn.execute(QStringLiteral("SAVEPOINT statement_save"));
-            auto undo = [&] {
-                cn.execute(QStringLiteral("ROLLBACK TO statement_save"));
-                cn.execute(QStringLiteral("RELEASE statement_save"));
-            };
+            services.beginSave();
+            auto undo = [&] { services.undoSave(); };
             try {
                 bool stored = true;
                 for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
                     if (iLoaded[s] != 1)
                         continue;
-                    const int rows = iRowCount[s] != 0 ? Cell1->GetRows(s) - 1 - iRowCount[s] : 0;
+                    const int rowCount = sheetSetups_[s].iRowCount;
+                    const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
                     stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
-                    if (stored && !traits_.fundingTable.isEmpty() && sSheetName[s] == QStringLiteral("表2") &&
+                    if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
                         sProjType == QStringLiteral("E"))
                         saveFundingTotals(s);
                 }
@@ -121,7 +111,7 @@ void TfrmInputData::cmdSaveClick()
                     undo();
                     return;
                 }
-                cn.execute(QStringLiteral("RELEASE statement_save"));
+                services.keepSave();
             } catch (...) {
                 undo();
                 throw;
@@ -152,7 +142,7 @@ void TfrmInputData::afterSaveCommands()
         b->setEnabled(false);
     if (traits_.touchesCompareAndGetData) {
         compareVerify->setEnabled(true);
-        btnGetData->setEnabled(sProjID.size() > 7);
+        btnGetData->setEnabled(isProgrammeOrBelow(sProjID));
     }
     Cell1->setEnabled(true);
     ToolBar1->setEnabled(true);
@@ -169,15 +159,12 @@ void TfrmInputData::cmdInsertRowClick()
     Cell1->SaveEdit();
     runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral("Select * from tSheetSetupCell Where sFileName=? and iSheetIndex=?"
-                                                 " and (iStartRow<>0 or iEndRow<>0)"),
-                             {sLoadFileName, sheet});
-        if (lib.recordCount() == 0)
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing())
             return;
-        const int fmt = lib.asInteger(QStringLiteral("iStartRow"));
-        const int n = Cell1->GetRows(sheet) - 1 - lib.asInteger(QStringLiteral("iRowCount"));
-        const int start = insertRowStart(fmt, n, lib.asInteger(QStringLiteral("iEndRow")), Cell1->GetCurrentRow());
+        const int fmt = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
+        const int start = insertRowStart(fmt, n, setup->iEndRow, Cell1->GetCurrentRow());
         if (start >= 0)
             statementServices().AppendRowEx(start, 1, fmt, n, Cell1);
         Cell1->ReDraw();
@@ -199,8 +186,8 @@ void TfrmInputData::cmdBatchAddRowClick()
         frmAppendRow = new TfrmAppendRow(this);
     frmAppendRow->Cell1 = Cell1;
     frmAppendRow->cUserType = sProjType.trimmed();
-    frmAppendRow->iBeginRow = iStartRow[sheet];
-    frmAppendRow->iRowCount = iRowCount[sheet];
+    frmAppendRow->iBeginRow = sheetSetups_[sheet].iStartRow;
+    frmAppendRow->iRowCount = sheetSetups_[sheet].iRowCount;
     frmAppendRow->Show();
 }
 
@@ -214,16 +201,13 @@ void TfrmInputData::cmdRemoveRowClick()
     }
     runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral("Select * from tSheetSetupCell Where sFileName=? and iSheetIndex=?"
-                                                 " and (iStartRow<>0 or iEndRow<>0)"),
-                             {sLoadFileName, sheet});
-        if (lib.recordCount() == 0) {
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing()) {
             vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，固定表不能删除表行！"));
             return;
         }
-        const int b = lib.asInteger(QStringLiteral("iStartRow"));
-        const int n = Cell1->GetRows(sheet) - 1 - lib.asInteger(QStringLiteral("iRowCount"));
+        const int b = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         Cell1->GetSelectRange(c1, r1, c2, r2);
         if (r2 >= b + 1 && r1 <= b + n)

@@ -5,7 +5,6 @@
 
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -21,7 +20,6 @@
 #include <QTreeWidgetItemIterator>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -110,11 +108,7 @@ void TfrmInputData::UnitTreeDblClick()
             Cell1->closefile();
             Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
             if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
-                const BoundSql q = yearsQuery(sProjID, giYearLX);
-                DataSet ds(&Datam->cn);
-                Common->ExecSQLQuery(ds, q.sql, q.params);
-                for (ds.first(); !ds.eof(); ds.next())
-                    years << ds.asInteger(QStringLiteral("iYear"));
+                years = services.expenseYears(sProjID, giYearLX);
                 if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))
                     addYearCopies(Cell1->workbook(), years);
             }
@@ -163,51 +157,24 @@ void TfrmInputData::UnitTreeDblClick()
 void TfrmInputData::Initialize(const QString& sFileName)
 {
     runHandler(QStringLiteral("Initialize"), [&] {
-        DataSet lib(&Datam->cnLib);
-        Common->ExecSQLQuery(lib, QStringLiteral(" Select * from tSheetSetupCell where sFileName=? order by iSheetIndex"), {sFileName});
-        const int libCount = lib.recordCount();
-        int count = libCount;
-        const bool perYear = traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty();
-        if (perYear)
-            count += static_cast<int>(years_.size()) - 1;
-        MaxPage = count;
-        for (auto* v : {&sSheetName, &sActiveTableName, &sFullChineseName, &sDateTypeCode})
-            v->fill(QString(), count);
-        for (auto* v : {&iTop, &iLeft, &iBottom, &iRight, &iOriental, &iTitleStartRow, &iTitleEndRow, &iStartRow, &iEndRow,
-                        &iRowCount, &iLoaded, &iAppended})
-            v->fill(0, count);
-        auto copyRow = [&](int i) {
-            sSheetName[i] = lib.asString(QStringLiteral("sSheetName"));
-            sActiveTableName[i] = lib.asString(QStringLiteral("sActiveTableName"));
-            sFullChineseName[i] = lib.asString(QStringLiteral("sFullChineseName"));
-            sDateTypeCode[i] = lib.asString(QStringLiteral("sDateTypeCode"));
-            iTop[i] = lib.asInteger(QStringLiteral("iTop"));
-            iLeft[i] = lib.asInteger(QStringLiteral("iLeft"));
-            iBottom[i] = lib.asInteger(QStringLiteral("iBottom"));
-            iRight[i] = lib.asInteger(QStringLiteral("iRight"));
-            iTitleStartRow[i] = lib.asInteger(QStringLiteral("iTitleStartRow"));
-            iTitleEndRow[i] = lib.asInteger(QStringLiteral("iTitleEndRow"));
-            iStartRow[i] = lib.asInteger(QStringLiteral("iStartRow"));
-            iRowCount[i] = lib.asInteger(QStringLiteral("iRowCount"));
-            iOriental[i] = lib.asInteger(QStringLiteral("iOriental"));
-            iLoaded[i] = 0;
-        };
-        int i = 0;
-        for (lib.first(); !lib.eof() && i < count; lib.next(), ++i)
-            copyRow(i);
-        if (perYear && libCount > 0) {
-            lib.last();
-            for (int k = libCount; k < count; ++k)
-                copyRow(k);
+        QList<SheetSetup> setups = statementServices().sheetSetups(sFileName);
+        // The year copies of the last sheet share its set-up row.
+        if (traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty()) {
+            const SheetSetup last = setups.isEmpty() ? SheetSetup() : setups.last();
+            for (qsizetype k = 1; k < years_.size(); ++k)
+                setups << last;
         }
+        sheetSetups_ = setups;
+        MaxPage = static_cast<int>(sheetSetups_.size());
+        iLoaded.fill(0, MaxPage);
+        iAppended.fill(0, MaxPage);
     });
 }
 
 void TfrmInputData::ClearTrashData(const QString& id, const QString& type)
 {
     try {
-        for (const BoundSql& s : clearTrashStatements(traits_, id, type))
-            Common->ExecSQLCommand(s.sql, s.params);
+        statementServices().clearTrashData(traits_, id, type);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         recordClientError(traits_.className, traits_.className + QStringLiteral(".ClearTrashData") + traits_.moduleCode, text);
