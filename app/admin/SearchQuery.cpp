@@ -5,6 +5,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "ExcelDump.h"
+#include "ProjectLevels.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -30,21 +31,21 @@ const QString kKeyTable = QStringLiteral("vProjInfoWithYear");
 const QString kByStatements = QStringLiteral("BR_1&5.cll");  // per-level views vBR3_
 const QString kByStatistics = QStringLiteral("BR_1&6.cll");  // per-level views vBR4_
 
+// The range bar's level boxes, in the order of the query's parts.
 struct Level {
     QCheckBox* TfrmSearch::*box;
-    int idLength;
-    QChar letter;
+    ProjLevel level;
 };
-const Level kLevels[] = {{&TfrmSearch::chkProject, 11, QLatin1Char('B')},
-                         {&TfrmSearch::chkTopic, 14, QLatin1Char('C')},
-                         {&TfrmSearch::chkSubTopic, 18, QLatin1Char('D')},
-                         {&TfrmSearch::chkTask, 22, QLatin1Char('E')}};
+const Level kLevels[] = {{&TfrmSearch::chkProject, ProjLevel::Project},
+                         {&TfrmSearch::chkTopic, ProjLevel::Topic},
+                         {&TfrmSearch::chkSubTopic, ProjLevel::Subtopic},
+                         {&TfrmSearch::chkTask, ProjLevel::Task}};
 
 bool isAmount(const QString& alias) { return alias.startsWith(QLatin1Char('F')); }
 
 // The statistics tables of a query part replaced by the per-level views `prefix` ("vBR3_" or
 // "vBR4_") of one level; the fixed table first, as its name contains the others'.
-QString levelPart(QString sql, const QString& prefix, QChar letter)
+QString levelPart(QString sql, const QString& prefix, const QString& letter)
 {
     sql.replace(QStringLiteral("tBRDF01F"), prefix + QLatin1Char('F'));
     for (int k = 1; k <= 3; ++k)
@@ -106,7 +107,7 @@ SearchQuery TfrmSearch::SearchSql()
     QStringList lengths;
     for (const Level& level : kLevels)
         if ((this->*level.box)->isChecked())
-            lengths << QString::number(level.idLength);
+            lengths << QString::number(projIDLength(level.level));
     extra.sql += QStringLiteral(" And length(vProjInfoWithYear.sProjID) in (") + lengths.join(QLatin1Char(',')) + QLatin1Char(')');
 
     const QString order = QStringLiteral(" Order by ") + kSearchKeyAlias;
@@ -120,10 +121,10 @@ SearchQuery TfrmSearch::SearchSql()
     for (const Level& level : kLevels) {
         if (!(this->*level.box)->isChecked())
             continue;
-        const bool keepTables = sLoadFileName == kByStatistics && level.letter == QLatin1Char('E');
+        const bool keepTables = sLoadFileName == kByStatistics && level.level == ProjLevel::Task;
         if (!query.isEmpty())
             query.sql += QStringLiteral(" Union ");
-        query.sql += (keepTables ? base.sql : levelPart(base.sql, prefix, level.letter)) + extra.sql;
+        query.sql += (keepTables ? base.sql : levelPart(base.sql, prefix, projectLevel(level.level).letter)) + extra.sql;
         query.params += base.params + extra.params;
     }
     query.sql += order;
