@@ -2,6 +2,7 @@
 #include "InputText.h"
 #include "PrintDialog.h"
 #include "Output.h"
+#include "Search.h"
 #include "Setup.h"
 #include "StartUp.h"
 #include "WorkWindows.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     registerPrintDialogs();
     registerWorkWindowFactory(WorkWindow::ProjSetup, [] { return new TfrmSetup; });
     registerOutputWizard();
+    registerWorkWindowFactory(WorkWindow::Search, [] { return new TfrmSearch; });
     return runProgram(argc, argv);
 }

@@ -4,6 +4,8 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
+#include "ExcelDump.h"
+#include "ListSort.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
@@ -14,7 +16,6 @@
 #include "RavlClient.h"
 #include "SetProjInfo.h"
 #include "TCell.h"
-#include "XlsxExport.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -58,20 +59,6 @@ const Column kColumns[] = {{"ProjID", 0},      {"编号", 200},    {"原编号",
                            {"保密级别", 80},   {"开始年份", 80}, {"结束年份", 80},  {"承担单位", 180}, {"负责人", 80},
                            {"收支情况", 270},  {"审计报告", 270}, {"验收报告", 270}};
 
-// ---- Seam: Excel export of a sheet control ----------------------------------------------------
-// The service object's DumpCellToExcel (CommonExport.cpp) comes with the export change. Until it is
-// merged the list is exported through the sheet's clean-copy dump with the same handling: errors
-// are logged under "TCommon.DumpCellToExcel" and shown as "系统错误，原因：" + the error text.
-// SWITCH-OVER: replace by Common->DumpCellToExcel(cell, sDestFileName, iCurSheet).
-void dumpCellToExcel(TCell* cell, const QString& sDestFileName, int iCurSheet)
-{
-    const vantrel::sheet::DumpOutcome outcome = vantrel::sheet::dumpWorkbookToExcel(cell->workbook(), sDestFileName, iCurSheet);
-    if (outcome.result == vantrel::sheet::DumpResult::Failed) {
-        recordClientError(QString(), QStringLiteral("TCommon.DumpCellToExcel"), outcome.error);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("系统错误，原因：") + outcome.error);
-    }
-}
-// ---- end of seam ------------------------------------------------------------------------------
 
 } // namespace
 
@@ -520,21 +507,7 @@ void TfrmSetup::mnuDelProjectClick()
     });
 }
 
-int TfrmSetup::CompareText(const QString& a, const QString& b)
-{
-    const auto fold = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = fold(a.at(i));
-        const char16_t y = fold(b.at(i));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int TfrmSetup::CompareText(const QString& a, const QString& b) { return compareListText(a, b); }
 
 int TfrmSetup::lvUserInfoCompare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const
 {
@@ -547,15 +520,7 @@ void TfrmSetup::lvUserInfoColumnClick(int column)
         gSortDirection = -gSortDirection;
     else
         gSortColumn = column;
-    QTreeWidgetItem* current = lvUserInfo->currentItem();
-    QList<QTreeWidgetItem*> rows;
-    while (lvUserInfo->topLevelItemCount() > 0)
-        rows << lvUserInfo->takeTopLevelItem(0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return lvUserInfoCompare(a, b) < 0; });
-    lvUserInfo->addTopLevelItems(rows);
-    if (current)
-        lvUserInfo->setCurrentItem(current);
+    sortListRows(lvUserInfo, gSortColumn, gSortDirection);
 }
 
 void TfrmSetup::btnFilterClick()

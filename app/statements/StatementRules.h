@@ -4,6 +4,7 @@
 // amount, row positions of the row commands, the funding totals of 表2 and the filter statement.
 
 #include "StatementTraits.h"
+#include "UnitKinds.h"
 
 #include <QList>
 #include <QString>
@@ -52,7 +53,6 @@ QString coverOldIdText(const QString& projID, const QString& oldID); // (3, 8); 
 
 // --- Drop lists of 表1 ---
 inline const QString kFundingModeAdvance = QStringLiteral("事前立项事后补助（预拨启动费）");
-QStringList unitSubKinds(const QString& kind);
 bool isMunicipality(const QString& province);
 // The grid's drop-list text: every entry followed by LF and CR.
 QString dropListText(const QStringList& entries);

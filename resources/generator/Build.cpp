@@ -137,6 +137,7 @@ void buildWorkbook(const Model& model, const fs::path& sources, const fs::path& 
     for (const auto& t : model.tables) db.exec(createTable(t));
     db.exec(readFile(sources / "schema" / "workbook_views.sql"));
     for (const auto& v : summaryViews()) db.exec(v);
+    for (const auto& v : searchViews()) db.exec(v);
     loadDataFolder(db, sources / "data" / "workbook");
     db.commit();
 }
@@ -209,6 +210,19 @@ void buildLibrary(const Model& model, const fs::path& sources, const fs::path& t
                    "iLeft", "iBottom", "iRight", "iTitleStartRow", "iTitleEndRow", "iStartRow", "iEndRow", "iRowCount",
                    "iOriental", "sPrintFlag", "iPrintIndex"},
                   sheets);
+    }
+    for (const auto& tpl : model.templates) {
+        std::vector<std::vector<std::string>> search, results;
+        if (tpl.searchRows)
+            for (const auto& r : tpl.search)
+                search.push_back({tpl.name, str(r.sheetIndex), str(r.row), str(r.col), r.table, r.field, r.valueType, r.op, r.unused});
+        for (const auto& r : tpl.results)
+            results.push_back({tpl.name, str(r.id), r.table, r.field, r.alias, r.memo, str(r.show)});
+        db.insert("tDescribeSearch",
+                  {"sFileName", "iSheetIndex", "iRow", "iCol", "sTableName", "sFieldName", "sValueType", "sOperate", "sUnusedValue"},
+                  search);
+        db.insert("tDescribeSearchResult", {"sFileName", "iID", "sTableName", "sFieldName", "sAliasName", "sMemo", "iShowFlag"},
+                  results);
     }
     loadDataFolder(db, sources / "data" / "library");
     db.commit();

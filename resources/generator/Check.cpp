@@ -23,6 +23,21 @@ std::vector<std::string> checkModel(const Model& model) {
             if (!seen.insert({b.sheetIndex, b.row, b.col, upper(b.table)}).second)
                 faults.push_back(where + "bound twice to " + b.table);
         }
+        // Search rows: a statement table they name must hold the column (fields of results are
+        // written table.column).
+        auto checkColumn = [&](const std::string& table, std::string field, const std::string& what) {
+            if (auto dot = field.find('.'); dot != std::string::npos) {
+                if (upper(field.substr(0, dot)) != upper(table))
+                    faults.push_back(tpl.source + ": " + what + " " + field + " is not a column of " + table);
+                field = field.substr(dot + 1);
+            }
+            if (lower(table)[0] == 'v') return;
+            const TableDef* t = model.table(table);
+            if (!t) faults.push_back(tpl.source + ": " + what + " names unknown table " + table);
+            else if (!t->find(field)) faults.push_back(tpl.source + ": " + what + ": table " + table + " has no column " + field);
+        };
+        for (const auto& r : tpl.search) checkColumn(r.table, r.field, "condition");
+        for (const auto& r : tpl.results) checkColumn(r.table, r.field, "result");
     }
     return faults;
 }

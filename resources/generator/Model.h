@@ -62,6 +62,19 @@ struct TransferRow {
     int code = 0;
 };
 
+// One condition cell of a search template (a tDescribeSearch row).
+struct SearchRow {
+    int sheetIndex = 0, row = 0, col = 0;
+    std::string table, field, valueType, op, unused;
+};
+
+// One selectable result field of a search template (a tDescribeSearchResult row).
+struct ResultRow {
+    int id = 0;
+    std::string table, field, alias, memo;
+    int show = 0;
+};
+
 struct SheetSpec {
     std::string label, fullName, dataTypeCode;
     int cols = 1, rows = 1;  // last column and last row
@@ -95,6 +108,11 @@ struct TemplateSpec {
     bool print = false;         // the sources also give a print template (cell/Print)
     std::string reportItem;     // print templates: caption of the report-text item, empty without
     std::string reportTitle;
+    // Search templates: the condition cells and result fields; searchRows=false when another
+    // template's rows describe this one (its cells are laid out but not described).
+    std::vector<SearchRow> search;
+    std::vector<ResultRow> results;
+    bool searchRows = true;
 };
 
 // Sheet index of the report-text item of a print template: no sheet of any template uses it.

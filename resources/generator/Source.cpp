@@ -304,6 +304,35 @@ struct TemplateParser {
         spec.bindings.push_back(b);
     }
 
+    // search c r TABLE FIELD [type=C|D|N] [op=..] [unused=..] [number=1] [locked=1] [list="a|b"] [span=..]:
+    // a condition cell of a search template. Text and date conditions, and number conditions that
+    // may carry their own operator (">=100"), are free entry; number=1 makes a numeric entry cell;
+    // locked=1 starts it locked.
+    void searchCell(const Line& line) {
+        auto& s = current(line);
+        int col = line.integer(1, "col"), row = line.integer(2, "row");
+        SearchRow r;
+        r.sheetIndex = static_cast<int>(spec.sheets.size()) - 1;
+        r.col = col;
+        r.row = row;
+        r.table = line.word(3, "table");
+        r.field = r.table + "." + line.word(4, "field");  // conditions name their column with its table
+        r.valueType = line.key("type", "C");
+        r.op = line.key("op", r.valueType == "C" ? "LIKE" : "=");
+        r.unused = line.key("unused");
+        spec.search.push_back(r);
+        auto& c = s.cell(col, row);
+        c.numeric = line.keyInt("number", 0) != 0;
+        c.decimals = c.numeric ? 2 : -1;
+        c.input = line.keyInt("locked", 0) == 0;
+        c.style = "input";
+        c.align = line.key("align", c.align);
+        if (line.has("list")) c.dropList = line.key("list");
+        if (line.has("text")) c.text = line.key("text");
+        span(s, line, col, row);
+        extend(s, col, row);
+    }
+
     void directive(const Line& line, int depth) {
         const auto& d = line.words[0];
         if (d == "set") {
@@ -316,6 +345,20 @@ struct TemplateParser {
             spec.dictionary = line.keyInt("dictionary", 1) != 0;
             spec.dataType = line.key("type");
             spec.print = line.keyInt("print", 0) != 0;
+            spec.searchRows = line.keyInt("searchrows", 1) != 0;
+        } else if (d == "search") {
+            searchCell(line);
+        } else if (d == "result") {
+            // result TABLE FIELD alias=NAME memo="caption" [show=1]: one selectable result field
+            ResultRow r;
+            r.id = static_cast<int>(spec.results.size()) + 1;
+            r.table = line.word(1, "table");
+            r.field = line.word(2, "field");
+            r.alias = line.key("alias");
+            r.memo = line.key("memo");
+            r.show = line.keyInt("show", 0);
+            if (r.alias.empty() || r.memo.empty()) line.fail("a result needs alias= and memo=");
+            spec.results.push_back(r);
         } else if (d == "sheet") {
             spec.sheets.emplace_back();
             sheet = &spec.sheets.back();

@@ -1,0 +1,221 @@
+// The statistics query's search command, its result list and the Excel export.
+#include "Search.h"
+
+#include "Common.h"
+#include "Datam.h"
+#include "ErrorLog.h"
+#include "ExcelDump.h"
+#include "ProjectLevels.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+#include "TCell.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+using vantrel::sheet::TCell;
+
+namespace {
+
+const QString kCaller = QStringLiteral("TfrmSearch");
+const QString kKeyTable = QStringLiteral("vProjInfoWithYear");
+const QString kByStatements = QStringLiteral("BR_1&5.cll");  // per-level views vBR3_
+const QString kByStatistics = QStringLiteral("BR_1&6.cll");  // per-level views vBR4_
+
+// The range bar's level boxes, in the order of the query's parts.
+struct Level {
+    QCheckBox* TfrmSearch::*box;
+    ProjLevel level;
+};
+const Level kLevels[] = {{&TfrmSearch::chkProject, ProjLevel::Project},
+                         {&TfrmSearch::chkTopic, ProjLevel::Topic},
+                         {&TfrmSearch::chkSubTopic, ProjLevel::Subtopic},
+                         {&TfrmSearch::chkTask, ProjLevel::Task}};
+
+bool isAmount(const QString& alias) { return alias.startsWith(QLatin1Char('F')); }
+
+// The statistics tables of a query part replaced by the per-level views `prefix` ("vBR3_" or
+// "vBR4_") of one level; the fixed table first, as its name contains the others'.
+QString levelPart(QString sql, const QString& prefix, const QString& letter)
+{
+    sql.replace(QStringLiteral("tBRDF01F"), prefix + QLatin1Char('F'));
+    for (int k = 1; k <= 3; ++k)
+        sql.replace(QStringLiteral("tBRDF0") + QString::number(k), prefix + QString::number(k) + QLatin1Char('_') + letter);
+    return sql;
+}
+
+
+} // namespace
+
+QList<SearchField> TfrmSearch::CheckedFields() const
+{
+    QList<SearchField> fields;
+    for (int i = 0; i < tvResultField->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = tvResultField->topLevelItem(i);
+        if (node->checkState(0) == Qt::Checked)
+            fields.append({TCommon::NodeStringData(node), TCommon::NodeStringData2(node)});
+    }
+    return fields;
+}
+
+QString TfrmSearch::ConditionText(int col, int row, int sheet) const
+{
+    if (Cell1->GetCellNumType(col, row, sheet) == 1) {
+        const QString shown = Cell1->GetCellString(col, row, sheet);
+        if (shown.trimmed().isEmpty())
+            return shown;
+        return QLocale::c().toString(Cell1->GetCellDouble(col, row, sheet), 'g', 15);
+    }
+    return Cell1->GetCellString(col, row, sheet);
+}
+
+SearchQuery TfrmSearch::GetSearchSql(const QString& sFileName, const QString& sKeyTable, const QString& sKeyField,
+                                     const QString& sKeyValueType)
+{
+    return ::GetSearchSql(sFileName, sKeyTable, sKeyField, sKeyValueType, CheckedFields(),
+                          [this](int col, int row, int sheet) { return ConditionText(col, row, sheet); });
+}
+
+SearchQuery TfrmSearch::SearchSql()
+{
+    const bool special = sLoadFileName == kByStatements || sLoadFileName == kByStatistics;
+    const SearchQuery base = GetSearchSql(sLoadFileName == kByStatements ? kByStatistics : sLoadFileName, kKeyTable,
+                                          QStringLiteral("sProjID"), QStringLiteral("C"));
+    if (base.isEmpty())
+        return {};
+
+    // The range bar: years typed in the edits, and the ID lengths of the checked levels.
+    SearchQuery extra;
+    const std::pair<QLineEdit*, const char*> years[] = {{edtYearLXFrom, " And vProjInfoWithYear.iYearLX>=?"},
+                                                        {edtYearLXTo, " And vProjInfoWithYear.iYearLX<=?"},
+                                                        {edtPeriodFrom, " And vProjInfoWithYear.iMinYear>=?"},
+                                                        {edtPeriodTo, " And vProjInfoWithYear.iMaxYear<=?"}};
+    for (const auto& [edit, condition] : years)
+        if (!edit->text().isEmpty()) {
+            extra.sql += QLatin1String(condition);
+            extra.params << edit->text().toInt();
+        }
+    QStringList lengths;
+    for (const Level& level : kLevels)
+        if ((this->*level.box)->isChecked())
+            lengths << QString::number(projIDLength(level.level));
+    extra.sql += QStringLiteral(" And length(vProjInfoWithYear.sProjID) in (") + lengths.join(QLatin1Char(',')) + QLatin1Char(')');
+
+    const QString order = QStringLiteral(" Order by ") + kSearchKeyAlias;
+    if (!special)
+        return {base.sql + extra.sql + order, base.params + extra.params};
+
+    // One part per checked level over its per-level views, joined by Union; the order clause ends
+    // the whole union (SQLite accepts it only there).
+    const QString prefix = sLoadFileName == kByStatements ? QStringLiteral("vBR3_") : QStringLiteral("vBR4_");
+    SearchQuery query;
+    for (const Level& level : kLevels) {
+        if (!(this->*level.box)->isChecked())
+            continue;
+        const bool keepTables = sLoadFileName == kByStatistics && level.level == ProjLevel::Task;
+        if (!query.isEmpty())
+            query.sql += QStringLiteral(" Union ");
+        query.sql += (keepTables ? base.sql : levelPart(base.sql, prefix, projectLevel(level.level).letter)) + extra.sql;
+        query.params += base.params + extra.params;
+    }
+    query.sql += order;
+    return query;
+}
+
+void TfrmSearch::btnSearchClick()
+{
+    if (!chkProject->isChecked() && !chkTopic->isChecked() && !chkSubTopic->isChecked() && !chkTask->isChecked()) {
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle,
+                                   QStringLiteral("您没有选择查询范围，无法进行查询！"));
+        return;
+    }
+    runGuarded(kCaller, QStringLiteral("TfrmSearch.btnSearchClick"), [&] {
+        const QList<SearchField> fields = CheckedFields();
+        lvResult->clear();
+        QStringList captions = {QString()};
+        for (int i = 0; i < tvResultField->topLevelItemCount(); ++i)
+            if (tvResultField->topLevelItem(i)->checkState(0) == Qt::Checked)
+                captions << tvResultField->topLevelItem(i)->text(0);
+        lvResult->setColumnCount(static_cast<int>(captions.size()));
+        lvResult->setHeaderLabels(captions);
+        lvResult->setColumnWidth(0, 10);
+        const QFontMetrics metrics(lvResult->header()->font());
+        for (int c = 1; c < captions.size(); ++c) {
+            lvResult->setColumnWidth(c, metrics.horizontalAdvance(captions[c]) + 10 + 16);
+            if (isAmount(fields[c - 1].aliasName))
+                lvResult->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
+
+        Cell1->SaveEdit();
+        const SearchQuery query = SearchSql();
+        if (query.isEmpty())
+            return;
+        vantrel::db::DataSet ds(&Datam->cn);
+        Common->ExecSQLQuery(ds, query.sql, query.params);
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(ds.recordCount());
+        for (ds.first(); !ds.eof(); ds.next()) {
+            auto* row = new QTreeWidgetItem;
+            for (int c = 0; c < fields.size(); ++c) {
+                const QString& alias = fields[c].aliasName;
+                if (isAmount(alias)) {
+                    row->setText(c + 1, QString::number(ds.asFloat(alias), 'f', 2));
+                    row->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
+                } else {
+                    row->setText(c + 1, ds.asString(alias));
+                }
+            }
+            rows << row;
+        }
+        lvResult->addTopLevelItems(rows);
+        pgcRight->setCurrentWidget(tsResult);
+    });
+}
+
+void TfrmSearch::GetPrintCurInfo()
+{
+    Cell2->closefile();
+    const QString templateFile = programPath(QStringLiteral("Cell\\Search\\SearchInfo.cll"));
+    if (Cell2->OpenFile(templateFile) != 1 || Cell2->GetTotalSheets() == 0)
+        throw std::runtime_error(QStringLiteral("无法打开模板文件：%1").arg(templateFile).toStdString());
+    const int sheet = Cell2->GetCurSheet();
+    const int columns = lvResult->columnCount();
+    if (Cell2->GetCols(sheet) < columns)
+        Cell2->InsertCol(Cell2->GetCols(sheet), columns - Cell2->GetCols(sheet), sheet);
+    const QList<SearchField> fields = CheckedFields();
+    for (int c = 1; c < columns; ++c) {
+        Cell2->SetCellString(c, 1, sheet, lvResult->headerItem()->text(c));
+        Cell2->SetColWidth(1, std::max(80, lvResult->columnWidth(c)), c, sheet);
+    }
+    for (int r = 0; r < lvResult->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = lvResult->topLevelItem(r);
+        Cell2->InsertRow(Cell2->GetRows(sheet), 1, sheet);
+        for (int c = 1; c < columns; ++c) {
+            // Amounts go out as numbers of two decimals, so that Excel can total them.
+            if (c - 1 < fields.size() && isAmount(fields[c - 1].aliasName)) {
+                Cell2->SetCellNumType(c, r + 2, sheet, 1);
+                Cell2->SetCellDigital(c, r + 2, sheet, 2);
+                Cell2->SetCellDouble(c, r + 2, sheet, QLocale::c().toDouble(item->text(c)));
+            } else {
+                Cell2->SetCellString(c, r + 2, sheet, item->text(c));
+            }
+        }
+    }
+}
+
+void TfrmSearch::btnToExcelClick()
+{
+    runGuarded(kCaller, QStringLiteral("TfrmSearch.btnToExcelClick"), [&] {
+        GetPrintCurInfo();
+        dumpCellToExcel(Cell2, QString(), Cell2->GetCurSheet());
+    });
+}

@@ -1,0 +1,504 @@
+#include "Common.h"
+#include "Datam.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "PublicVar.h"
+#include "ScriptedPrompts.h"
+#include "Search.h"
+#include "SearchSql.h"
+#include "TCell.h"
+#include "TestProgramFolder.h"
+#include "WorkWindows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+using vantrel::sheet::TCell;
+
+namespace {
+
+const QString X1 = QStringLiteral("2013ZX01001");
+const QString X2 = QStringLiteral("2013ZX01002");
+const QString T1 = QStringLiteral("2013ZX01001001");
+const QString T2 = QStringLiteral("2013ZX01001002");
+const QString T3 = QStringLiteral("2013ZX01002001");
+
+// The shipped workbook 2013验收 of a fresh program folder, opened as the current workbook.
+struct SearchWorkbook : ::testing::Test {
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+
+    void SetUp() override
+    {
+        folder.start();
+        gsWorkBook = QStringLiteral("2013验收");
+        giYearLX = 2013;
+        Datam->cn.close();
+        Datam->cn.open(folder.file(QStringLiteral("UserData/2013验收/") + gsDBFileName));
+    }
+    static void exec(const QString& sql, const QVariantList& params = {}) { Datam->cn.execute(sql, params); }
+    static void addProject(const QString& id, const QString& name, int base, int from = 0, int to = 0, int yearLX = 2013)
+    {
+        exec(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, sProjIDZX, iBaseFlag) values (?,?,?,'',?)"),
+             {id, name, yearLX, base});
+        for (int y = from; base && y <= to; ++y)
+            exec(QStringLiteral("insert into tProjYear values (?,?,?)"), {id, y, yearLX});
+    }
+    // Statistics rows of one project: approved (01) and spent (03) totals, funding mode.
+    static void addStatistics(const QString& id, double approved, double spent, const QString& mode)
+    {
+        exec(QStringLiteral("insert into tBRDF01 (sProjID, iYear, F0101, F0102) values (?,0,?,?)"), {id, approved, approved / 2});
+        exec(QStringLiteral("insert into tBRDF02 (sProjID, iYear, F0101) values (?,0,?)"), {id, approved});
+        exec(QStringLiteral("insert into tBRDF03 (sProjID, iYear, F0101) values (?,0,?)"), {id, spent});
+        exec(QStringLiteral("insert into tBRDF01F (sProjID, iYear, C21) values (?,0,?)"), {id, mode});
+    }
+    // Projects: X1 (summary) over the topics T1 and T2, X2 (summary, acceptance year 2014) over T3.
+    void addFixtureProjects()
+    {
+        addProject(QStringLiteral("2013ZX01"), QStringLiteral("专项"), 0);
+        addProject(X1, QStringLiteral("项目一"), 0);
+        addProject(T1, QStringLiteral("课题一"), 1, 2011, 2013);
+        addProject(T2, QStringLiteral("课题二"), 1, 2012, 2014);
+        addProject(X2, QStringLiteral("项目二"), 0, 0, 0, 2014);
+        addProject(T3, QStringLiteral("课题三"), 1, 2013, 2014, 2014);
+        addStatistics(X1, 0, 0, QStringLiteral("前补助"));
+        addStatistics(T1, 100, 80, QStringLiteral("前补助"));
+        addStatistics(T2, 50.5, 60, QStringLiteral("后补助"));
+        addStatistics(X2, 0, 0, QStringLiteral("后补助"));
+        addStatistics(T3, 300, 120, QStringLiteral("后补助"));
+    }
+};
+
+struct SearchWindow : SearchWorkbook {
+    QPointer<TfrmSearch> win;
+
+    void TearDown() override { delete win.data(); }
+    void openWindow()
+    {
+        win = new TfrmSearch;
+        win->show();
+    }
+    void openKind(const QString& file)
+    {
+        for (int i = 0;; ++i) {
+            QTreeWidgetItem* node = TCommon::TreeNodeAt(win->tvSearchType, i);
+            ASSERT_NE(node, nullptr) << file.toStdString();
+            if (TCommon::NodeStringData(node) == file) {
+                win->tvSearchType->setCurrentItem(node);
+                win->tvSearchTypeDblClick();
+                return;
+            }
+        }
+    }
+    QTreeWidgetItem* field(int i) const { return win->tvResultField->topLevelItem(i); }
+    int checkedCount() const
+    {
+        int n = 0;
+        for (int i = 0; i < win->tvResultField->topLevelItemCount(); ++i)
+            n += field(i)->checkState(0) == Qt::Checked;
+        return n;
+    }
+    // Checks exactly the result fields with these aliases.
+    void showFields(const QStringList& aliases)
+    {
+        for (int i = 0; i < win->tvResultField->topLevelItemCount(); ++i)
+            field(i)->setCheckState(0, aliases.contains(TCommon::NodeStringData2(field(i))) ? Qt::Checked : Qt::Unchecked);
+    }
+    QList<QStringList> listRows() const
+    {
+        QList<QStringList> rows;
+        for (int i = 0; i < win->lvResult->topLevelItemCount(); ++i) {
+            QStringList row;
+            for (int c = 1; c < win->lvResult->columnCount(); ++c)
+                row << win->lvResult->topLevelItem(i)->text(c);
+            rows << row;
+        }
+        return rows;
+    }
+    void setLevels(bool project, bool topic, bool subTopic, bool task)
+    {
+        win->chkProject->setChecked(project);
+        win->chkTopic->setChecked(topic);
+        win->chkSubTopic->setChecked(subTopic);
+        win->chkTask->setChecked(task);
+    }
+};
+
+// ---- GetSearchSql over a small dictionary -----------------------------------------------------
+
+struct SearchSqlDictionary : SearchWorkbook {
+    std::map<std::tuple<int, int, int>, QString> cells;  // (sheet, col, row) -> text
+
+    void SetUp() override
+    {
+        SearchWorkbook::SetUp();
+        // Conditions of the template T.cll; tBRDF01F contains the name of tBRDF01.
+        const QVariantList rows[] = {
+            {0, 1, 1, QStringLiteral("tBRDF01F"), QStringLiteral("tBRDF01F.C21"), QStringLiteral("C"), QStringLiteral("like"), QString()},
+            {0, 2, 1, QStringLiteral("vProjInfoWithYear"), QStringLiteral("vProjInfoWithYear.sProjName"), QStringLiteral("C"),
+             QStringLiteral("LIKE"), QStringLiteral("全部")},
+            {0, 3, 1, QStringLiteral("tBRDF01"), QStringLiteral("tBRDF01.F0101"), QStringLiteral("N"), QStringLiteral(">="), QStringLiteral("0")},
+            {1, 1, 2, QStringLiteral("tBRDF01F"), QStringLiteral("tBRDF01F.F02"), QStringLiteral("D"), QStringLiteral(">="), QString()},
+        };
+        for (const QVariantList& r : rows)
+            Datam->cnLib.execute(QStringLiteral("insert into tDescribeSearch (iSheetIndex, iRow, iCol, sTableName, sFieldName, "
+                                                "sValueType, sOperate, sUnusedValue, sFileName) values (?,?,?,?,?,?,?,?,'T.cll')"),
+                                 r);
+        // vProjInfo is part of the key table's name.
+        Datam->cnLib.execute(QStringLiteral("insert into tDescribeSearchResult (sFileName, iID, sTableName, sFieldName, sAliasName, "
+                                            "sMemo, iShowFlag) values ('T.cll', 1, 'tBRDF03', 'tBRDF03.F0101', 'FC0101', '支出', 1),"
+                                            "('T.cll', 2, 'vProjInfo', 'vProjInfo.sManager', 'sManager', '负责人', 0)"));
+    }
+    SearchQuery sql(const QList<SearchField>& fields = {{QStringLiteral("vProjInfoWithYear.sProjID"), QStringLiteral("sProjID")}},
+                    const QString& keyType = QStringLiteral("C"))
+    {
+        return GetSearchSql(QStringLiteral("T.cll"), QStringLiteral("vProjInfoWithYear"), QStringLiteral("sProjID"), keyType, fields,
+                            [this](int col, int row, int sheet) {
+                                const auto it = cells.find({sheet, col, row});
+                                return it == cells.end() ? QString() : it->second;
+                            });
+    }
+};
+
+} // namespace
+
+TEST_F(SearchSqlDictionary, ConditionsAreBoundAndEveryNamedTableIsJoinedOnceByItsExactName)
+{
+    cells[{0, 1, 1}] = QStringLiteral("前补助' or '1'='1");
+    cells[{0, 1, 2}] = QStringLiteral("全部");      // its "not used" text
+    cells[{0, 1, 3}] = QStringLiteral("<>0");
+    cells[{1, 2, 1}] = QStringLiteral("2013-01-01"); // a date without an operator
+    const SearchQuery q = sql();
+    EXPECT_EQ(q.sql, QStringLiteral(
+                         "Select vProjInfoWithYear.sProjID as sProjID,vProjInfoWithYear.sProjID as sSearchKey "
+                         "from vProjInfoWithYear,tBRDF01,tBRDF01F,tBRDF03,vProjInfo Where 1=1 "
+                         " And vProjInfoWithYear.sProjID=tBRDF01.sProjID And vProjInfoWithYear.sProjID=tBRDF01F.sProjID"
+                         " And vProjInfoWithYear.sProjID=tBRDF03.sProjID And vProjInfoWithYear.sProjID=vProjInfo.sProjID"
+                         " And tBRDF01F.C21 like ? And tBRDF01.F0101 <> ? And tBRDF01F.F02 >= ?"));
+    EXPECT_EQ(q.params, (QVariantList{QStringLiteral("前补助' or '1'='1"), 0.0, 41275.0}));
+    // The text runs as it stands: the quote in the value is data, not SQL.
+    vantrel::db::DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, q.sql, q.params);
+    EXPECT_EQ(ds.recordCount(), 0);
+
+    // The number cell left at "0" is not used either.
+    cells[{0, 1, 3}] = QStringLiteral("0");
+    EXPECT_FALSE(sql().sql.contains(QStringLiteral("F0101 ")));
+}
+
+TEST_F(SearchSqlDictionary, NothingToQueryGivesTheEmptyText)
+{
+    EXPECT_TRUE(sql({}).isEmpty());                                    // no result field
+    EXPECT_TRUE(sql({{QStringLiteral("a"), QStringLiteral("b")}}, QStringLiteral("N")).isEmpty());  // key type
+    EXPECT_TRUE(GetSearchSql(QStringLiteral("none.cll"), QStringLiteral("vProjInfoWithYear"), QStringLiteral("sProjID"),
+                             QStringLiteral("C"), {{QStringLiteral("a"), QStringLiteral("b")}}, [](int, int, int) { return QString(); })
+                    .isEmpty());
+    EXPECT_TRUE(prompts.recorded.isEmpty());
+}
+
+TEST(SearchCondition, ValueTypesAndOperators)
+{
+    struct Case {
+        const char* type;
+        const char* op;
+        const char* value;
+        const char* sql;  // nullptr: no condition
+        QVariant bound;
+    };
+    const Case cases[] = {
+        {"C", "like", "2013ZX%", " And f like ?", QStringLiteral("2013ZX%")},
+        {"C", "LIKE", "大学", " And f LIKE ?", QStringLiteral("%大学%")},
+        {"N", ">=", "100", " And f >= ?", 100.0},
+        {"N", "=", ">=100", " And f >= ?", 100.0},
+        {"N", "=", "<>5", " And f <> ?", 5.0},
+        {"N", "=", " 1,250.5 ", " And f = ?", 1250.5},
+        {"N", "=", "=>5", nullptr, {}},
+        {"N", "=", "abc", nullptr, {}},
+        {"N", "=", "", nullptr, {}},
+        {"N", "=", "1; drop table tProjInfo", nullptr, {}},
+        {"D", ">=", "2013-01-01", " And f >= ?", 41275.0},
+        {"D", "=", "<2013/1/2", " And f < ?", 41276.0},
+        {"D", "<=", "20130101", " And f <= ?", 41275.0},
+        {"D", "=", ">=2013-01-01 12:00", " And f >= ?", 41275.5},
+        {"D", ">=", "2013-13-01", nullptr, {}},
+        {"D", ">=", "2013-1-1-1", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        const auto got = searchCondition(QStringLiteral("f"), QLatin1String(c.type), QLatin1String(c.op), QString::fromUtf8(c.value));
+        SCOPED_TRACE(c.value);
+        if (!c.sql) {
+            EXPECT_FALSE(got.has_value());
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->sql, QLatin1String(c.sql));
+        EXPECT_EQ(got->params, QVariantList{c.bound});
+    }
+}
+
+// ---- The window -------------------------------------------------------------------------------
+
+TEST_F(SearchWindow, OpensOnTheFirstQueryKindWithTheDefaultResultFields)
+{
+    openWindow();
+    EXPECT_EQ(win->windowTitle(), gsSystemTitle);
+    EXPECT_EQ(win->sLoadFileName, QStringLiteral("BR_1&5.cll"));
+    EXPECT_EQ(win->Cell1->GetSheetLabel(0), QStringLiteral("表1"));
+    EXPECT_EQ(win->pgcRight->currentWidget(), win->tsCondition);
+    for (QCheckBox* c : {win->chkProject, win->chkTopic, win->chkSubTopic, win->chkTask})
+        EXPECT_TRUE(c->isChecked());
+    // BR_1&5.cll shows the result fields of BR_1&6.cll.
+    EXPECT_GT(win->tvResultField->topLevelItemCount(), 30);
+    EXPECT_EQ(win->lblSelCount->text(), QStringLiteral("选择结果显示字段（%1/30）").arg(checkedCount()));
+    EXPECT_EQ(TCommon::NodeStringData2(field(0)), QStringLiteral("sProjID"));
+
+    // The heading node loads the empty sheet and no fields.
+    win->tvSearchType->setCurrentItem(win->tvSearchType->topLevelItem(0));
+    win->tvSearchTypeDblClick();
+    EXPECT_TRUE(win->sLoadFileName.isEmpty());
+    EXPECT_EQ(win->tvResultField->topLevelItemCount(), 0);
+    EXPECT_EQ(win->lblSelCount->text(), QStringLiteral("选择结果显示字段（0/30）"));
+}
+
+TEST_F(SearchWindow, AtMostThirtyResultFields)
+{
+    openWindow();
+    win->btnSelectNone->click();
+    EXPECT_EQ(checkedCount(), 0);
+    for (int i = 0; i < 30; ++i)
+        field(i)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(prompts.recorded.isEmpty());
+    field(30)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，您所选择的结果显示字段已经超过30项，无法选择更多的结果显示字段！"));
+    EXPECT_EQ(field(30)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(win->lblSelCount->text(), QStringLiteral("选择结果显示字段（30/30）"));
+
+    // 全部选择 over more than 30 fields asks; No keeps the choice, Yes checks the first 30.
+    win->btnSelectNone->click();
+    field(40)->setCheckState(0, Qt::Checked);
+    prompts.yesNo = {false, true};
+    win->btnSelectAll->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("当前选择结果显示字段列表数量超过30项，系统将只选择前30项，是否继续？"));
+    EXPECT_EQ(checkedCount(), 1);
+    win->btnSelectAll->click();
+    EXPECT_EQ(checkedCount(), 30);
+    EXPECT_EQ(field(29)->checkState(0), Qt::Checked);
+    EXPECT_EQ(field(40)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(win->lblSelCount->text(), QStringLiteral("选择结果显示字段（30/30）"));
+}
+
+TEST_F(SearchWindow, DropListsOfTheBasicSheetAndClearing)
+{
+    openWindow();
+    TCell* cell = win->Cell1;
+    EXPECT_EQ(cell->GetCellInput(11, 6, 0), 5);
+    cell->SetCellString(5, 6, 0, QStringLiteral("事前立项事后补助（预拨启动费）"));
+    win->Cell1DropCellSelected(5, 6);
+    EXPECT_EQ(cell->GetCellInput(11, 6, 0), 3);
+    cell->SetCellDouble(11, 6, 0, 20);
+    cell->SetCellString(5, 6, 0, QStringLiteral("前补助"));
+    win->Cell1DropCellSelected(5, 6);
+    EXPECT_EQ(cell->GetCellInput(11, 6, 0), 5);
+    EXPECT_EQ(cell->GetCellDouble(11, 6, 0), 0.0);
+
+    cell->SetCellString(5, 8, 0, QStringLiteral("企业"));
+    win->Cell1DropCellSelected(5, 8);
+    EXPECT_TRUE(cell->workbook().sheet(0).cellAt(9, 8)->dropList.startsWith(QStringLiteral("国有企业\n\r股份制企业\n\r")));
+
+    // Edits of a number cell are rounded; a huge number is refused.
+    cell->SetCellInput(11, 6, 0, 3);
+    QString text = QStringLiteral("12.345");
+    win->Cell1EditFinish(11, 6, text);
+    EXPECT_EQ(text, QStringLiteral("12.35"));
+    text = QStringLiteral("200000000000000");
+    win->Cell1EditFinish(11, 6, text);
+    EXPECT_EQ(text, QStringLiteral("0"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("输入的数目过大，请重新输入！"));
+
+    // 清空 empties the input cells of every sheet and leaves the locked ones.
+    cell->SetCellInput(11, 6, 0, 5);
+    cell->SetCellString(5, 3, 0, QStringLiteral("课题"));
+    cell->SetCellString(2, 5, 1, QStringLiteral(">=100"));
+    win->edtYearLXFrom->setText(QStringLiteral("2013"));
+    win->btnClearClick();
+    EXPECT_TRUE(cell->GetCellString(5, 3, 0).isEmpty());
+    EXPECT_TRUE(cell->GetCellString(2, 5, 1).isEmpty());
+    EXPECT_EQ(cell->GetCellString(1, 3, 0), QStringLiteral("项目（课题）名称"));
+    EXPECT_FALSE(cell->GetCellString(11, 6, 0).isEmpty());
+    EXPECT_TRUE(win->edtYearLXFrom->text().isEmpty());
+    EXPECT_FALSE(win->chkProject->isChecked());
+
+    win->btnSearch->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("您没有选择查询范围，无法进行查询！"));
+}
+
+// A query by level and year with an amount condition, over the statistics tables: the project level
+// reads the totals of its topics, the topic level its own rows.
+TEST_F(SearchWindow, QueryByLevelYearAndAmountListsTheRightProjects)
+{
+    addFixtureProjects();
+    openWindow();
+    openKind(QStringLiteral("BR_1&6.cll"));
+    showFields({QStringLiteral("sProjID"), QStringLiteral("sProjName"), QStringLiteral("sFundMode"), QStringLiteral("FA0101"),
+                QStringLiteral("FC0101")});
+    setLevels(true, true, false, false);
+    win->edtYearLXFrom->setText(QStringLiteral("2013"));
+    win->edtYearLXTo->setText(QStringLiteral("2013"));
+    win->Cell1->SetCellString(2, 5, 1, QStringLiteral(">=100"));  // 表2: 预算批复数, 支出合计
+    const SearchQuery q = win->SearchSql();
+    EXPECT_TRUE(q.sql.contains(QStringLiteral(" Union ")));
+    EXPECT_TRUE(q.sql.endsWith(QStringLiteral(" Order by sSearchKey")));
+    win->btnSearch->click();
+    EXPECT_TRUE(folder.errorLog().isEmpty()) << folder.errorLog().toStdString();
+    EXPECT_EQ(win->pgcRight->currentWidget(), win->tsResult);
+    EXPECT_EQ(win->lvResult->headerItem()->text(4), QStringLiteral("预算批复数：支出合计"));
+    EXPECT_EQ(listRows(), (QList<QStringList>{
+                              {X1, QStringLiteral("项目一"), QStringLiteral("前补助"), QStringLiteral("150.50"), QStringLiteral("140.00")},
+                              {T1, QStringLiteral("课题一"), QStringLiteral("前补助"), QStringLiteral("100.00"), QStringLiteral("80.00")},
+                          }));
+
+    // Without the year limit the 2014 projects come in; a text condition of 表1 narrows them again.
+    win->edtYearLXFrom->clear();
+    win->edtYearLXTo->clear();
+    win->btnReSearch->trigger();
+    EXPECT_EQ(listRows().size(), 4);
+    win->Cell1->SetCellString(5, 6, 0, QStringLiteral("后补助"));
+    win->btnReSearch->trigger();
+    ASSERT_EQ(listRows().size(), 2);
+    EXPECT_EQ(listRows()[0][0], X2);
+    EXPECT_EQ(listRows()[1][0], T3);
+
+    // Sorting by a column, then reversing it.
+    win->Cell1->SetCellString(5, 6, 0, QString());
+    win->btnReSearch->trigger();
+    win->lvResultColumnClick(4);
+    EXPECT_EQ(win->lvResult->topLevelItem(0)->text(1), T1);
+    win->lvResultColumnClick(4);
+    EXPECT_EQ(win->lvResult->topLevelItem(0)->text(1), X2);
+}
+
+// The statements query totals the yearly tables of module N; the task level of the statistics query
+// reads the tables themselves.
+TEST_F(SearchWindow, StatementsQueryAndTaskLevel)
+{
+    addFixtureProjects();
+    const QString subTopic = T1 + QStringLiteral("-001");
+    const QString task = subTopic + QStringLiteral("-001");
+    addProject(subTopic, QStringLiteral("子课题"), 0);
+    addProject(task, QStringLiteral("任务"), 1, 2013, 2013);
+    addStatistics(task, 7, 7, QStringLiteral("前补助"));
+    exec(QStringLiteral("insert into tBNDF01 (sProjID, iYear, F0101) values (?, 2012, 30), (?, 2013, 40)"), {T1, T1});
+    exec(QStringLiteral("insert into tBNDF05 (sProjID, iYear, F0101) values (?, 2013, 5)"), {T2});
+    openWindow();
+    ASSERT_EQ(win->sLoadFileName, QStringLiteral("BR_1&5.cll"));
+    showFields({QStringLiteral("sProjID"), QStringLiteral("FA0101")});
+    setLevels(true, true, false, false);
+    win->Cell1->SetCellString(2, 5, 1, QStringLiteral("5"));  // plain number: at least
+    win->btnSearch->click();
+    EXPECT_EQ(listRows(), (QList<QStringList>{{X1, QStringLiteral("75.00")}, {T1, QStringLiteral("70.00")}, {T2, QStringLiteral("5.00")}}));
+
+    openKind(QStringLiteral("BR_1&6.cll"));
+    showFields({QStringLiteral("sProjID"), QStringLiteral("FA0101")});
+    setLevels(false, false, true, true);
+    win->btnSearch->click();
+    EXPECT_EQ(listRows(), (QList<QStringList>{{subTopic, QStringLiteral("7.00")}, {task, QStringLiteral("7.00")}}));
+    // Two projects whose shown fields are equal stay two rows of the union.
+    showFields({QStringLiteral("FA0101")});
+    win->btnSearch->click();
+    EXPECT_EQ(listRows(), (QList<QStringList>{{QStringLiteral("7.00")}, {QStringLiteral("7.00")}}));
+}
+
+TEST_F(SearchWindow, ExportWritesTheListToAnXlsxWithTheSameValues)
+{
+    addFixtureProjects();
+    openWindow();
+    openKind(QStringLiteral("BR_1&6.cll"));
+    showFields({QStringLiteral("sProjID"), QStringLiteral("sProjName"), QStringLiteral("FA0101")});
+    setLevels(false, true, false, false);
+    win->btnSearch->click();
+    ASSERT_EQ(listRows().size(), 3);
+    const QString target = folder.file(QStringLiteral("查询结果.xlsx"));
+    prompts.files = {target};
+    win->btnToExcel->trigger();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出Excel成功！"));
+
+    // Read the sheet back: shared strings and the cells of sheet 1.
+    const auto entry = [&](const char* name) {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(target).constData(), ZIP_RDONLY, &err);
+        QByteArray data;
+        zip_stat_t st;
+        if (z && zip_stat(z, name, 0, &st) == 0) {
+            if (zip_file_t* f = zip_fopen(z, name, 0)) {
+                data.resize(qsizetype(st.size));
+                zip_fread(f, data.data(), st.size);
+                zip_fclose(f);
+            }
+        }
+        if (z)
+            zip_close(z);
+        return data;
+    };
+    QStringList strings;
+    for (QXmlStreamReader x(entry("xl/sharedStrings.xml")); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
+            strings << x.readElementText();
+    std::map<QString, QString> values;
+    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QLatin1String("r")).toString();
+            type = x.attributes().value(QLatin1String("t")).toString();
+        } else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            values[ref] = type == QLatin1String("s") ? strings.value(v.toInt()) : v;
+        }
+    }
+    EXPECT_EQ(values[QStringLiteral("A1")], QStringLiteral("项目（课题）编号"));
+    EXPECT_EQ(values[QStringLiteral("C1")], QStringLiteral("预算批复数：支出合计"));
+    const QList<QStringList> rows = listRows();
+    for (int r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(values[QStringLiteral("A%1").arg(r + 2)], rows[r][0]);
+        EXPECT_EQ(values[QStringLiteral("B%1").arg(r + 2)], rows[r][1]);
+        EXPECT_DOUBLE_EQ(values[QStringLiteral("C%1").arg(r + 2)].toDouble(), rows[r][2].toDouble());
+    }
+}
+
+TEST_F(SearchWorkbook, TheMainWindowKeepsTheCommandHiddenAndDisabled)
+{
+    registerWorkWindowFactory(WorkWindow::Search, [] { return new TfrmSearch; });
+    frmMain->show();  // brings the command states up to date
+    for (const char* name : {"btnSearch", "mnuSearch"}) {
+        const QAction* command = frmMain->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_FALSE(command->isVisible());
+        EXPECT_FALSE(command->isEnabled());
+    }
+    // Opened directly, it is one window that hides the main window and shows it again when closed.
+    QWidget* window = openWorkWindow(WorkWindow::Search);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, frmSearch);
+    EXPECT_EQ(openWorkWindow(WorkWindow::Search), window);
+    EXPECT_FALSE(frmMain->isVisible());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmSearch, nullptr);
+    EXPECT_TRUE(frmMain->isVisible());
+    clearWorkWindowFactories();
+}
