@@ -317,9 +317,14 @@ TEST(Statements, DictionaryRulesPrepare) {
     auto used = lib.rows("select distinct iVerifyNo, iVerifyIntension, sTableName, iProjIDLevel, sProjType, sModuleCode from vRelation");
     ASSERT_FALSE(used.empty());
     for (const auto& r : lib.rows("select iVerifyNo, sVerifyType, sTableName, sRelations, sCondition from tRelation")) {
+        // A rule over several tables joins them on the project, as the audit engine does.
+        std::string join;
+        std::stringstream tables(r[2]);
+        for (std::string t; std::getline(tables, t, ',');)
+            join += " and " + t + ".sProjID='12345678901'";
         std::string sql = r[1] == "M" ? "select " + r[3] + " as rslt,iRowID from " + r[2] + " where sProjID='12345678901'"
-                                      : "select " + r[3] + " as rslt from " + r[2] + " where 1=1 and " + r[2] + ".sProjID='12345678901'";
-        if (!r[4].empty()) sql += " and " + r[4];
+                                      : "select " + r[3] + " as rslt from " + r[2] + " where 1=1" + join;
+        if (!r[4].empty()) sql += " and (" + r[4] + ")";
         EXPECT_EQ(db.prepareError(sql), "") << r[0] << ": " << sql;
     }
 }
