@@ -6,7 +6,6 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "DropBin.h"
 #include "ProjectLevels.h"
@@ -19,7 +18,6 @@
 #include <QToolButton>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -65,13 +63,7 @@ void TfrmInputData::saveFundingTotals(int sheet)
     const auto totals = fundingTotals(Cell1->workbook(), sheet);
     if (!totals)
         throw std::runtime_error("表2缺少“其他资金合计”等资金合计行，资金合计无法保存。");
-    const QString t = traits_.fundingTable;
-    Common->ExecSQLCommand(QStringLiteral("Delete from ") + t + QStringLiteral("  Where sProjID=?"), {sProjID});
-    QVariantList params{sProjID};
-    for (double v : *totals)
-        params << roundEntryAmount(v);
-    Common->ExecSQLCommand(QStringLiteral("Insert into ") + t + QStringLiteral("(sProjID,iYear,F01,F02,F03,F04) Values(?,0,?,?,?,?)"),
-                           params);
+    statementServices().saveFundingTotals(traits_.fundingTable, sProjID, *totals);
 }
 
 void TfrmInputData::cmdSaveClick()
@@ -89,12 +81,8 @@ void TfrmInputData::cmdSaveClick()
         runHandler(QStringLiteral("cmdSaveClick"), [&] {
             // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
             // tables and the status positions are kept together or not at all.
-            auto& cn = Datam->cn;
-            cn.execute(QStringLiteral("SAVEPOINT statement_save"));
-            auto undo = [&] {
-                cn.execute(QStringLiteral("ROLLBACK TO statement_save"));
-                cn.execute(QStringLiteral("RELEASE statement_save"));
-            };
+            services.beginSave();
+            auto undo = [&] { services.undoSave(); };
             try {
                 bool stored = true;
                 for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
@@ -123,7 +111,7 @@ void TfrmInputData::cmdSaveClick()
                     undo();
                     return;
                 }
-                cn.execute(QStringLiteral("RELEASE statement_save"));
+                services.keepSave();
             } catch (...) {
                 undo();
                 throw;
@@ -171,7 +159,7 @@ void TfrmInputData::cmdInsertRowClick()
     Cell1->SaveEdit();
     runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
         if (!setup || !setup->growing())
             return;
         const int fmt = setup->iStartRow;
@@ -213,7 +201,7 @@ void TfrmInputData::cmdRemoveRowClick()
     }
     runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
         if (!setup || !setup->growing()) {
             vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，固定表不能删除表行！"));
             return;
