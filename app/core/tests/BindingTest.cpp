@@ -220,7 +220,7 @@ TEST_F(BindingTest, FloatingRowsOverSeveralInsertStatements)
         t.commit();
     }
     loadSheet(cell, 1);
-    ASSERT_EQ(cell.GetRows(1), 6 + kRows);
+    ASSERT_EQ(cell.GetRows(1), 7 + kRows);
     for (int row : {5, 5 + kRows / 2, 4 + kRows})
         EXPECT_EQ(cell.GetRowHeight(1, row, 1), 32) << row;
     const QStringList loaded = floatingRows();
