@@ -166,8 +166,6 @@ public:
     // The report document of a project and module: folder + module + "_" + ID + ".DOC" (one spelling everywhere).
     static QString GetTextFileName(const QString& sProjID, const QString& sBookMark, const QString& sTaskCode,
                                    const QString& sModuleCode);
-    // The project's local backup package "UserData/<workbook>/ZovLocalBase<task><module>/<ID>/<module>_<ID>.zovb".
-    static QString GetLocalBackFileName(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
     // The module's empty template "InitData/<module>Empty.DOC".
     static QString GetEmptyTextFileName(const QString& sModuleCode);
     // Operations on a document control. They log their errors ("COMMON", "TCommon.<name>") and return

@@ -24,13 +24,6 @@ QString TCommon::GetTextFileName(const QString& sProjID, const QString&, const Q
            QStringLiteral(".DOC");
 }
 
-QString TCommon::GetLocalBackFileName(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode)
-{
-    return programPath(QStringLiteral("UserData/") + gsWorkBook + QStringLiteral("/ZovLocalBase") + sTaskCode + sModuleCode +
-                       QLatin1Char('/') + sProjID + QLatin1Char('/') + sModuleCode + QLatin1Char('_') + sProjID +
-                       QStringLiteral(".zovb"));
-}
-
 QString TCommon::GetEmptyTextFileName(const QString& sModuleCode)
 {
     return programPath(QStringLiteral("InitData/") + sModuleCode + QStringLiteral("Empty.doc"));
