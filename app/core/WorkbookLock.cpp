@@ -36,8 +36,8 @@ bool WorkbookLock::acquire(const QString& folder, const QString& workbook, QStri
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
         error = errno == EACCES || errno == EPERM || errno == EROFS
-                    ? QStringLiteral("工作簿文件只读，不能选择工作簿[") + workbook +
-                          QStringLiteral("]：请检查该工作簿文件夹的写入权限。")
+                    ? QStringLiteral("工作簿文件只读：工作簿[") + workbook +
+                          QStringLiteral("]的文件夹不能写入，请检查它的写入权限。")
                     : QStringLiteral("无法锁定工作簿[") + workbook + QStringLiteral("]：") +
                           QString::fromLocal8Bit(::strerror(errno));
         return false;
@@ -49,7 +49,7 @@ bool WorkbookLock::acquire(const QString& folder, const QString& workbook, QStri
         ::close(fd);
         error = code == EWOULDBLOCK
                     ? QStringLiteral("工作簿[") + workbook +
-                          QStringLiteral("]正被另一个程序使用，不能选择该工作簿。请先在另一个程序中退出该工作簿。")
+                          QStringLiteral("]正被另一个程序使用，请先在另一个程序中退出该工作簿。")
                     : QStringLiteral("无法锁定工作簿[") + workbook + QStringLiteral("]：") +
                           QString::fromLocal8Bit(::strerror(code));
         return false;

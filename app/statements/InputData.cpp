@@ -777,7 +777,11 @@ void TfrmInputData::everyShow(int n)
     Cell1->setEnabled(true);
     Cell1->CalculateSheet(n);
     Cell1->setCalcManaually(false);
-    if (traits_.table6Store && !editing() && label == QStringLiteral("表6")) {
+    // 表6 is stored on showing only to carry changed yearly data into it (status position 9): with
+    // nothing changed nothing is written, so merely looking at a sheet never writes the workbook.
+    int changedResult = 0;
+    if (traits_.table6Store && !editing() && label == QStringLiteral("表6") &&
+        statementServices().GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, 9, changedResult) == QStringLiteral("1")) {
         if (sProjType == QStringLiteral("E")) {
             vantrel::waits().pause(500);
             statementServices().SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);
@@ -909,44 +913,37 @@ void TfrmInputData::cmdSaveClick()
         runHandler(QStringLiteral("cmdSaveClick"), [&] {
             // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
             // tables and the status positions are kept together or not at all.
-            auto& cn = Datam->cn;
-            cn.execute(QStringLiteral("SAVEPOINT statement_save"));
-            auto undo = [&] {
-                cn.execute(QStringLiteral("ROLLBACK TO statement_save"));
-                cn.execute(QStringLiteral("RELEASE statement_save"));
-            };
-            try {
-                bool stored = true;
-                for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
-                    if (iLoaded[s] != 1)
-                        continue;
-                    const int rows = iRowCount[s] != 0 ? Cell1->GetRows(s) - 1 - iRowCount[s] : 0;
-                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
-                    if (stored && !traits_.fundingTable.isEmpty() && sSheetName[s] == QStringLiteral("表2") &&
-                        sProjType == QStringLiteral("E"))
-                        saveFundingTotals(s);
-                }
-                if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
-                    stored = TotalTable5(traits_, sProjID, iYear, this);
-                    if (stored) {
-                        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
-                        stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
-                    }
-                }
-                if (stored) {
-                    setStatusChar(2, QStringLiteral("0"));
-                    if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
-                        setStatusChar(9, QStringLiteral("1"));
-                }
-                if (!stored) {
-                    undo();
-                    return;
-                }
-                cn.execute(QStringLiteral("RELEASE statement_save"));
-            } catch (...) {
-                undo();
-                throw;
+            // Undoing never throws, so the failure that stopped the save is the one shown.
+            vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("statement_save"));
+            bool stored = true;
+            for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
+                if (iLoaded[s] != 1)
+                    continue;
+                const int rows = iRowCount[s] != 0 ? Cell1->GetRows(s) - 1 - iRowCount[s] : 0;
+                stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
+                if (stored && !traits_.fundingTable.isEmpty() && sSheetName[s] == QStringLiteral("表2") &&
+                    sProjType == QStringLiteral("E"))
+                    saveFundingTotals(s);
             }
+            if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
+                stored = TotalTable5(traits_, sProjID, iYear, this);
+                if (stored) {
+                    // 表5's totals are formulas over what the detail sheets and TotalTable5 just
+                    // stored: they are recalculated on the reloaded sheet before it is stored, so
+                    // the stored totals equal their detail whichever sheet was shown.
+                    services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                    Cell1->CalculateSheet(0);
+                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                }
+            }
+            if (stored) {
+                setStatusChar(2, QStringLiteral("0"));
+                if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
+                    setStatusChar(9, QStringLiteral("1"));
+            }
+            if (!stored)
+                return;
+            scope.commit();
             saved = true;
         });
         if (saved)

@@ -167,7 +167,7 @@ TEST_F(ProjectRecord, RenamingAProjectMovesItsSubtreeRowsAndDocuments)
     wb->addStatementRows(T1, 0);
     wb->setStatus(T1, QStringLiteral("N"), QStringLiteral("0000100000"), 41000.5);
     wb->setStatus(X1, QStringLiteral("N"), QStringLiteral("1100100000"), 41000.5);
-    wb->setStatus(P, QStringLiteral("M"), QStringLiteral("0000100000"), 41000.5);
+    wb->setStatus(P, QStringLiteral("M"), QStringLiteral("1100000000"), 41000.5); // not reported: a reported parent refuses
     const QString docN = wb->addDocument(QStringLiteral("N"), T1);
     const QString docM = wb->addDocument(QStringLiteral("M"), T1);
     const QString docP = wb->addDocument(QStringLiteral("P"), X1);
