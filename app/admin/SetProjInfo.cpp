@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "ProjInfo.h"
 #include "ProjectCodeValidator.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "RavlClient.h"
@@ -29,6 +30,9 @@ TfrmSetProjInfo* frmSetProjInfo = nullptr;
 namespace {
 
 const QString kCaller = QStringLiteral("TfrmSetProjInfo");
+
+// The level whose code the i-th code edit holds: 项目, 课题, 子课题, 任务.
+const ProjectLevel& codeLevel(int i) { return projectLevel(static_cast<ProjLevel>(static_cast<int>(ProjLevel::Project) + i)); }
 
 QLineEdit* codeEdit(QWidget* parent, const char* name, const QString& hint)
 {
@@ -86,8 +90,9 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     idRow->addStretch();
 
     cmbType = named(new QComboBox(this), "cmbType");
-    cmbType->addItems({QStringLiteral("专项"), QStringLiteral("项目"), QStringLiteral("课题"), QStringLiteral("子课题"),
-                       QStringLiteral("任务")});
+    for (const ProjectLevel& level : projectLevels())
+        if (level.level != ProjLevel::Root)
+            cmbType->addItem(level.name);
     cmbType->setCurrentIndex(-1);
     cmbZX = named(new QComboBox(this), "cmbZX");
     cmbZX->setMinimumWidth(320);
@@ -267,7 +272,7 @@ void TfrmSetProjInfo::FormShow()
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
-        cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + id.mid(6, 2) + QStringLiteral("] ") +
+        cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + levelCodeOf(id, ProjLevel::Programme) + QStringLiteral("] ") +
                                                ds.asString(QStringLiteral("sProjNameZX"))));
         cmbType->setCurrentIndex(cmbType->findText(TProjInfo::GetProjTypeByID(id)));
         cmbTypeChange();
@@ -275,15 +280,12 @@ void TfrmSetProjInfo::FormShow()
 
         edtOldProjID->setText(ds.asString(QStringLiteral("sOldProjID")));
         edtYear->setText(id.left(4));
-        edtZXCode->setText(id.mid(6, 2));
-        if (id.size() > 10)
-            edtXMCode->setText(id.mid(8, 3));
-        if (id.size() > 13)
-            edtKTCode->setText(id.mid(11, 3));
-        if (id.size() > 17)
-            edtZKTCode->setText(id.mid(15, 3));
-        if (id.size() > 21)
-            edtRWCode->setText(id.mid(19, 3));
+        edtZXCode->setText(levelCodeOf(id, ProjLevel::Programme));
+        const QList<QLineEdit*> edits = codeEdits();
+        for (int i = 0; i < edits.size(); ++i) {
+            if (reachesLevel(id, codeLevel(i).level))
+                edits[i]->setText(levelCodeOf(id, codeLevel(i).level));
+        }
         edtProjName->setText(ds.asString(QStringLiteral("sProjName")));
 
         cmbClassLevel->setCurrentIndex(qMax(0, cmbClassLevel->findText(ds.asString(QStringLiteral("sClassLevel")))));
@@ -346,21 +348,23 @@ void TfrmSetProjInfo::FormShow()
 void TfrmSetProjInfo::cmbTypeChange()
 {
     const QString level = cmbType->currentText();
-    const int len = GetProjIDLength(level);
-    const int enabledCodes = len == 11 ? 1 : len == 14 ? 2 : len == 18 ? 3 : len == 22 ? 4 : 0;
+    const ProjectLevel* chosen = projectLevelNamed(level);
+    // One code edit per level below the programme, down to the chosen level.
+    const int enabledCodes = chosen ? static_cast<int>(chosen->level) - static_cast<int>(ProjLevel::Programme) : 0;
     const QList<QLineEdit*> edits = codeEdits();
     for (int i = 0; i < edits.size(); ++i) {
         setCodeEditEnabled(edits[i], i < enabledCodes);
         if (i >= enabledCodes)
             edits[i]->clear();
     }
-    if (len == 8 || len == 11) {
+    const BaseChoice base = chosen ? chosen->baseChoice : BaseChoice::Either;
+    if (base == BaseChoice::NotBase) {
         rbNotBase->setChecked(true);
         rbIsBase->setEnabled(false);
         rbNotBase->setEnabled(false);
         cmbStartYear->setEnabled(false);
         cmbEndYear->setEnabled(false);
-    } else if (len == 22) {
+    } else if (base == BaseChoice::AlwaysBase) {
         rbIsBase->setChecked(true);
         rbIsBase->setEnabled(false);
         rbNotBase->setEnabled(false);
@@ -372,7 +376,7 @@ void TfrmSetProjInfo::cmbTypeChange()
         cmbStartYear->setEnabled(rbIsBase->isChecked());
         cmbEndYear->setEnabled(rbIsBase->isChecked());
     }
-    if (len == 8) {
+    if (chosen && chosen->level == ProjLevel::Programme) {
         edtProjName->setText(TCommon::GetStrOutBrackets(cmbZX->currentText()));
         edtProjName->setEnabled(false);
     } else {
@@ -386,7 +390,7 @@ void TfrmSetProjInfo::cmbZXChange()
     edtZXCode->setText(TCommon::GetStrInBrackets(cmbZX->currentText()));
     for (QLineEdit* e : codeEdits())
         e->clear();
-    if (cmbType->currentText() == QStringLiteral("专项"))
+    if (cmbType->currentText() == projectLevel(ProjLevel::Programme).name)
         edtProjName->setText(TCommon::GetStrOutBrackets(cmbZX->currentText()));
     else
         edtProjName->clear();
@@ -447,33 +451,24 @@ void TfrmSetProjInfo::autoAdvance(QLineEdit* from)
 
 int TfrmSetProjInfo::GetProjIDLength(const QString& sLevel)
 {
-    if (sLevel == QStringLiteral("专项"))
-        return 8;
-    if (sLevel == QStringLiteral("项目"))
-        return 11;
-    if (sLevel == QStringLiteral("课题"))
-        return 14;
-    if (sLevel == QStringLiteral("子课题"))
-        return 18;
-    if (sLevel == QStringLiteral("任务"))
-        return 22;
-    return 0;
+    const ProjectLevel* level = projectLevelNamed(sLevel);
+    return level ? level->idLength : 0;
 }
 
+// The year, "ZX", the programme code, then each level's code down to the chosen level ("-" before
+// the codes of 子课题 and 任务).
 QString TfrmSetProjInfo::BuildProjID() const
 {
     const int len = GetProjIDLength(cmbType->currentText());
     QString id = edtYear->text() + QStringLiteral("ZX");
-    if (len > 7)
+    if (len >= projIDLength(ProjLevel::Programme))
         id += edtZXCode->text();
-    if (len > 10)
-        id += edtXMCode->text();
-    if (len > 13)
-        id += edtKTCode->text();
-    if (len > 17)
-        id += QLatin1Char('-') + edtZKTCode->text();
-    if (len > 21)
-        id += QLatin1Char('-') + edtRWCode->text();
+    const QList<QLineEdit*> edits = codeEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const ProjectLevel& level = codeLevel(i);
+        if (len >= level.idLength)
+            id += (level.separated ? QStringLiteral("-") : QString()) + edits[i]->text();
+    }
     return id;
 }
 
@@ -504,19 +499,12 @@ bool TfrmSetProjInfo::CheckInput()
                         QStringLiteral("）不受支持，无法按名称查找，请改用其他字符。"),
                     edtProjName);
     const int len = GetProjIDLength(cmbType->currentText());
-    const struct {
-        int above;
-        QLineEdit* edit;
-        const char* message;
-    } codes[] = {
-        {10, edtXMCode, "项目编号不能为空，并且是3位数字或字母"},
-        {13, edtKTCode, "课题编号不能为空，并且是3位数字或字母"},
-        {17, edtZKTCode, "子课题编号不能为空，并且是3位数字或字母"},
-        {21, edtRWCode, "任务编号不能为空，并且是3位数字或字母"},
-    };
-    for (const auto& c : codes)
-        if (len > c.above && c.edit->text().trimmed().size() != 3)
-            return fail(QString::fromUtf8(c.message), c.edit);
+    const QList<QLineEdit*> edits = codeEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const ProjectLevel& level = codeLevel(i);
+        if (len >= level.idLength && edits[i]->text().trimmed().size() != level.codeLength)
+            return fail(level.name + QStringLiteral("编号不能为空，并且是3位数字或字母"), edits[i]);
+    }
     if (rbNotBase->isChecked())
         return true;
     if (cmbStartYear->currentText().isEmpty())

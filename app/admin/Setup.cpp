@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "Progress.h"
 #include "ProjInfo.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "RavlClient.h"
@@ -470,7 +471,7 @@ void TfrmSetup::mnuDelProjectClick()
             ProgressRun progress(QStringLiteral("正在删除，请稍候..."), static_cast<int>(selected.size()), this);
             QStringList ids;
             for (const QTreeWidgetItem* row : selected)
-                if (row->text(0).size() <= 22)
+                if (row->text(0).size() <= projIDLength(ProjLevel::Task))
                     ids << row->text(0);
             for (const QString& id : ids) {
                 TProjInfo record(id);

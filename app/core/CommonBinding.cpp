@@ -10,6 +10,7 @@
 
 #include "Amounts.h"
 #include "Datam.h"
+#include "SheetSetup.h"
 #include "ErrorLog.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -523,13 +524,12 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
         return;
     }
 
-    DataSet rsSheets(&Datam->cnLib);
     DataSet rsDict(&Datam->cnLib);
     std::optional<ProgressRun> progress;
     try {
         const QString fileName = gsTaskCode + gsModuleCode + cUserType + QStringLiteral(".cll");
-        ExecSQLQuery(rsSheets, QStringLiteral("select * from tSheetSetupCell where sFileName=?"), {fileName});
-        progress.emplace(QStringLiteral("正在改变报表只读状态..."), rsSheets.recordCount());
+        const QList<SheetSetup> setups = readSheetSetups(fileName);
+        progress.emplace(QStringLiteral("正在改变报表只读状态..."), static_cast<int>(setups.size()));
         CodeTables codes(*this, fileName);
 
         // A coded cell gets ReadOnlySign and offers only its list (whatever its field's name); number
@@ -548,12 +548,12 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
             }
         };
 
-        for (rsSheets.first(); !rsSheets.eof(); rsSheets.next()) {
+        for (const SheetSetup& setup : setups) {
             progress->step();
-            const int s = rsSheets.asInteger(QStringLiteral("iSheetIndex"));
-            const int startRow = rsSheets.asInteger(QStringLiteral("iStartRow"));
-            const int endRow = rsSheets.asInteger(QStringLiteral("iEndRow"));
-            if (startRow == 0 && endRow == 0) {
+            const int s = setup.iSheetIndex;
+            const int startRow = setup.iStartRow;
+            const int endRow = setup.iEndRow;
+            if (!setup.growing()) {
                 ExecSQLQuery(rsDict, QStringLiteral("select * from tDescribeCell where (sFormat='' or sFormat='4' or sFormat is null) "
                                                     "and sFileName=? and iSheetIndex=? order by iRow"),
                              {fileName, s});
@@ -561,7 +561,7 @@ void TCommon::SetCellReadOnly(int ReadOnlySign, const QString& cUserType, TCell*
                     unlock(b, b.col, b.row, s);
                 continue;
             }
-            const int shift = Cell1->GetRows(s) - 1 - rsSheets.asInteger(QStringLiteral("iRowCount"));
+            const int shift = Cell1->GetRows(s) - 1 - setup.iRowCount;
             const int end = endRow + shift;
             ExecSQLQuery(rsDict, QStringLiteral("select * from tDescribeCell where (sFormat='' or sFormat is null) "
                                                 "and sFileName=? and iSheetIndex=? and iFixedTable=0"),

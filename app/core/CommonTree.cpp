@@ -5,6 +5,7 @@
 
 #include "Datam.h"
 #include "ErrorLog.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "TreeIcons.h"
@@ -30,7 +31,7 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
 }
 
 // Characters 7 and 8 of a project ID: the programme code.
-QString programmeCode(const QString& id) { return id.mid(6, 2); }
+QString programmeCode(const QString& id) { return levelCodeOf(id, ProjLevel::Programme); }
 
 } // namespace
 
@@ -67,25 +68,14 @@ QTreeWidgetItem* TCommon::TreeNodeAt(QTreeWidget* UnitTree, int index)
 
 QString TCommon::GetParentProjID(const QString& sProjID)
 {
-    switch (sProjID.size()) {
-    case 11: return sProjID.left(8);
-    case 14: return sProjID.left(11);
-    case 18: return sProjID.left(14);
-    case 22: return sProjID.left(18);
-    default: return {};
-    }
+    const ProjectLevel* level = projectLevelOf(sProjID);
+    return level && level->parentLength > 0 ? sProjID.left(level->parentLength) : QString();
 }
 
 QString TCommon::GetProjTypeByID(const QString& sID)
 {
-    switch (sID.size()) {
-    case 8: return QStringLiteral("专项");
-    case 11: return QStringLiteral("项目");
-    case 14: return QStringLiteral("课题");
-    case 18: return QStringLiteral("子课题");
-    case 22: return QStringLiteral("任务");
-    default: return {};
-    }
+    const ProjectLevel* level = projectLevelOf(sID);
+    return level ? level->name : QString();
 }
 
 int TCommon::GetBaseFlag(const QString& sProjID)
@@ -99,15 +89,10 @@ QString TCommon::GetDataTypeCodeFromProjID(const QString& sProjID, int iYear)
 {
     if (GetBaseFlag(sProjID) == 1)
         return iYear != 0 ? QStringLiteral("F") : QStringLiteral("E");
-    switch (sProjID.size()) {
-    case 1:
-    case 8: return QStringLiteral("A");
-    case 11:
-    case 14:
-    case 18: return QStringLiteral("D");
-    case 22: return iYear != 0 ? QStringLiteral("F") : QStringLiteral("E");
-    default: return QStringLiteral("X");
-    }
+    const ProjectLevel* level = projectLevelOf(sProjID);
+    if (!level)
+        return QStringLiteral("X");
+    return iYear != 0 ? level->yearTypeCode : level->typeCode;
 }
 
 int TCommon::GetIconIndex(const QString& sDataStatus)
@@ -125,7 +110,7 @@ QTreeWidgetItem* TCommon::FindParentTreeNode(QTreeWidget* UnitTree, const QStrin
                                              const std::vector<QTreeWidgetItem*>& added)
 {
     QTreeWidgetItem* first = UnitTree->topLevelItem(0);
-    if (sProjID.size() == 8)
+    if (isLevel(sProjID, ProjLevel::Programme))
         return first;
     // Walk back over the nodes added so far: the parent is found, or a node of another programme
     // ends the walk (the project then goes to the top level).
@@ -134,7 +119,7 @@ QTreeWidgetItem* TCommon::FindParentTreeNode(QTreeWidget* UnitTree, const QStrin
         const QString data = NodeStringData(*it);
         if (data == parentID)
             return *it;
-        if (data.size() >= 8 && programmeCode(data) != programmeCode(sProjID))
+        if (isProgrammeOrBelow(data) && programmeCode(data) != programmeCode(sProjID))
             return nullptr;
     }
     return first && NodeStringData(first) == kRootID ? first : nullptr;
@@ -155,7 +140,7 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
         ExecSQLQuery(rsProj, QStringLiteral("select min(length(sProjID)) as iMinLen from tProjInfo where iYearLX=?"),
                      {giYearLX});
         const bool hasRoot = !rsProj.eof() && !rsProj.field(QStringLiteral("iMinLen")).isNull() &&
-                             rsProj.asInteger(QStringLiteral("iMinLen")) == 8;
+                             rsProj.asInteger(QStringLiteral("iMinLen")) == projIDLength(ProjLevel::Programme);
 
         if (!sModuleCode.isEmpty())
             ExecSQLQuery(rsProj,

@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 
@@ -138,13 +139,8 @@ int TProjInfo::GetChildProjIDLength(const QString& sID) { return GetChildProjIDL
 
 int TProjInfo::GetChildProjIDLength(int iLength)
 {
-    switch (iLength) {
-    case 8: return 11;
-    case 11: return 14;
-    case 14: return 18;
-    case 18: return 22;
-    default: return 0;
-    }
+    const ProjectLevel* level = projectLevelOfLength(iLength);
+    return level ? level->childLength : 0;
 }
 
 QString TProjInfo::newFormOf(const QString& storedID) const
@@ -201,7 +197,7 @@ QStringList TProjInfo::statementTables(const QStringList& dataTypeCodes) const
 
 // ---- rules ----
 
-int TProjInfo::VerifyProjInfo() const { return (sProjID.size() >= 8 && sProjID.size() <= 22) ? 1 : 0; }
+int TProjInfo::VerifyProjInfo() const { return withinLevelLengths(sProjID.size()) ? 1 : 0; }
 
 int TProjInfo::IsDuplicate()
 {
@@ -242,9 +238,11 @@ int TProjInfo::CheckProjLevel()
     const int n = static_cast<int>(sProjID.size());
     const int child = GetChildProjIDLength(n);
     bool downOK = false;
-    if (n == 22) {
+    const int task = projIDLength(ProjLevel::Task);
+    const int subtopic = projIDLength(ProjLevel::Subtopic);
+    if (n == task) {
         downOK = true;
-    } else if (up != 1 && n <= 18) {
+    } else if (up != 1 && n <= subtopic) {
         const QString subtree = QStringLiteral(" and substr(sProjID,1,%1)=?1 and iYearLX=?2").arg(n);
         const QVariantList params{sProjID, giYearLX};
         if (hasRows(QStringLiteral("select sProjID from tProjInfo where length(sProjID)=%1").arg(child) + subtree, params))
@@ -252,7 +250,7 @@ int TProjInfo::CheckProjLevel()
         else
             downOK = !hasRows(QStringLiteral("select sProjID from tProjInfo where length(sProjID)>%1").arg(child) + subtree,
                               params);
-        if (downOK && n < 18) {
+        if (downOK && n < subtopic) {
             sSql = QStringLiteral("select distinct substr(sProjID,1,%1) from tProjInfo where length(sProjID)>=%1").arg(child) +
                    subtree;
             Common->ExecSQLQuery(rsTemp, sSql, params);
@@ -277,7 +275,7 @@ int TProjInfo::CheckProjLevel()
 int TProjInfo::CheckProjLevelDown(const QString& sID)
 {
     const int m = static_cast<int>(sID.size());
-    if (m >= 18)
+    if (m >= projIDLength(ProjLevel::Subtopic))
         return 0;
     const int c = GetChildProjIDLength(m);
     // E: every stored ID as it will read after the change (?3 previous ID, ?4 new ID).
@@ -330,11 +328,12 @@ int TProjInfo::CheckProjLevelToModify()
 int TProjInfo::CheckBaseLevel()
 {
     const int n = static_cast<int>(sProjID.size());
-    if (n == 8 && iBaseFlag == 1) {
+    const ProjectLevel* level = projectLevelOfLength(n);
+    if (level && !level->baseAllowed && iBaseFlag == 1) {
         errorBox(QStringLiteral("错误：专项不允许定义为基层数据"));
         return 0;
     }
-    if (n == 22 && iBaseFlag == 0) {
+    if (level && level->baseRequired && iBaseFlag == 0) {
         errorBox(QStringLiteral("错误：任务必须定义为基层数据"));
         return 0;
     }
@@ -353,7 +352,7 @@ int TProjInfo::CheckBaseLevel()
 
 int TProjInfo::CheckProjOrParentExist()
 {
-    if (sProjID.size() == 8)
+    if (isLevel(sProjID, ProjLevel::Programme))
         return 1;
     if (!hasRows(QStringLiteral("select sProjID from tProjInfo where iYearLX=?"), {giYearLX}))
         return 1;
@@ -459,7 +458,7 @@ int TProjInfo::ModifyProjComplete()
     if (changes) {
         if (IsDuplicate() == 1)
             return -2;
-        if (sProjID.size() > 8) {
+        if (isBelowProgramme(sProjID)) {
             // A reported parent in any module is refused: the administration window works without a
             // module code, and a change below a reported parent would un-report it.
             const QString parent = GetParentProjID(sProjID);
@@ -471,7 +470,7 @@ int TProjInfo::ModifyProjComplete()
                 }
         }
         if (!(iOriginalBaseFlag == 1 && iBaseFlag == 0)) {
-            const QVariantList params{sProjID, sOriginalProjID, sProjID.left(8)};
+            const QVariantList params{sProjID, sOriginalProjID, programmeIDOf(sProjID)};
             if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
                                        "on ?1 || substr(tm.sProjID,%1) = substr(ts.sProjID,1,length(tm.sProjID)) "
                                        "where tm.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
@@ -486,9 +485,10 @@ int TProjInfo::ModifyProjComplete()
             if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
                                        "on ts.sProjID = substr(?1 || substr(tm.sProjID,%1),1,length(ts.sProjID)) "
                                        "where ts.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
-                                       "and substr(ts.sProjID,1,8)=?3")
+                                       "and substr(ts.sProjID,1,%3)=?3")
                             .arg(n + 1)
-                            .arg(n),
+                            .arg(n)
+                            .arg(projIDLength(ProjLevel::Programme)),
                         params)) {
                 errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
                          QStringLiteral("]，会出现基础数据的上级为基础数据的情况，不允许修改！"));
@@ -549,7 +549,7 @@ int TProjInfo::ModifyProjInfo()
     const QString s = QStringLiteral(" sProjID = ?1 || substr(sProjID,%1) ").arg(n + 1);
     const QString w = QStringLiteral(" substr(sProjID,1,%1)=?2").arg(n);
     const QVariantList params{sProjID, previous};
-    if (n < 22)
+    if (n < projIDLength(ProjLevel::Task))
         Common->ExecSQLCommand(QStringLiteral("update tProjInfo set") + s + QStringLiteral("where") + w +
                                    QStringLiteral(" and sProjID<>?1"),
                                params);
@@ -624,7 +624,7 @@ int TProjInfo::ModifyReportStatus()
 int TProjInfo::DeleteProjComplete()
 {
     const int n = static_cast<int>(sProjID.size());
-    if (n < 8 || n > 22)
+    if (!withinLevelLengths(n))
         return 0;
     const QString w = QStringLiteral(" substr(sProjID,1,%1)=?1").arg(n);
     WorkTransaction transaction;

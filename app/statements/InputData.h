@@ -3,8 +3,9 @@
 // workbook in the grid Cell1 on the right, help text or audit findings below. One implementation;
 // TfrmInputDataN, TfrmInputDataM and TfrmInputDataP only choose their module's traits.
 
-#include "TCell.h"
+#include "SheetSetup.h"
 #include "StatementTraits.h"
+#include "TCell.h"
 
 #include <QPointer>
 #include <QVector>
@@ -97,7 +98,10 @@ public:
     bool isBusy() const { return busy_ > 0; }
     int sheetCountDescribed() const { return MaxPage; }
     bool sheetLoaded(int sheet) const { return sheet >= 0 && sheet < iLoaded.size() && iLoaded[sheet] == 1; }
-    QString sheetLabelDescribed(int sheet) const { return sheet >= 0 && sheet < sSheetName.size() ? sSheetName[sheet] : QString(); }
+    QString sheetLabelDescribed(int sheet) const
+    {
+        return sheet >= 0 && sheet < sheetSetups_.size() ? sheetSetups_[sheet].sSheetName : QString();
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,9 +149,10 @@ private:
     int shownSheet_ = -1;
     QList<int> years_;
 
-    // Sheet description, one entry per sheet of the open workbook.
-    QVector<QString> sSheetName, sActiveTableName, sFullChineseName, sDateTypeCode;
-    QVector<int> iTop, iLeft, iBottom, iRight, iOriental, iTitleStartRow, iTitleEndRow, iStartRow, iEndRow, iRowCount, iLoaded;
+    // Sheet set-up of the open workbook, one entry per sheet (the year copies of 表5 repeat its row),
+    // and whether each sheet has been filled.
+    QList<SheetSetup> sheetSetups_;
+    QVector<int> iLoaded;
     // Rows appended by a first show that then failed: removed before the next attempt.
     QVector<int> iAppended;
 };

@@ -1,6 +1,7 @@
 #include "StatementRules.h"
 
 #include "Amounts.h"
+#include "ProjectLevels.h"
 #include "Workbook.h"
 
 #include <cmath>
@@ -45,12 +46,12 @@ CommandStates commandStatesFor(const QString& projID, const QString& status)
     if (reported) {
         c.unreport = true;
     } else {
-        c.edit = projID.size() > 8;
+        c.edit = isBelowProgramme(projID);
         c.report = s[0] == QLatin1Char('1') && s[1] == QLatin1Char('1');
     }
     c.print = c.exportExcel = true;
-    c.text = c.verify = c.compareVerify = projID.size() > 8;
-    c.getData = projID.size() > 7;
+    c.text = c.verify = c.compareVerify = isBelowProgramme(projID);
+    c.getData = isProgrammeOrBelow(projID);
     return c;
 }
 
@@ -85,13 +86,8 @@ QString coverBaseText(int baseFlag) { return baseFlag == 1 ? QStringLiteral("（
 
 QString coverLevelText(const QString& projID)
 {
-    switch (projID.size()) {
-    case 11: return QStringLiteral("（项目级）");
-    case 14: return QStringLiteral("（课题级）");
-    case 18: return QStringLiteral("（子课题级）");
-    case 22: return QStringLiteral("（任务级）");
-    default: return {};
-    }
+    const ProjectLevel* level = projectLevelOf(projID);
+    return level ? level->coverLabel : QString();
 }
 
 QString coverOldIdText(const QString& projID, const QString& oldID)

@@ -6,6 +6,7 @@
 #include "DayNumber.h"
 #include "ErrorLog.h"
 #include "Progress.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "Workbook.h"
@@ -74,15 +75,8 @@ void setRowHeight(Workbook& book, int sheet, int row, int height) { book.sheet(s
 
 QString levelLetter(const QString& projID)
 {
-    switch (projID.size()) {
-    case 1:
-    case 8: return QStringLiteral("A");
-    case 11: return QStringLiteral("B");
-    case 14: return QStringLiteral("C");
-    case 18: return QStringLiteral("D");
-    case 22: return QStringLiteral("E");
-    default: return {};
-    }
+    const ProjectLevel* level = projectLevelOf(projID);
+    return level ? level->letter : QString();
 }
 
 SummarySheets::SummarySheets(const StatementTraits& traits, Workbook& book, int sheet, QString projName, SummaryOptions options)
@@ -276,16 +270,8 @@ void SummarySheets::GetSumTable3(const QString& sProjID)
 void SummarySheets::GetSumTable4(const QString& sProjID)
 {
     const QString year = QString::number(giYearLX);
-    QStringList views;
-    switch (sProjID.size()) {
-    case 1:
-    case 8: views = {QStringLiteral("B"), QStringLiteral("C")}; break;
-    case 11: views = {QStringLiteral("C"), QStringLiteral("D")}; break;
-    case 14: views = {QStringLiteral("D"), QStringLiteral("E")}; break;
-    case 18:
-    case 22: views = {QStringLiteral("E")}; break;
-    default: break;
-    }
+    const ProjectLevel* level = projectLevelOf(sProjID);
+    const QStringList views = level ? level->table4Views : QStringList();
     // The progress window appears only once there are records: its maximum is their count.
     frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 0, [&](SummaryProgress& progress) {
         writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +

@@ -145,9 +145,11 @@ void expectTotalsEqualTheirDetail(const QString& module, int year)
             continue;
         const auto F = [&](int r, int c) { return ds.asFloat(QStringLiteral("F") + two(r) + two(c)); };
         const auto where = [&](int r, int c) { return (table + QStringLiteral(".F") + two(r) + two(c)).toStdString(); };
-        for (int r = 4; r <= 24; ++r)
-            if (r != 16)
+        for (int r = 4; r <= 24; ++r) {
+            if (r != 16) {
                 EXPECT_NEAR(F(r, 1), F(r, 2) + F(r, 3) + F(r, 4) + F(r, 5), 0.005) << where(r, 1);
+            }
+        }
         for (int c = 1; c <= 5; ++c) {
             double direct = F(3, c) + F(23, c);
             double building = 0;

@@ -1,0 +1,221 @@
+// Statement workspace: editing, inserting, appending and removing rows, and saving.
+
+#include "InputData.h"
+#include "InputDataPrivate.h"
+
+#include "AppendRow.h"
+#include "Common.h"
+#include "Database.h"
+#include "Datam.h"
+#include "ErrorLog.h"
+#include "DropBin.h"
+#include "ProjectLevels.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+#include "StatementRules.h"
+#include "StatementServices.h"
+#include "SummarySheets.h"
+
+#include <QToolButton>
+#include <stdexcept>
+
+using vantrel::db::DataSet;
+using vantrel::MessageKind;
+using namespace statement_workspace;
+
+void TfrmInputData::cmdEditClick()
+{
+    if (isBusy() || !cmdEdit->isEnabledTo(ToolBar1) || sProjID.isEmpty() || MaxPage == 0)
+        return;
+    runHandler(QStringLiteral("cmdEditClick"), [&] {
+        Busy busy(this);
+        Cell1->setEnabled(false);
+        iCurSheet = Cell1->GetCurSheet();
+        const bool described = iCurSheet < MaxPage;
+        if (described && sheetSetups_[iCurSheet].iRowCount != 0) {
+            for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
+                b->setEnabled(true);
+            TipShowHere();
+        }
+        cmdEdit->setEnabled(false);
+        cmdSave->setEnabled(true);
+        for (QToolButton* b : {cmdPrint, cmdVerify, cmdUnreport, cmdReport})
+            b->setEnabled(false);
+        if (traits_.touchesCompareAndGetData) {
+            compareVerify->setEnabled(false);
+            btnGetData->setEnabled(false);
+        }
+        statementServices().SetCellReadOnly(0, sProjType, Cell1);
+        const QString label = described ? sheetSetups_[iCurSheet].sSheetName : Cell1->GetSheetLabel(iCurSheet);
+        if (label == QStringLiteral("表1")) {
+            fundingModeLock(iCurSheet, true);
+            unitSubKindList(iCurSheet, false);
+            cityList(iCurSheet, false);
+        }
+        if (traits_.table2Rule && label == QStringLiteral("表2") && sProjType == QStringLiteral("E"))
+            fundingTotalsOpen(iCurSheet);
+        Cell1->setEnabled(true);
+        Cell1->DiscardUndo();
+    });
+    Cell1->setEnabled(true);
+}
+
+void TfrmInputData::saveFundingTotals(int sheet)
+{
+    const auto totals = fundingTotals(Cell1->workbook(), sheet);
+    if (!totals)
+        throw std::runtime_error("表2缺少“其他资金合计”等资金合计行，资金合计无法保存。");
+    const QString t = traits_.fundingTable;
+    Common->ExecSQLCommand(QStringLiteral("Delete from ") + t + QStringLiteral("  Where sProjID=?"), {sProjID});
+    QVariantList params{sProjID};
+    for (double v : *totals)
+        params << roundEntryAmount(v);
+    Common->ExecSQLCommand(QStringLiteral("Insert into ") + t + QStringLiteral("(sProjID,iYear,F01,F02,F03,F04) Values(?,0,?,?,?,?)"),
+                           params);
+}
+
+void TfrmInputData::cmdSaveClick()
+{
+    if (isBusy() || sProjID.isEmpty() || MaxPage == 0)
+        return;
+    bool saved = false;
+    {
+        Busy busy(this);
+        Cell1->SaveEdit();
+        Cell1->setEnabled(false);
+        Cell1->CalculateAll();
+        const bool modified = Cell1->IsModified();
+        auto& services = statementServices();
+        runHandler(QStringLiteral("cmdSaveClick"), [&] {
+            // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
+            // tables and the status positions are kept together or not at all.
+            // Undoing never throws, so the failure that stopped the save is the one shown.
+            vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("statement_save"));
+            bool stored = true;
+            for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
+                if (iLoaded[s] != 1)
+                    continue;
+                const int rowCount = sheetSetups_[s].iRowCount;
+                const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
+                stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
+                if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
+                    sProjType == QStringLiteral("E"))
+                    saveFundingTotals(s);
+            }
+            if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
+                stored = TotalTable5(traits_, sProjID, iYear, this);
+                if (stored) {
+                    // 表5's totals are formulas over what the detail sheets and TotalTable5 just
+                    // stored: they are recalculated on the reloaded sheet before it is stored, so
+                    // the stored totals equal their detail whichever sheet was shown.
+                    services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                    Cell1->CalculateSheet(0);
+                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                }
+            }
+            if (stored) {
+                setStatusChar(2, QStringLiteral("0"));
+                if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
+                    setStatusChar(9, QStringLiteral("1"));
+            }
+            if (!stored)
+                return;
+            scope.commit();
+            saved = true;
+        });
+        if (saved)
+            busy.keepToolBar(true);
+    }
+    Cell1->setEnabled(true);
+    if (!saved)
+        return; // the error was shown; the grid keeps the edits and stays open for another try
+    runHandler(QStringLiteral("cmdSaveClick"), [&] {
+        statementServices().SetCellReadOnly(5, sProjType, Cell1);
+        SetStatusShow(sProjID);
+    });
+    hideDropBin();
+    Cell1->SetModified(false);
+    afterSaveCommands();
+    vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("报表数据保存成功！"));
+}
+
+void TfrmInputData::afterSaveCommands()
+{
+    for (QToolButton* b : {cmdEdit, cmdPrint, cmdVerify})
+        b->setEnabled(true);
+    for (QToolButton* b : {cmdSave, cmdUnreport, cmdReport, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
+        b->setEnabled(false);
+    if (traits_.touchesCompareAndGetData) {
+        compareVerify->setEnabled(true);
+        btnGetData->setEnabled(isProgrammeOrBelow(sProjID));
+    }
+    Cell1->setEnabled(true);
+    ToolBar1->setEnabled(true);
+}
+
+void TfrmInputData::cmdInsertRowClick()
+{
+    if (isBusy())
+        return;
+    if (!editing()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
+        return;
+    }
+    Cell1->SaveEdit();
+    runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
+        const int sheet = Cell1->GetCurSheet();
+        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing())
+            return;
+        const int fmt = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
+        const int start = insertRowStart(fmt, n, setup->iEndRow, Cell1->GetCurrentRow());
+        if (start >= 0)
+            statementServices().AppendRowEx(start, 1, fmt, n, Cell1);
+        Cell1->ReDraw();
+    });
+}
+
+void TfrmInputData::cmdBatchAddRowClick()
+{
+    if (isBusy() || MaxPage == 0)
+        return;
+    if (!editing()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
+        return;
+    }
+    const int sheet = Cell1->GetCurSheet();
+    if (sheet >= MaxPage)
+        return;
+    if (!frmAppendRow)
+        frmAppendRow = new TfrmAppendRow(this);
+    frmAppendRow->Cell1 = Cell1;
+    frmAppendRow->cUserType = sProjType.trimmed();
+    frmAppendRow->iBeginRow = sheetSetups_[sheet].iStartRow;
+    frmAppendRow->iRowCount = sheetSetups_[sheet].iRowCount;
+    frmAppendRow->Show();
+}
+
+void TfrmInputData::cmdRemoveRowClick()
+{
+    if (isBusy())
+        return;
+    if (!editing()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
+        return;
+    }
+    runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
+        const int sheet = Cell1->GetCurSheet();
+        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        if (!setup || !setup->growing()) {
+            vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，固定表不能删除表行！"));
+            return;
+        }
+        const int b = setup->iStartRow;
+        const int n = Cell1->GetRows(sheet) - 1 - setup->iRowCount;
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        Cell1->GetSelectRange(c1, r1, c2, r2);
+        if (r2 >= b + 1 && r1 <= b + n)
+            statementServices().DeleteRows(b, n, Cell1);
+    });
+}

@@ -1,0 +1,202 @@
+// Statement workspace: opening a node of the project tree, the sheet description of its workbook, the status labels.
+
+#include "InputData.h"
+#include "InputDataPrivate.h"
+
+#include "Common.h"
+#include "Database.h"
+#include "Datam.h"
+#include "ErrorLog.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "PublicVar.h"
+#include "StatementRules.h"
+#include "StatementServices.h"
+#include "SummarySheets.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <stdexcept>
+
+using vantrel::db::DataSet;
+using vantrel::MessageKind;
+using namespace statement_workspace;
+
+void TfrmInputData::UnitTreeDblClick()
+{
+    if (isBusy() || UnitTree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* node = UnitTree->currentItem();
+    if (!node)
+        return;
+    if (editing() && Cell1->IsModified()) {
+        const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
+        // The project that stays open is selected in the tree again.
+        const auto keepOpen = [this] {
+            for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
+                if ((*it)->data(0, TCommon::StringDataRole).toString() == sProjID &&
+                    (*it)->data(0, TCommon::StringData2Role).toString().trimmed().toInt() == iYear) {
+                    UnitTree->setCurrentItem(*it);
+                    return;
+                }
+        };
+        if (answer == vantrel::Answer::Cancel) {
+            keepOpen();
+            return;
+        }
+        if (answer == vantrel::Answer::Yes) {
+            cmdSaveClick();
+            if (editing()) {
+                keepOpen();
+                return; // the save failed: the entries stay open rather than being dropped
+            }
+        }
+    }
+    for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,
+                           cmdReport, cmdUnreport, cmdText})
+        b->setEnabled(false);
+    if (traits_.touchesCompareAndGetData) {
+        compareVerify->setEnabled(false);
+        btnGetData->setEnabled(false);
+    }
+    sProjID = node->data(0, TCommon::StringDataRole).toString();
+    sUserText = node->text(0);
+    sProjName = TCommon::GetStrOutBrackets(sUserText);
+    const QString yearText = node->data(0, TCommon::StringData2Role).toString();
+    if (!yearText.trimmed().isEmpty()) {
+        iYear = yearText.toInt();
+        if (node->parent())
+            sProjName = TCommon::GetStrOutBrackets(node->parent()->text(0));
+    } else {
+        iYear = 0;
+    }
+    if (sProjID.isEmpty()) {
+        showPlaceholder();
+        return;
+    }
+    runHandler(QStringLiteral("UnitTreeDblClick"), [&] {
+        Busy busy(this);
+        const QString previousType = sProjType;
+        auto& services = statementServices();
+        iBaseFlag = services.GetBaseFlag(sProjID);
+        sProjType = services.GetDataTypeCodeFromProjID(sProjID, iYear);
+        if (sProjType == QStringLiteral("X")) {
+            showPlaceholder();
+            return;
+        }
+        sLoadFileName = gsTaskCode + gsModuleCode + sProjType + QStringLiteral(".cll");
+        Cell2->closefile();
+        Cell2->OpenFile(programPath(QStringLiteral("cell/errors.cll")), QString());
+        Cell2->SetCellString(1, 2, 0, gsSystemTitle);
+
+        QString caption = gsSystemTitle + traits_.captionSuffix + traits_.captionOpenedSep + QStringLiteral("当前所选：") +
+                          services.GetProjTypeByID(sProjID);
+        if (traits_.captionShowsIdAndName)
+            caption += QStringLiteral("  [") + sProjID + QStringLiteral("] ") + sProjName;
+        else
+            caption += QStringLiteral("  ") + sUserText.trimmed();
+        if (iYear != 0)
+            caption += QStringLiteral(" （") + QString::number(iYear) + QStringLiteral("年支出）");
+        setWindowTitle(caption);
+
+        int showSheet = sProjType == previousType ? Cell1->GetCurSheet() : 0;
+        bSetCurSheetSign = false;
+        QList<int> years;
+        {
+            const QSignalBlocker block(Cell1);
+            Cell1->closefile();
+            Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
+            if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
+                const BoundSql q = yearsQuery(sProjID, giYearLX);
+                DataSet ds(&Datam->cn);
+                Common->ExecSQLQuery(ds, q.sql, q.params);
+                for (ds.first(); !ds.eof(); ds.next())
+                    years << ds.asInteger(QStringLiteral("iYear"));
+                if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))
+                    addYearCopies(Cell1->workbook(), years);
+            }
+        }
+        // The year copies were made on the workbook itself: the sheet tabs follow them here.
+        Cell1->RefreshSheetLabels();
+        years_ = years;
+        Initialize(sLoadFileName);
+        vantrel::waits().processEvents();
+        Cell1->EnableUndo(true);
+        bSetCurSheetSign = true;
+        Cell1->SetModified(false);
+        services.SetCellReadOnly(5, sProjType, Cell1);
+
+        const CommandStates states =
+            commandStatesFor(sProjID, statusOrZeros(services.GetDataStatusBatch(sProjID, gsTaskCode, gsModuleCode)));
+        cmdUnreport->setEnabled(states.unreport);
+        cmdEdit->setEnabled(states.edit);
+        cmdReport->setEnabled(states.report);
+        cmdPrint->setEnabled(states.print);
+        cmdExportExcel->setEnabled(states.exportExcel);
+        cmdText->setEnabled(states.text);
+        cmdVerify->setEnabled(states.verify);
+        if (traits_.touchesCompareAndGetData) {
+            compareVerify->setEnabled(states.compareVerify);
+            btnGetData->setEnabled(states.getData);
+        }
+        Cell1->DiscardUndo();
+        SetStatusShow(sProjID);
+
+        // A remembered sheet that the new workbook does not have falls back to the first sheet.
+        if (showSheet >= Cell1->GetTotalSheets())
+            showSheet = 0;
+        if (showSheet < Cell1->GetTotalSheets()) {
+            shownSheet_ = -1;
+            if (Cell1->GetCurSheet() != showSheet)
+                Cell1->SetCurSheet(showSheet);
+            if (shownSheet_ != showSheet)
+                Cell1SheetChanged(Cell1->GetCurSheet(), showSheet);
+        }
+        Cell1->setCalcManaually(false);
+        ClearTrashData(sProjID, sProjType);
+    });
+}
+
+void TfrmInputData::Initialize(const QString& sFileName)
+{
+    runHandler(QStringLiteral("Initialize"), [&] {
+        QList<SheetSetup> setups = readSheetSetups(sFileName);
+        // The year copies of the last sheet share its set-up row.
+        if (traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty()) {
+            const SheetSetup last = setups.isEmpty() ? SheetSetup() : setups.last();
+            for (qsizetype k = 1; k < years_.size(); ++k)
+                setups << last;
+        }
+        sheetSetups_ = setups;
+        MaxPage = static_cast<int>(sheetSetups_.size());
+        iLoaded.fill(0, MaxPage);
+        iAppended.fill(0, MaxPage);
+    });
+}
+
+void TfrmInputData::ClearTrashData(const QString& id, const QString& type)
+{
+    try {
+        for (const BoundSql& s : clearTrashStatements(traits_, id, type))
+            Common->ExecSQLCommand(s.sql, s.params);
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        recordClientError(traits_.className, traits_.className + QStringLiteral(".ClearTrashData") + traits_.moduleCode, text);
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, text);
+    }
+}
+
+void TfrmInputData::SetStatusShow(const QString& id)
+{
+    auto& services = statementServices();
+    int r2 = 0, r1 = 0, r5 = 0;
+    const QString p2 = services.GetDataStatusValue(id, gsTaskCode, gsModuleCode, 2, r2);
+    const QString p1 = services.GetDataStatusValue(id, gsTaskCode, gsModuleCode, 1, r1);
+    const QString p5 = services.GetDataStatusValue(id, gsTaskCode, gsModuleCode, 5, r5);
+    lbCellStatus->setText(r2 == 1 && p2 == QStringLiteral("1") ? QStringLiteral("已经通过") : QStringLiteral("没有通过"));
+    lbTextStatus->setText(r1 == 1 && p1 == QStringLiteral("1") ? QStringLiteral("已经通过") : QStringLiteral("没有通过"));
+    lbStatus->setText(r5 == 1 && p5 != QStringLiteral("0") ? QStringLiteral("已经上报") : QStringLiteral("尚未上报"));
+}
