@@ -31,6 +31,7 @@ const Module kModules[] = {
 };
 
 std::string moduleName(const ::testing::TestParamInfo<Module>& info) { return info.param.code; }
+void PrintTo(const Module& m, std::ostream* os) { *os << m.code; }
 
 class WorkspaceTest : public StatementFixture, public ::testing::WithParamInterface<Module> {
 protected:
