@@ -62,7 +62,20 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     setObjectName(QStringLiteral("frmSetProjInfo"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // Project ID: year + "ZX" + programme + project + topic - sub-topic - work package.
+    QLayout* idRow = createIdRow();
+    createLevelControls();
+    QLayout* baseRow = createBaseRow();
+    QLayout* periodRow = createPeriodRow();
+    QLayout* secrecyRow = createSecrecyRow();
+    QLayout* buttonRow = createButtonRow();
+    layoutForm(idRow, baseRow, periodRow, secrecyRow, buttonRow);
+    setTabOrderAsRead();
+    connectCommands();
+}
+
+// The project ID: year + "ZX" + programme + project + topic - sub-topic - work package.
+QLayout* TfrmSetProjInfo::createIdRow()
+{
     edtYear = named(new QLineEdit(this), "edtYear");
     edtYear->setPlaceholderText(QStringLiteral("[立项年度]"));
     edtYear->setMaxLength(4);
@@ -88,7 +101,12 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     idRow->addWidget(new QLabel(QStringLiteral("-"), this));
     idRow->addWidget(edtRWCode);
     idRow->addStretch();
+    return idRow;
+}
 
+// The programme, the level, the name and the former ID.
+void TfrmSetProjInfo::createLevelControls()
+{
     cmbType = named(new QComboBox(this), "cmbType");
     for (const ProjectLevel& level : projectLevels())
         if (level.level != ProjLevel::Root)
@@ -100,26 +118,41 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     edtProjName->setMaxLength(100);
     edtOldProjID = named(new QLineEdit(this), "edtOldProjID");
     edtOldProjID->setMaxLength(100);
+}
 
+// Base or summary data.
+QLayout* TfrmSetProjInfo::createBaseRow()
+{
     rbIsBase = named(new QRadioButton(QStringLiteral("基础数据"), this), "rbIsBase");
     rbIsBase->setToolTip(QStringLiteral("填报类型为基础数据的项目（课题）可以填写年度预算数据"));
     rbNotBase = named(new QRadioButton(QStringLiteral("汇总数据"), this), "rbNotBase");
     rbNotBase->setToolTip(QStringLiteral("填报类型为汇总数据的项目（课题）可以汇总下级数据"));
     rbNotBase->setChecked(true);
-    cmbStartYear = named(new QComboBox(this), "cmbStartYear");
-    cmbStartYear->setToolTip(QStringLiteral("预算的开始年度"));
-    cmbEndYear = named(new QComboBox(this), "cmbEndYear");
-    cmbEndYear->setToolTip(QStringLiteral("预算的结束年度"));
     auto* baseRow = new QHBoxLayout;
     baseRow->addWidget(rbIsBase);
     baseRow->addWidget(rbNotBase);
     baseRow->addStretch();
+    return baseRow;
+}
+
+// The implementation period of base data.
+QLayout* TfrmSetProjInfo::createPeriodRow()
+{
+    cmbStartYear = named(new QComboBox(this), "cmbStartYear");
+    cmbStartYear->setToolTip(QStringLiteral("预算的开始年度"));
+    cmbEndYear = named(new QComboBox(this), "cmbEndYear");
+    cmbEndYear->setToolTip(QStringLiteral("预算的结束年度"));
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(cmbStartYear);
     periodRow->addWidget(new QLabel(QStringLiteral("至"), this));
     periodRow->addWidget(cmbEndYear);
     periodRow->addStretch();
+    return periodRow;
+}
 
+// Secrecy level and period.
+QLayout* TfrmSetProjInfo::createSecrecyRow()
+{
     cmbClassLevel = named(new QComboBox(this), "cmbClassLevel");
     cmbClassLevel->addItems({QString(), QStringLiteral("秘密"), QStringLiteral("机密"), QStringLiteral("绝密")});
     lblClassPeriod = named(new QLabel(QStringLiteral("保密期限："), this), "lblClassPeriod");
@@ -140,7 +173,12 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     secrecyRow->addWidget(lblClassPeriodMonth);
     secrecyRow->addStretch();
     showPeriodControls(false, false);
+    return secrecyRow;
+}
 
+// The hint on reported children and the two buttons.
+QLayout* TfrmSetProjInfo::createButtonRow()
+{
     lblInfo = named(new QLabel(QStringLiteral("提示：有下级已经上报数据，不允许再修改编号"), this), "lblInfo");
     lblInfo->setStyleSheet(QStringLiteral("color: red"));
     lblInfo->hide();
@@ -148,7 +186,17 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     btnOK = named(new QPushButton(QStringLiteral("保存"), this), "btnOK");
     btnOK->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblInfo);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    return buttons;
+}
 
+// The captions on the left, the rows on the right, the buttons below.
+void TfrmSetProjInfo::layoutForm(QLayout* idRow, QLayout* baseRow, QLayout* periodRow, QLayout* secrecyRow, QLayout* buttonRow)
+{
     auto* grid = new QGridLayout;
     int r = 0;
     grid->addWidget(new QLabel(QStringLiteral("所属专项："), this), r, 0);
@@ -167,17 +215,15 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
     grid->addLayout(periodRow, r++, 1);
     grid->addWidget(new QLabel(QStringLiteral("保密级别："), this), r, 0);
     grid->addLayout(secrecyRow, r++, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblInfo);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    // Tab walks the form as it reads, from the programme down to the buttons.
+// Tab walks the form as it reads, from the programme down to the buttons.
+void TfrmSetProjInfo::setTabOrderAsRead()
+{
     QWidget* previous = cmbZX;
     for (QWidget* w : std::initializer_list<QWidget*>{
              cmbType, edtYear, edtZXCode, edtXMCode, edtKTCode, edtZKTCode, edtRWCode, edtProjName, edtOldProjID, rbIsBase,
@@ -186,7 +232,11 @@ TfrmSetProjInfo::TfrmSetProjInfo(QWidget* parent) : QDialog(parent, Qt::Dialog |
         setTabOrder(previous, w);
         previous = w;
     }
+}
 
+// Commands and their handlers.
+void TfrmSetProjInfo::connectCommands()
+{
     connect(cmbType, &QComboBox::activated, this, &TfrmSetProjInfo::cmbTypeChange);
     connect(cmbZX, &QComboBox::activated, this, &TfrmSetProjInfo::cmbZXChange);
     connect(cmbClassLevel, &QComboBox::activated, this, &TfrmSetProjInfo::cmbClassLevelChange);

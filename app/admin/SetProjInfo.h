@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -79,6 +80,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Construction, in the order the constructor runs them.
+    QLayout* createIdRow();
+    void createLevelControls();
+    QLayout* createBaseRow();
+    QLayout* createPeriodRow();
+    QLayout* createSecrecyRow();
+    QLayout* createButtonRow();
+    void layoutForm(QLayout* idRow, QLayout* baseRow, QLayout* periodRow, QLayout* secrecyRow, QLayout* buttonRow);
+    void setTabOrderAsRead();
+    void connectCommands();
     void setCodeEditEnabled(QLineEdit* edit, bool enabled);
     void autoAdvance(QLineEdit* from);
     void showPeriodControls(bool period, bool spinners);

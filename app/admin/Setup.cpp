@@ -83,6 +83,19 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     if (!frmSetup)
         frmSetup = this;
 
+    createToolBar();
+    createTreePanel();
+    createFilterPanel();
+    createProjectList();
+    layoutPanels();
+    connectCommands();
+
+    FormCreate();
+}
+
+// The tool bar: add, delete, modify, export and close.
+void TfrmSetup::createToolBar()
+{
     auto* toolbar = addToolBar(QStringLiteral("工具栏"));
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
     toolbar->setMovable(false);
@@ -98,7 +111,11 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     cmdToExcelCur = action("cmdToExcelCur", QStringLiteral("导出Excel"));
     toolbar->addSeparator();
     mnuExit = action("mnuExit", QStringLiteral("关闭"));
+}
 
+// Left: the tab of the project tree.
+void TfrmSetup::createTreePanel()
+{
     pgcLeft = new QTabWidget(this);
     pgcLeft->setObjectName(QStringLiteral("pgcLeft"));
     pgcLeft->setMinimumWidth(82);
@@ -118,7 +135,11 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     cmdPicInfo->setObjectName(QStringLiteral("cmdPicInfo"));
     cmdPicInfo->hide(); // its panel is never shown
     pgcLeft->addTab(tsTree, QStringLiteral("树型结构显示"));
+}
 
+// Left: the filter tab with its four edits and the count.
+void TfrmSetup::createFilterPanel()
+{
     tsFilter = new QWidget(pgcLeft);
     tsFilter->setObjectName(QStringLiteral("tsFilter"));
     const auto edit = [&](const char* name) {
@@ -144,7 +165,11 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     filterLayout->addRow(btnFilter);
     filterLayout->addRow(lblCount);
     pgcLeft->addTab(tsFilter, QStringLiteral("过滤显示"));
+}
 
+// Right: the list of the selected node's projects; the hidden grid that exports it.
+void TfrmSetup::createProjectList()
+{
     lvUserInfo = new QTreeWidget(this);
     lvUserInfo->setObjectName(QStringLiteral("lvUserInfo"));
     lvUserInfo->setRootIsDecorated(false);
@@ -158,14 +183,22 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
     Cell1 = new TCell(this);
     Cell1->setObjectName(QStringLiteral("Cell1"));
     Cell1->hide();
+}
 
+// The tabs on the left and the list on the right, in a splitter.
+void TfrmSetup::layoutPanels()
+{
     auto* splitter = new QSplitter(this);
     splitter->addWidget(pgcLeft);
     splitter->addWidget(lvUserInfo);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({280, 900});
     setCentralWidget(splitter);
+}
 
+// Commands and their handlers.
+void TfrmSetup::connectCommands()
+{
     connect(mnuAddProject, &QAction::triggered, this, &TfrmSetup::mnuAddProjectClick);
     connect(mnuDelProject, &QAction::triggered, this, &TfrmSetup::mnuDelProjectClick);
     connect(mnuModifyProjInfo, &QAction::triggered, this, &TfrmSetup::mnuModifyProjInfoClick);
@@ -184,8 +217,6 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QMainWindow(parent, Qt::Window)
         edtProjID->setText(text.toUpper());
         edtProjID->setCursorPosition(pos);
     });
-
-    FormCreate();
 }
 
 TfrmSetup::~TfrmSetup()

@@ -80,6 +80,13 @@ public:
     static QString ReportStateText(const QString& sProjID, const QString& sDataStatus, double fReportDate);
 
 private:
+    // Construction, in the order the constructor runs them.
+    void createToolBar();
+    void createTreePanel();
+    void createFilterPanel();
+    void createProjectList();
+    void layoutPanels();
+    void connectCommands();
     void rebuildTree();
     void selectFirstNode();
     void selectAndListNode(const QString& sProjID);

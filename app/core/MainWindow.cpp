@@ -125,6 +125,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     resize(1024, 700);
 
+    createToolBar();
+    createMenus();
+    Image1 = new BackgroundPicture(this);
+    setCentralWidget(Image1);
+    createStatusBar();
+    connectCommands();
+
+    setLauncherWindow(this);
+    FormCreate();
+}
+
+// The tool bar: the work windows of the three modules, exchange, query, help and exit.
+void TfrmMain::createToolBar()
+{
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -161,7 +175,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
                             commandPicture(CommandPicture::Help, kColourSystem));
     btnExit = addToolButton(QStringLiteral("btnExit"), QStringLiteral("退出系统"),
                             commandPicture(CommandPicture::Exit, QColor(170, 50, 50)));
+}
 
+// The menu bar, holding the same commands and the work-book and window commands.
+void TfrmMain::createMenus()
+{
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* system = MainMenu1->addMenu(QStringLiteral("系统任务"));
@@ -196,10 +214,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mnuHelp = addMenuItem(help, QStringLiteral("mnuHelp"), QStringLiteral("软件使用说明"));
     help->addSeparator();
     mnuAbout = addMenuItem(help, QStringLiteral("mnuAbout"), QStringLiteral("关于软件"));
+}
 
-    Image1 = new BackgroundPicture(this);
-    setCentralWidget(Image1);
-
+// The status bar: four fixed-width panels.
+void TfrmMain::createStatusBar()
+{
     QStatusBar* StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -210,8 +229,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         StatusPanels[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(StatusPanels[i]);
     }
+}
 
-    // The commands: a toolbar button and its menu item run the same handler.
+// The commands: a toolbar button and its menu item run the same handler.
+void TfrmMain::connectCommands()
+{
     const auto both = [this](QAction* a, QAction* b, void (TfrmMain::*handler)()) {
         for (QAction* action : {a, b})
             if (action)
@@ -237,9 +259,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     both(mnuSetupOCX, nullptr, &TfrmMain::mnuSetupOCXClick);
     both(mnuAbout, nullptr, &TfrmMain::mnuAboutClick);
     // The window commands arrange child windows; the work windows are top-level, so they do nothing.
-
-    setLauncherWindow(this);
-    FormCreate();
 }
 
 TfrmMain::~TfrmMain()

@@ -127,6 +127,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Construction, in the order the constructor runs them.
+    void createToolBar();
+    void createMenus();
+    void createStatusBar();
+    void connectCommands();
     QAction* addToolButton(const QString& name, const QString& caption, const QPixmap& icon);
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption);
     void registerComponents();

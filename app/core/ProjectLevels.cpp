@@ -2,7 +2,10 @@
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 std::array<ProjectLevel, 6> buildLevels()
 {
@@ -25,7 +28,10 @@ const std::array<ProjectLevel, 6>& projectLevels()
     return levels;
 }
 
-const ProjectLevel& projectLevel(ProjLevel level) { return projectLevels()[static_cast<std::size_t>(level)]; }
+const ProjectLevel& projectLevel(ProjLevel level)
+{
+    return projectLevels()[static_cast<std::size_t>(level)];
+}
 
 const ProjectLevel* projectLevelOfLength(qsizetype idLength)
 {
@@ -35,7 +41,10 @@ const ProjectLevel* projectLevelOfLength(qsizetype idLength)
     return nullptr;
 }
 
-const ProjectLevel* projectLevelOf(const QString& projID) { return projectLevelOfLength(projID.size()); }
+const ProjectLevel* projectLevelOf(const QString& projID)
+{
+    return projectLevelOfLength(projID.size());
+}
 
 const ProjectLevel* projectLevelNamed(const QString& name)
 {

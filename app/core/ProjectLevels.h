@@ -23,19 +23,19 @@ enum class BaseChoice { NotBase, Either, AlwaysBase };
 
 struct ProjectLevel {
     ProjLevel level;
-    int idLength;         // length of an ID of this level
-    QString name;         // "专项" … "任务" (empty for the root)
-    QString letter;       // "A" … "E": the suffix of the level's summary views
-    QString coverLabel;   // written on the cover page; empty for the programme and the root
-    int parentLength;     // 0: no parent level
-    int childLength;      // 0: no child level
-    int codeLength;       // characters of this level's own code at the end of the ID (0 for the root)
-    bool separated;       // the own code follows a "-" (子课题, 任务)
+    int idLength;       // length of an ID of this level
+    QString name;       // "专项" … "任务" (empty for the root)
+    QString letter;     // "A" … "E": the suffix of the level's summary views
+    QString coverLabel; // written on the cover page; empty for the programme and the root
+    int parentLength;   // 0: no parent level
+    int childLength;    // 0: no child level
+    int codeLength;     // characters of this level's own code at the end of the ID (0 for the root)
+    bool separated;     // the own code follows a "-" (子课题, 任务)
     BaseChoice baseChoice;
-    bool baseAllowed;     // a record of this level may be base data
-    bool baseRequired;    // a record of this level must be base data
-    QString typeCode;     // statement type of a summary (non-base) record: "A", "D" or "E"
-    QString yearTypeCode; // the same for a record opened at an expense year
+    bool baseAllowed;        // a record of this level may be base data
+    bool baseRequired;       // a record of this level must be base data
+    QString typeCode;        // statement type of a summary (non-base) record: "A", "D" or "E"
+    QString yearTypeCode;    // the same for a record opened at an expense year
     QStringList table4Views; // letters of the views whose rows 表4 of this level lists
 };
 
@@ -48,21 +48,39 @@ const ProjectLevel* projectLevelOfLength(qsizetype idLength);
 // The level named "专项" … "任务"; nullptr for any other text.
 const ProjectLevel* projectLevelNamed(const QString& name);
 
-inline int projIDLength(ProjLevel level) { return projectLevel(level).idLength; }
-inline bool isLevel(const QString& projID, ProjLevel level) { return projID.size() == projIDLength(level); }
+inline int projIDLength(ProjLevel level)
+{
+    return projectLevel(level).idLength;
+}
+inline bool isLevel(const QString& projID, ProjLevel level)
+{
+    return projID.size() == projIDLength(level);
+}
 // An ID of a programme or below (longer than the root's).
-inline bool isProgrammeOrBelow(const QString& projID) { return projID.size() >= projIDLength(ProjLevel::Programme); }
+inline bool isProgrammeOrBelow(const QString& projID)
+{
+    return projID.size() >= projIDLength(ProjLevel::Programme);
+}
 // An ID below the programme level: a project, topic, subtopic or task.
-inline bool isBelowProgramme(const QString& projID) { return projID.size() > projIDLength(ProjLevel::Programme); }
+inline bool isBelowProgramme(const QString& projID)
+{
+    return projID.size() > projIDLength(ProjLevel::Programme);
+}
 // The ID has at least the length of `level`: the code of that level is part of it.
-inline bool reachesLevel(const QString& projID, ProjLevel level) { return projID.size() >= projIDLength(level); }
+inline bool reachesLevel(const QString& projID, ProjLevel level)
+{
+    return projID.size() >= projIDLength(level);
+}
 // The length lies between the programme's and the task's (a project ID the record accepts).
 inline bool withinLevelLengths(qsizetype idLength)
 {
     return idLength >= projIDLength(ProjLevel::Programme) && idLength <= projIDLength(ProjLevel::Task);
 }
 // The programme part of an ID: its first characters up to the programme code.
-inline QString programmeIDOf(const QString& projID) { return projID.left(projIDLength(ProjLevel::Programme)); }
+inline QString programmeIDOf(const QString& projID)
+{
+    return projID.left(projIDLength(ProjLevel::Programme));
+}
 // The own code of `level` inside an ID that reaches it ("01" of "2013ZX01", "001" of "2013ZX01001").
 inline QString levelCodeOf(const QString& projID, ProjLevel level)
 {

@@ -16,11 +16,11 @@ struct SheetSetup {
     QString sFullChineseName;
     QString sDateTypeCode;
     int iTop = 0, iLeft = 0, iBottom = 0, iRight = 0; // print margins in millimetres
-    int iTitleStartRow = 0, iTitleEndRow = 0;          // rows repeated on each printed page
-    int iStartRow = 0;  // format row of a growing sheet: entered rows go below it
-    int iEndRow = 0;    // last row of the growing part in the template
-    int iRowCount = 0;  // rows of the template below the growing part (0: a fixed sheet)
-    int iOriental = 0;  // print orientation
+    int iTitleStartRow = 0, iTitleEndRow = 0;         // rows repeated on each printed page
+    int iStartRow = 0;                                // format row of a growing sheet: entered rows go below it
+    int iEndRow = 0;                                  // last row of the growing part in the template
+    int iRowCount = 0;                                // rows of the template below the growing part (0: a fixed sheet)
+    int iOriental = 0;                                // print orientation
     // tSheetSetupCellPrint only.
     QString sPrintFlag;
     int iPrintIndex = 0;

@@ -8,7 +8,6 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "DropBin.h"
 #include "ErrorLog.h"
 #include "PicInfo.h"
@@ -43,7 +42,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 
 TfrmInputDataN* frmInputDataN = nullptr;
@@ -63,6 +61,18 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     f.setPointSize(9);
     setFont(f);
 
+    createToolBar();
+    createTreePanel();
+    createFilterPanel();
+    createStatementPanel();
+    layoutPanels();
+    connectCommands();
+    FormCreate();
+}
+
+// The tool bar: the commands in their fixed order, the zoom list among them.
+void TfrmInputData::createToolBar()
+{
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto* bar = new QHBoxLayout(ToolBar1);
@@ -103,8 +113,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     btnPDF = button("btnPDF", QStringLiteral("转PDF"), QStringLiteral("转换成PDF"));
     cmdExit = button("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
     bar->addStretch();
+}
 
-    // Left: tree tab and filter tab.
+// Left: the tab of the project tree with the data-status box below it.
+void TfrmInputData::createTreePanel()
+{
     panelLeft = new QWidget(this);
     panelLeft->setObjectName(QStringLiteral("panelLeft"));
     auto* leftLayout = new QVBoxLayout(panelLeft);
@@ -140,7 +153,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     statusForm->addRow(QStringLiteral("图标释义："), cmdPicInfo);
     treeLayout->addWidget(GroupBox1);
     pcUnitView->addTab(tsTreeView, QStringLiteral("树型结构显示"));
+}
 
+// Left: the filter tab, its four edits, the count and the result list.
+void TfrmInputData::createFilterPanel()
+{
     tsFilter = new QWidget;
     tsFilter->setObjectName(QStringLiteral("tsFilter"));
     auto* filterLayout = new QVBoxLayout(tsFilter);
@@ -181,8 +198,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     lvResults->header()->setSectionsClickable(true);
     filterLayout->addWidget(lvResults, 1);
     pcUnitView->addTab(tsFilter, QStringLiteral("过滤显示"));
+}
 
-    // Right: the statement grid above, help and findings below.
+// Right: the statement grid above, help and balance findings below.
+void TfrmInputData::createStatementPanel()
+{
     panelRight = new QWidget(this);
     panelRight->setObjectName(QStringLiteral("panelRight"));
     auto* rightLayout = new QVBoxLayout(panelRight);
@@ -219,7 +239,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     pageDown->addTab(tsErrorMsg, QStringLiteral("平衡审核"));
     splitterRight->setStretchFactor(0, 4);
     splitterRight->setStretchFactor(1, 1);
+}
 
+// The tool bar above, the left and right panels side by side in a splitter.
+void TfrmInputData::layoutPanels()
+{
     auto* body = new QSplitter(Qt::Horizontal, this);
     body->addWidget(panelLeft);
     body->addWidget(panelRight);
@@ -231,8 +255,11 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     layout->addWidget(body, 1);
 
     cmdSave->setEnabled(false);
+}
 
-    // Commands.
+// Commands and grid events.
+void TfrmInputData::connectCommands()
+{
     connect(UnitTree, &QTreeWidget::itemDoubleClicked, this, [this] { UnitTreeDblClick(); });
     connect(cmdExit, &QToolButton::clicked, this, &TfrmInputData::cmdExitClick);
     connect(cmdHideUnit, &QToolButton::clicked, this, &TfrmInputData::cmdHideUnitClick);
@@ -275,9 +302,8 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
     connect(Cell1, &TCell::OnSelChanged, this, &TfrmInputData::Cell1SelChanged);
     connect(Cell1, &TCell::OnChangeCell, this, &TfrmInputData::Cell1ChangeCell);
     connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
-
-    FormCreate();
 }
+
 
 TfrmInputData::~TfrmInputData() = default;
 
@@ -424,10 +450,9 @@ void TfrmInputData::cmdFilterClick()
         return;
     lvResults->clear();
     runHandler(QStringLiteral("cmdFilterClick"), [&] {
-        const BoundSql q = filterQuery(giYearLX, edtProjID->text(), edtProjName->text(), edtUnitName->text(), edtManager->text());
-        DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, q.sql, q.params);
-        const int n = ds.recordCount();
+        const QList<QStringList> rows = statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                           edtUnitName->text(), edtManager->text());
+        const int n = static_cast<int>(rows.size());
         if (n == 0) {
             vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
             lblCount->setText(QStringLiteral("0条记录"));
@@ -436,8 +461,8 @@ void TfrmInputData::cmdFilterClick()
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle,
                                    QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
         lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
-        for (ds.first(); !ds.eof(); ds.next())
-            new QTreeWidgetItem(lvResults, {ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});
+        for (const QStringList& row : rows)
+            new QTreeWidgetItem(lvResults, row);
     });
 }
 

@@ -110,6 +110,13 @@ protected:
 private:
     class Busy;
     bool maximisedOnce_ = false;
+    // Construction, in the order the constructor runs them.
+    void createToolBar();
+    void createTreePanel();
+    void createFilterPanel();
+    void createStatementPanel();
+    void layoutPanels();
+    void connectCommands();
     void FormCreate();
     void showPlaceholder();
     void Initialize(const QString& sFileName);

@@ -6,7 +6,6 @@
 #include "AppendRow.h"
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "DropBin.h"
 #include "ProjectLevels.h"
@@ -19,7 +18,6 @@
 #include <QToolButton>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -65,13 +63,7 @@ void TfrmInputData::saveFundingTotals(int sheet)
     const auto totals = fundingTotals(Cell1->workbook(), sheet);
     if (!totals)
         throw std::runtime_error("表2缺少“其他资金合计”等资金合计行，资金合计无法保存。");
-    const QString t = traits_.fundingTable;
-    Common->ExecSQLCommand(QStringLiteral("Delete from ") + t + QStringLiteral("  Where sProjID=?"), {sProjID});
-    QVariantList params{sProjID};
-    for (double v : *totals)
-        params << roundEntryAmount(v);
-    Common->ExecSQLCommand(QStringLiteral("Insert into ") + t + QStringLiteral("(sProjID,iYear,F01,F02,F03,F04) Values(?,0,?,?,?,?)"),
-                           params);
+    statementServices().saveFundingTotals(traits_.fundingTable, sProjID, *totals);
 }
 
 void TfrmInputData::cmdSaveClick()
@@ -89,38 +81,45 @@ void TfrmInputData::cmdSaveClick()
         runHandler(QStringLiteral("cmdSaveClick"), [&] {
             // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
             // tables and the status positions are kept together or not at all.
-            // Undoing never throws, so the failure that stopped the save is the one shown.
-            vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("statement_save"));
-            bool stored = true;
-            for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
-                if (iLoaded[s] != 1)
-                    continue;
-                const int rowCount = sheetSetups_[s].iRowCount;
-                const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
-                stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
-                if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
-                    sProjType == QStringLiteral("E"))
-                    saveFundingTotals(s);
-            }
-            if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
-                stored = TotalTable5(traits_, sProjID, iYear, this);
-                if (stored) {
-                    // 表5's totals are formulas over what the detail sheets and TotalTable5 just
-                    // stored: they are recalculated on the reloaded sheet before it is stored, so
-                    // the stored totals equal their detail whichever sheet was shown.
-                    services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
-                    Cell1->CalculateSheet(0);
-                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+            services.beginSave();
+            auto undo = [&] { services.undoSave(); };
+            try {
+                bool stored = true;
+                for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
+                    if (iLoaded[s] != 1)
+                        continue;
+                    const int rowCount = sheetSetups_[s].iRowCount;
+                    const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
+                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
+                    if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
+                        sProjType == QStringLiteral("E"))
+                        saveFundingTotals(s);
                 }
+                if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
+                    stored = TotalTable5(traits_, sProjID, iYear, this);
+                    if (stored) {
+                        // 表5's totals are formulas over what the detail sheets and TotalTable5
+                        // just stored: they are recalculated on the reloaded sheet before it is
+                        // stored, so the stored totals equal their detail whichever sheet was shown.
+                        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                        Cell1->CalculateSheet(0);
+                        stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                    }
+                }
+                if (stored) {
+                    setStatusChar(2, QStringLiteral("0"));
+                    if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
+                        setStatusChar(9, QStringLiteral("1"));
+                }
+                if (!stored) {
+                    undo();
+                    return;
+                }
+                services.keepSave();
+            } catch (...) {
+                undo();
+                throw;
             }
-            if (stored) {
-                setStatusChar(2, QStringLiteral("0"));
-                if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
-                    setStatusChar(9, QStringLiteral("1"));
-            }
-            if (!stored)
-                return;
-            scope.commit();
             saved = true;
         });
         if (saved)
@@ -164,7 +163,7 @@ void TfrmInputData::cmdInsertRowClick()
     Cell1->SaveEdit();
     runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
         if (!setup || !setup->growing())
             return;
         const int fmt = setup->iStartRow;
@@ -206,7 +205,7 @@ void TfrmInputData::cmdRemoveRowClick()
     }
     runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
-        const std::optional<SheetSetup> setup = readSheetSetup(sLoadFileName, sheet);
+        const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);
         if (!setup || !setup->growing()) {
             vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，固定表不能删除表行！"));
             return;

@@ -5,7 +5,6 @@
 
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -21,7 +20,6 @@
 #include <QTreeWidgetItemIterator>
 #include <stdexcept>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -110,11 +108,7 @@ void TfrmInputData::UnitTreeDblClick()
             Cell1->closefile();
             Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
             if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
-                const BoundSql q = yearsQuery(sProjID, giYearLX);
-                DataSet ds(&Datam->cn);
-                Common->ExecSQLQuery(ds, q.sql, q.params);
-                for (ds.first(); !ds.eof(); ds.next())
-                    years << ds.asInteger(QStringLiteral("iYear"));
+                years = services.expenseYears(sProjID, giYearLX);
                 if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))
                     addYearCopies(Cell1->workbook(), years);
             }
@@ -163,7 +157,7 @@ void TfrmInputData::UnitTreeDblClick()
 void TfrmInputData::Initialize(const QString& sFileName)
 {
     runHandler(QStringLiteral("Initialize"), [&] {
-        QList<SheetSetup> setups = readSheetSetups(sFileName);
+        QList<SheetSetup> setups = statementServices().sheetSetups(sFileName);
         // The year copies of the last sheet share its set-up row.
         if (traits_.yearCopies && sProjType != QStringLiteral("F") && !years_.isEmpty()) {
             const SheetSetup last = setups.isEmpty() ? SheetSetup() : setups.last();
@@ -180,8 +174,7 @@ void TfrmInputData::Initialize(const QString& sFileName)
 void TfrmInputData::ClearTrashData(const QString& id, const QString& type)
 {
     try {
-        for (const BoundSql& s : clearTrashStatements(traits_, id, type))
-            Common->ExecSQLCommand(s.sql, s.params);
+        statementServices().clearTrashData(traits_, id, type);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         recordClientError(traits_.className, traits_.className + QStringLiteral(".ClearTrashData") + traits_.moduleCode, text);

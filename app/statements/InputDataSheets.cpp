@@ -5,7 +5,6 @@
 
 #include "Common.h"
 #include "Database.h"
-#include "Datam.h"
 #include "ErrorLog.h"
 #include "DropBin.h"
 #include "Prompts.h"
@@ -18,7 +17,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-using vantrel::db::DataSet;
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
@@ -64,11 +62,7 @@ void TfrmInputData::firstShow(int n)
             Cell1->workbook().deleteRows(n, setup.iStartRow + 1, iAppended[n]);
             iAppended[n] = 0;
         }
-        DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, QStringLiteral("Select * from ") + setup.sActiveTableName + QStringLiteral(" Where sProjID=? And iYear=?"),
-                             {sProjID, iYear});
-        const int m = ds.recordCount();
-        ds.close();
+        const int m = services.statementRowCount(setup.sActiveTableName, sProjID, iYear);
         vantrel::waits().processEvents();
         services.AppendRowEx(setup.iStartRow, m, setup.iStartRow, 0, Cell1);
         iAppended[n] = m;
@@ -116,32 +110,24 @@ void TfrmInputData::runSummary(int n, const QString& label)
 
 void TfrmInputData::coverPage(int n)
 {
-    DataSet ds(&Datam->cn);
-    Common->ExecSQLQuery(ds, QStringLiteral("Select * from tProjInfo Where sProjID=?"), {sProjID});
-    const bool row = ds.recordCount() > 0;
+    const std::optional<CoverFacts> facts = statementServices().coverFacts(sProjID);
     const QString classText =
-        row ? coverClassText(ds.asString(QStringLiteral("sClassLevel")), ds.asInteger(QStringLiteral("iClassPeriodFlag")),
-                             ds.asInteger(QStringLiteral("iClassPeriodYear")), ds.asInteger(QStringLiteral("iClassPeriodMonth")))
-            : QString();
+        facts ? coverClassText(facts->sClassLevel, facts->iClassPeriodFlag, facts->iClassPeriodYear, facts->iClassPeriodMonth)
+              : QString();
     if (!classText.isEmpty())
         Cell1->SetCellString(14, 1, n, classText);
     Cell1->SetCellString(14, 2, n, coverBaseText(iBaseFlag));
     const QString level = coverLevelText(sProjID);
     if (!level.isEmpty())
         Cell1->SetCellString(5, 5, n, level);
-    const QString oldId = row ? coverOldIdText(sProjID, ds.asString(QStringLiteral("sOldProjID"))) : QString();
+    const QString oldId = facts ? coverOldIdText(sProjID, facts->sOldProjID) : QString();
     if (!oldId.isEmpty())
         Cell1->SetCellString(3, 8, n, oldId);
 }
 
 void TfrmInputData::provinceList(int n)
 {
-    DataSet ds(&Datam->cnLib);
-    Common->ExecSQLQuery(ds, QStringLiteral("Select * from tRegion Where length(sRegionID)=2 Order by sRegionID"));
-    QStringList names;
-    for (ds.first(); !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("sRegionName"));
-    Cell1->SetDroplistCell(5, 16, n, dropListText(names), 0);
+    Cell1->SetDroplistCell(5, 16, n, dropListText(statementServices().provinceNames()), 0);
 }
 
 void TfrmInputData::fundingModeLock(int n, bool editStartOrChoice)
@@ -166,13 +152,7 @@ void TfrmInputData::cityList(int n, bool onChoice)
     const QString province = Cell1->GetCellString(5, 16, n);
     if (onChoice)
         Cell1->SetCellString(7, 16, n, QString());
-    const BoundSql q = cityQuery(traits_, province, !onChoice);
-    DataSet ds(&Datam->cnLib);
-    Common->ExecSQLQuery(ds, q.sql, q.params);
-    QStringList names;
-    for (ds.first(); !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("sRegionName"));
-    Cell1->SetDroplistCell(7, 16, n, dropListText(names), 0);
+    Cell1->SetDroplistCell(7, 16, n, dropListText(statementServices().cityNames(traits_, province, !onChoice)), 0);
     if (isMunicipality(province)) {
         Cell1->SetCellString(7, 16, n, QStringLiteral("——"));
         Cell1->SetCellInput(7, 16, n, vantrel::sheet::InputLocked);
@@ -204,7 +184,7 @@ void TfrmInputData::everyShow(int n)
         lsbHelp->clear();
         lsbHelp->append(QStringLiteral("1.") + label + QStringLiteral("中的数据是汇总生成，无需填写。"));
     } else {
-        Common->CreateHelp(sLoadFileName, iHelpTextFlag, n, lsbHelp, sProjType, gsModuleCode, gsTaskCode);
+        statementServices().CreateHelp(sLoadFileName, iHelpTextFlag, n, lsbHelp, sProjType, gsModuleCode, gsTaskCode);
     }
     comboZoom->setCurrentText(QString::number(Cell1->GetZoom(n)) + QLatin1Char('%'));
     hideDropBin();

@@ -611,41 +611,6 @@ QString rewrite(const QString& text, Map&& map)
     return out;
 }
 
-// Moves the interval [a, b] of a line (rows or columns) for `count` lines inserted or deleted at
-// `at`. False when nothing of a single reference is left.
-bool shiftInterval(int& a, int& b, int at, int count, bool range)
-{
-    if (count > 0) {
-        if (a >= at)
-            a += count;
-        if (b >= at)
-            b += count;
-        return true;
-    }
-    const int delFirst = at, delLast = at - count - 1;
-    auto moveOne = [&](int v) { return v > delLast ? v + count : v; };
-    if (!range) {
-        if (a >= delFirst && a <= delLast)
-            return false;
-        a = b = moveOne(a);
-        return true;
-    }
-    int na = a, nb = b;
-    if (a >= delFirst && a <= delLast)
-        na = delFirst;             // start moves to the first row after the gap
-    else
-        na = moveOne(a);
-    if (b >= delFirst && b <= delLast)
-        nb = delFirst - 1;         // end moves to the last row before the gap
-    else
-        nb = moveOne(b);
-    if (nb < na)
-        return false;
-    a = na;
-    b = nb;
-    return true;
-}
-
 } // namespace
 
 ExprPtr parse(const QString& text, QString* error)
@@ -681,10 +646,10 @@ QString shiftRows(const QString& text, int at, int count)
 {
     if (count == 0)
         return text;
-    return rewrite(text, [&](const QString& sheet, bool range, int&, int& r1, int&, int& r2) {
+    return rewrite(text, [&](const QString& sheet, bool, int&, int& r1, int&, int& r2) {
         if (!sheet.isEmpty())
             return true;
-        return shiftInterval(r1, r2, at, count, range);
+        return shiftInterval(r1, r2, at, count);
     });
 }
 
@@ -692,10 +657,10 @@ QString shiftCols(const QString& text, int at, int count)
 {
     if (count == 0)
         return text;
-    return rewrite(text, [&](const QString& sheet, bool range, int& c1, int&, int& c2, int&) {
+    return rewrite(text, [&](const QString& sheet, bool, int& c1, int&, int& c2, int&) {
         if (!sheet.isEmpty())
             return true;
-        return shiftInterval(c1, c2, at, count, range);
+        return shiftInterval(c1, c2, at, count);
     });
 }
 

@@ -103,37 +103,6 @@ CellRange Sheet::areaAt(int col, int row) const
     return {col, row, col, row};
 }
 
-namespace {
-
-// Moves [a, b] for `count` lines inserted (> 0) or deleted (< 0) at `at`; false when the
-// interval vanishes.
-bool moveInterval(int& a, int& b, int at, int count)
-{
-    if (count > 0) {
-        if (a >= at)
-            a += count;
-        if (b >= at)
-            b += count;
-        return true;
-    }
-    const int last = at - count - 1;
-    auto move = [&](int v, bool isStart) {
-        if (v > last)
-            return v + count;
-        if (v >= at)
-            return isStart ? at : at - 1;
-        return v;
-    };
-    const int na = move(a, true), nb = move(b, false);
-    if (nb < na)
-        return false;
-    a = na;
-    b = nb;
-    return true;
-}
-
-} // namespace
-
 void Sheet::insertRows(int at, int count)
 {
     if (count <= 0 || at < 1 || at > m_rows + 1)
@@ -143,9 +112,9 @@ void Sheet::insertRows(int at, int count)
     m_rowData.insert(m_rowData.begin() + (at - 1), count, blank);
     m_rows += count;
     for (CellRange& m : m_merges)
-        moveInterval(m.row1, m.row2, at, count);
+        shiftInterval(m.row1, m.row2, at, count);
     if (m_print.titleRowFirst > 0)
-        moveInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
+        shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)
             if (c.hasFormula()) {
@@ -162,10 +131,10 @@ void Sheet::deleteRows(int at, int count)
     m_rowData.erase(m_rowData.begin() + (at - 1), m_rowData.begin() + (at - 1 + count));
     m_rows -= count;
     std::erase_if(m_merges, [&](CellRange& m) {
-        return !moveInterval(m.row1, m.row2, at, -count) || (m.width() == 1 && m.height() == 1);
+        return !shiftInterval(m.row1, m.row2, at, -count) || (m.width() == 1 && m.height() == 1);
     });
     if (m_print.titleRowFirst > 0
-        && !moveInterval(m_print.titleRowFirst, m_print.titleRowLast, at, -count)) {
+        && !shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, -count)) {
         m_print.titleRowFirst = m_print.titleRowLast = 0;
     }
     for (Row& r : m_rowData)
@@ -185,7 +154,7 @@ void Sheet::insertCols(int at, int count)
     m_colWidths.insert(m_colWidths.begin() + (at - 1), count, 0);
     m_cols += count;
     for (CellRange& m : m_merges)
-        moveInterval(m.col1, m.col2, at, count);
+        shiftInterval(m.col1, m.col2, at, count);
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)
             if (c.hasFormula()) {
@@ -204,7 +173,7 @@ void Sheet::deleteCols(int at, int count)
     m_colWidths.erase(m_colWidths.begin() + (at - 1), m_colWidths.begin() + (at - 1 + count));
     m_cols -= count;
     std::erase_if(m_merges, [&](CellRange& m) {
-        return !moveInterval(m.col1, m.col2, at, -count) || (m.width() == 1 && m.height() == 1);
+        return !shiftInterval(m.col1, m.col2, at, -count) || (m.width() == 1 && m.height() == 1);
     });
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)

@@ -85,4 +85,29 @@ bool parseRangeName(const QString& name, CellRange* range)
     return true;
 }
 
+bool shiftInterval(int& first, int& last, int at, int count)
+{
+    if (count > 0) {
+        if (first >= at)
+            first += count;
+        if (last >= at)
+            last += count;
+        return true;
+    }
+    const int gapLast = at - count - 1;
+    auto move = [&](int v, bool isFirst) {
+        if (v > gapLast)
+            return v + count;
+        if (v >= at)
+            return isFirst ? at : at - 1;
+        return v;
+    };
+    const int newFirst = move(first, true), newLast = move(last, false);
+    if (newLast < newFirst)
+        return false;
+    first = newFirst;
+    last = newLast;
+    return true;
+}
+
 } // namespace vantrel::sheet

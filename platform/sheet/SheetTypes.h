@@ -140,4 +140,11 @@ bool parseCellName(const QString& name, int* col, int* row);
 QString rangeName(const CellRange& range);
 bool parseRangeName(const QString& name, CellRange* range);
 
+// Moves the line interval [first, last] (rows or columns) for `count` lines inserted (> 0) or deleted
+// (< 0) at line `at`. On insert, lines at or after `at` move down by `count`. On delete, lines after the
+// gap move up; a first line inside the gap moves to the line after it, a last line to the line before
+// it. False when nothing of the interval is left (the interval is then unchanged). References in
+// formulas, merged ranges and print title rows all move by this one rule.
+bool shiftInterval(int& first, int& last, int at, int count);
+
 } // namespace vantrel::sheet

@@ -1,5 +1,5 @@
-#include "DataFixture.h"
 #include "SheetSetup.h"
+#include "DataFixture.h"
 
 #include <vector>
 
@@ -26,8 +26,8 @@ TEST_F(SheetSetupTest, ReadsRowsOfOneTemplateInSheetOrder)
     EXPECT_EQ(s.sActiveTableName, QStringLiteral("tN2"));
     EXPECT_EQ(s.sFullChineseName, QStringLiteral("表二"));
     EXPECT_EQ(s.sDateTypeCode, QStringLiteral("D"));
-    EXPECT_EQ((std::vector<int>{s.iTop, s.iLeft, s.iBottom, s.iRight, s.iTitleStartRow, s.iTitleEndRow, s.iStartRow,
-                                s.iEndRow, s.iRowCount, s.iOriental}),
+    EXPECT_EQ((std::vector<int>{s.iTop, s.iLeft, s.iBottom, s.iRight, s.iTitleStartRow, s.iTitleEndRow, s.iStartRow, s.iEndRow,
+                                s.iRowCount, s.iOriental}),
               (std::vector<int>{10, 11, 12, 13, 1, 2, 5, 6, 3, 1}));
     EXPECT_TRUE(s.growing());
 
