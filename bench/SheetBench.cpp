@@ -1,4 +1,4 @@
-// The spreadsheet control on a large template: 20 sheets, 10,000 cells, 2,000 formulas.
+// The spreadsheet control on a large template: 20 sheets, 10,000 value cells, 2,000 formulas.
 // Open, fill every value cell, recalculate all, export to xlsx, paginate one sheet to PDF.
 #include "CllFile.h"
 #include "PrintRouter.h"
@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kSheets = 20;
 constexpr int kCols = 10;
-constexpr int kRows = 50;          // 20 x 10 x 50 = 10,000 cells
-constexpr int kFirstFormulaRow = 41; // rows 41..50: 20 x 10 x 10 = 2,000 formulas
+constexpr int kRows = 60;            // rows 1..50: 20 x 10 x 50 = 10,000 value cells
+constexpr int kFirstFormulaRow = 51; // rows 51..60: 20 x 10 x 10 = 2,000 formulas
 
 QTemporaryDir& tempDir()
 {
@@ -73,6 +73,18 @@ void fill(TCell& cell)
     cell.setCalcManaually(false);
 }
 
+// Filled and recalculated, as a window has it before any output: the formulas show the values'
+// totals, not what they held before the fill.
+bool fillAndCalculate(TCell& cell)
+{
+    fill(cell);
+    cell.CalculateAll();
+    double total = 0;
+    for (int r = 2; r < kFirstFormulaRow; ++r) // the total row sums rows 2 .. 50 of its column
+        total += r * 100.0 + 1;
+    return cell.GetCellDouble(1, kFirstFormulaRow, 0) == total;
+}
+
 // The first open of a template: reading and parsing the file, calculating its formulas.
 void BM_OpenFromDisk(benchmark::State& state)
 {
@@ -123,7 +135,10 @@ void BM_ExportXlsx(benchmark::State& state)
 {
     TCell cell;
     cell.OpenFile(templatePath(), QString());
-    fill(cell);
+    if (!fillAndCalculate(cell)) {
+        state.SkipWithError("formula totals not recalculated");
+        return;
+    }
     const QString out = tempDir().filePath(QStringLiteral("large.xlsx"));
     for (auto _ : state)
         cell.ExportExcelFile(out);
@@ -134,7 +149,10 @@ void BM_PaginateSheetToPdf(benchmark::State& state)
 {
     TCell cell;
     cell.OpenFile(templatePath(), QString());
-    fill(cell);
+    if (!fillAndCalculate(cell)) {
+        state.SkipWithError("formula totals not recalculated");
+        return;
+    }
     PrintRouter::instance().setTarget(PrintTargetKind::PdfFile);
     const QString out = tempDir().filePath(QStringLiteral("sheet.pdf"));
     for (auto _ : state) {

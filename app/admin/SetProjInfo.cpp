@@ -8,6 +8,7 @@
 #include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "RavlClient.h"
 #include "Setup.h"
 
 #include <QCheckBox>
@@ -540,6 +541,13 @@ bool TfrmSetProjInfo::CheckInput()
     if (edtProjName->text().trimmed().isEmpty())
         return fail(QStringLiteral("名称不能为空"), edtProjName);
     edtProjName->setText(TCommon::ChangeString(edtProjName->text().trimmed()));
+    // The administration filter looks names up through code page 936: a name it cannot hold could
+    // never be found again.
+    if (const QString c = vantrel::ravl::firstCharOutsideGbk(edtProjName->text()); !c.isEmpty())
+        return fail(QStringLiteral("名称中的字符“") + c + QStringLiteral("”（U+") +
+                        QString::number(c.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                        QStringLiteral("）不受支持，无法按名称查找，请改用其他字符。"),
+                    edtProjName);
     const int len = GetProjIDLength(cmbType->currentText());
     const QList<QLineEdit*> edits = codeEdits();
     for (int i = 0; i < edits.size(); ++i) {
@@ -571,19 +579,30 @@ std::unique_ptr<TProjInfo> TfrmSetProjInfo::CreateProjInfo() const
 int TfrmSetProjInfo::AddProj()
 {
     int result = -1;
-    runQuietly(kCaller, QStringLiteral("TfrmSetProjInfo.AddProj"), [&] { result = CreateProjInfo()->AddProjComplete(); });
+    sLastFailure.clear();
+    try {
+        result = CreateProjInfo()->AddProjComplete();
+    } catch (...) {
+        sLastFailure = userErrorText(std::current_exception());
+        recordClientError(kCaller, QStringLiteral("TfrmSetProjInfo.AddProj"), exceptionText(std::current_exception()));
+    }
     return result;
 }
 
 int TfrmSetProjInfo::ModifyProj()
 {
     int result = -1;
-    runQuietly(kCaller, QStringLiteral("TfrmSetProjInfo.AddProj"), [&] {
+    sLastFailure.clear();
+    try {
         auto record = CreateProjInfo();
         record->SetOriginalProjID(sOriginalProjId);
         record->SetOriginalBaseFlag(iOriginalBaseFlag);
         result = record->ModifyProjComplete();
-    });
+    } catch (...) {
+        // Kept for the failure message: the user sees why (a document in the way, a full disk).
+        sLastFailure = userErrorText(std::current_exception());
+        recordClientError(kCaller, QStringLiteral("TfrmSetProjInfo.ModifyProj"), exceptionText(std::current_exception()));
+    }
     return result;
 }
 
@@ -611,7 +630,8 @@ void TfrmSetProjInfo::btnOKClick()
                 else
                     closeDialog = true;
             } else {
-                ui.message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("新增失败，请检查原因。"));
+                ui.message(vantrel::MessageKind::Error, gsSystemTitle,
+                           QStringLiteral("新增失败，请检查原因。") + (sLastFailure.isEmpty() ? QString() : QLatin1Char('\n') + sLastFailure));
             }
             return;
         }
@@ -639,7 +659,8 @@ void TfrmSetProjInfo::btnOKClick()
             }
             closeDialog = true;
         } else {
-            ui.message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("修改失败！"));
+            ui.message(vantrel::MessageKind::Information, gsSystemTitle,
+                       QStringLiteral("修改失败！") + (sLastFailure.isEmpty() ? QString() : QLatin1Char('\n') + sLastFailure));
         }
     });
     btnOK->setEnabled(true);

@@ -68,6 +68,8 @@ public:
     std::unique_ptr<TProjInfo> CreateProjInfo() const;
     int AddProj();
     int ModifyProj();
+    // Why the last AddProj or ModifyProj failed with an error; empty after a refusal already shown.
+    QString sLastFailure;
     void ClearForNext();
 
     // Closing gives up the global reference at once: the dialog is deleted later and must not be

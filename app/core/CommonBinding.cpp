@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 
 #include <stdexcept>
@@ -172,40 +173,19 @@ private:
     QHash<QString, List> lists_;
 };
 
-// A savepoint around a save: released on success, rolled back otherwise. Works inside a caller's
-// transaction as well as on its own.
-class SaveScope {
-public:
-    explicit SaveScope(vantrel::db::Connection& cn) : cn_(cn) { cn_.execute(QStringLiteral("savepoint table_save")); }
-    ~SaveScope()
-    {
-        if (done_)
-            return;
-        try {
-            cn_.execute(QStringLiteral("rollback to table_save"));
-            cn_.execute(QStringLiteral("release table_save"));
-        } catch (...) {
-        }
-    }
-    SaveScope(const SaveScope&) = delete;
-    SaveScope& operator=(const SaveScope&) = delete;
-    void commit()
-    {
-        cn_.execute(QStringLiteral("release table_save"));
-        done_ = true;
-    }
-
-private:
-    vantrel::db::Connection& cn_;
-    bool done_ = false;
-};
-
 // A statement of a save that failed, with what is needed to name the field at fault.
 struct SaveFailure : std::runtime_error {
     SaveFailure(const QString& message, QString field, QString shown = QString())
         : std::runtime_error(message.toStdString()), field(std::move(field)), shown(std::move(shown)) {}
+    // A failed statement: the field at fault is looked for only when a value was too long.
+    SaveFailure(const vantrel::db::DbError& e, const std::function<QString()>& findField)
+        : std::runtime_error(e.what()), cause(std::current_exception()),
+          field(e.cause() == vantrel::db::DbError::Cause::ValueTooLong ? findField() : QString()),
+          tooLong(e.cause() == vantrel::db::DbError::Cause::ValueTooLong) {}
+    std::exception_ptr cause; // the database error, for the reason shown to the user
     QString field;
     QString shown; // the message for the user when it is not the usual one
+    bool tooLong = false;
 };
 
 // The field at fault when a statement of a save failed: the statement is replayed one field at a
@@ -419,7 +399,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             return roundAmount(Cell1->GetCellDouble(c.col, row, iSheetIndex));
         };
 
-        SaveScope scope(Datam->cn);
+        vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("table_save"));
         for (rsTables.first(); !rsTables.eof(); rsTables.next()) {
             progress->step();
             const QString table = identifier(rsTables.asString(QStringLiteral("sTableName")).trimmed());
@@ -451,8 +431,10 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                                        QStringLiteral(" where sProjID=? and iYear=?"),
                                    params);
                 } catch (const vantrel::db::DbError& e) {
-                    throw SaveFailure(e.message(), failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")},
-                                                                {sProjID, iYear}, cells, params, false));
+                    throw SaveFailure(e, [&] {
+                        return failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")}, {sProjID, iYear},
+                                            cells, params, false);
+                    });
                 }
             } else {
                 ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
@@ -494,14 +476,16 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                         ExecSQLCommand(rows == fullRows ? fullChunk : insertOf(rows), params);
                     } catch (const vantrel::db::DbError& e) {
                         // Name the field of the first row that fails on its own.
-                        QString bad;
-                        for (int i = 0; i < rows && bad.isEmpty(); ++i) {
-                            const QVariantList row = params.mid(i * perRow, perRow);
-                            bad = failingField(table,
-                                               {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")},
-                                               row.mid(0, 3), cells, row.mid(3), true);
-                        }
-                        throw SaveFailure(e.message(), bad.isEmpty() && !cells.empty() ? cells.front().field : bad);
+                        throw SaveFailure(e, [&] {
+                            QString bad;
+                            for (int i = 0; i < rows && bad.isEmpty(); ++i) {
+                                const QVariantList row = params.mid(i * perRow, perRow);
+                                bad = failingField(table,
+                                                   {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")},
+                                                   row.mid(0, 3), cells, row.mid(3), true);
+                            }
+                            return bad.isEmpty() && !cells.empty() ? cells.front().field : bad;
+                        });
                     }
                 }
             }
@@ -512,20 +496,28 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         QString text = exceptionText(error);
-        QString shown;
+        QString shown = writeFailureText(error);
+        bool tooLong = false;
         try {
             std::rethrow_exception(error);
         } catch (const SaveFailure& f) {
             field = f.field;
-            shown = f.shown;
+            tooLong = f.tooLong;
+            if (shown.isEmpty() && f.cause)
+                shown = writeFailureText(f.cause);
+            if (shown.isEmpty())
+                shown = f.shown;
         } catch (...) {
         }
         if (progress)
             progress->finish();
         RecordClientError(kCaller, QStringLiteral("TCommon.SaveTableValue"),
                           text + (field.isEmpty() ? QString() : QStringLiteral(" (") + field + QLatin1Char(')')));
-        if (shown.isEmpty())
+        // The field-length message only for a value that was too long; any other failure says what it was.
+        if (shown.isEmpty() && tooLong)
             shown = QStringLiteral("（") + sheetName + QStringLiteral("）保存失败，请检查字段") + field + QStringLiteral("是否填写过长！");
+        if (shown.isEmpty())
+            shown = QStringLiteral("（") + sheetName + QStringLiteral("）保存失败：") + maskSecrets(text);
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, shown);
         return false;
     }

@@ -11,10 +11,12 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include "Workbooks.h"
 
 QString TCommon::GetTextFileDir(const QString&, const QString&, const QString& sModuleCode)
 {
-    return programPath(QStringLiteral("UserData/") + gsWorkBook + QStringLiteral("/DOC/") + sModuleCode + QLatin1Char('/'));
+    // The workbook's name is the user's folder name, used as stored.
+    return workbookFolder(gsWorkBook) + QStringLiteral("/DOC/") + sModuleCode + QLatin1Char('/');
 }
 
 QString TCommon::GetTextFileName(const QString& sProjID, const QString&, const QString& sTaskCode,

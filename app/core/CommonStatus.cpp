@@ -30,6 +30,13 @@ void requirePosition(int iIndex)
         throw std::invalid_argument("status position " + std::to_string(iIndex) + " is out of range");
 }
 
+// A status row belongs to one module: a row without a module code is never written.
+void requireModule(const QString& sModuleCode)
+{
+    if (sModuleCode.trimmed().isEmpty())
+        throw std::invalid_argument("a status row needs a module code");
+}
+
 } // namespace
 
 QString TCommon::PaddedDataStatus(const QString& sDataStatus, int iMinLength)
@@ -55,7 +62,8 @@ void TCommon::GetDataStatusValue(const QString& sProjID, const QString& sTaskCod
         ExecSQLQuery(ds, QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition,
                      rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
-            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+            if (!sModuleCode.trimmed().isEmpty()) // without a module code the answer is "0", no row
+                ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
         } else {
             sStatusChar = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")), iIndex).mid(iIndex - 1, 1);
         }
@@ -75,6 +83,7 @@ void TCommon::SetDataStatusValue(const QString& sProjID, const QString& sTaskCod
         requirePosition(iIndex);
         if (sStatusChar.size() != 1)
             throw std::invalid_argument("a status position holds exactly one character");
+        requireModule(sModuleCode);
         const QString select = QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition;
         ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
@@ -111,7 +120,8 @@ void TCommon::GetDataStatusBatch(const QString& sProjID, const QString& sTaskCod
         ExecSQLQuery(ds, QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition,
                      rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof()) {
-            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+            if (!sModuleCode.trimmed().isEmpty())
+                ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
             sStatusString = kEmptyStatus;
         } else {
             sStatusString = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")));
@@ -129,6 +139,7 @@ void TCommon::SetDataStatusBatch(const QString& sProjID, const QString& sTaskCod
 {
     vantrel::db::DataSet ds(&Datam->cn);
     try {
+        requireModule(sModuleCode);
         ExecSQLQuery(ds, QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition,
                      rowKey(sProjID, sTaskCode, sModuleCode));
         if (ds.eof())

@@ -20,12 +20,6 @@ TDatam::TDatam(QObject* parent) : QObject(parent)
 
 TDatam::~TDatam() { DataModuleDestroy(); }
 
-QString TDatam::connectionStringFor(const QString& databasePath)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Jet OLEDB:Database Password=") +
-           gsDBPassword + QStringLiteral(";Data Source=") + databasePath + QStringLiteral(";Persist Security Info=False");
-}
-
 void TDatam::DataModuleCreate(const QString& programFolder)
 {
     gsExePath = QDir(programFolder).absolutePath();
@@ -36,16 +30,20 @@ void TDatam::DataModuleCreate(const QString& programFolder)
     const vantrel::IniFile setup(programPath(QStringLiteral("Setup.ini")));
     gsDBPassword = setup.readString(QStringLiteral("Security"), QStringLiteral("DBPassword"));
     gsZipPassword = setup.readString(QStringLiteral("Security"), QStringLiteral("ZipPassword"));
+    if (gsDBPassword.isEmpty())
+        gsDBPassword = gsDBPasswordDefault;
+    if (gsZipPassword.isEmpty())
+        gsZipPassword = gsZipPasswordDefault;
 
     // A connection that cannot be opened stops creation at that step; start-up goes on with it closed.
     try {
         if (!cn.connected()) {
-            cn.setConnectionString(connectionStringFor(programPath(QStringLiteral("InitData/")) + gsDBFileName));
+            cn.setDatabaseFile(programPath(QStringLiteral("InitData/")) + gsDBFileName);
             // The template is rarely used before a workbook is chosen: its schema is read on first use.
             cn.setConnected(true, vantrel::db::Connection::OpenCheck::Header);
         }
         if (!cnLib.connected()) {
-            cnLib.setConnectionString(connectionStringFor(programPath(QStringLiteral("InitData/")) + gsLibDBFileName));
+            cnLib.setDatabaseFile(programPath(QStringLiteral("InitData/")) + gsLibDBFileName);
             cnLib.setConnected(true);
         }
     } catch (...) {
@@ -78,6 +76,7 @@ void TDatam::DataModuleDestroy()
     rsLib.close();
     cn.close();
     cnLib.close();
+    workbookLock.release();
 }
 
 int TDatam::GetRadomSvrAdrr(int iSvrNum)

@@ -3,6 +3,7 @@
 // user database and `cnLib` on the library database, each with a command and a shared dataset.
 
 #include "Database.h"
+#include "WorkbookLock.h"
 
 #include <QObject>
 
@@ -18,6 +19,8 @@ public:
     vantrel::db::Connection cnLib;
     vantrel::db::Command cmLib{&cnLib};
     vantrel::db::DataSet rsLib{&cnLib};
+    // Held while `cn` is on a workbook: no second program works on the same workbook.
+    WorkbookLock workbookLock;
 
     // Creation: program folder, error log path, settings, both connections, the server-address step.
     // `programFolder` is the folder of the running executable (tests pass a temporary folder).
@@ -25,9 +28,6 @@ public:
     void DataModuleDestroy();
     // A whole number from 1 to iSvrNum, drawn at random (1 for iSvrNum < 1).
     int GetRadomSvrAdrr(int iSvrNum);
-
-    // The connection string of an Access-style database file (the password part is a setting).
-    static QString connectionStringFor(const QString& databasePath);
 };
 
 extern TDatam* Datam;

@@ -46,6 +46,33 @@ QString exceptionText(std::exception_ptr error)
     }
 }
 
+QString writeFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const vantrel::db::DbError& e) {
+        using Cause = vantrel::db::DbError::Cause;
+        switch (e.cause()) {
+        case Cause::DiskFull:
+            return QStringLiteral("磁盘空间不足，数据未能写入工作簿。请清理磁盘空间后重试。");
+        case Cause::ReadOnly:
+            return QStringLiteral("工作簿文件只读，数据未能写入。请检查工作簿文件及其所在文件夹的写入权限。");
+        case Cause::Busy:
+            return QStringLiteral("工作簿正被另一个程序使用，数据未能写入。请稍后重试。");
+        default:
+            return {};
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+QString userErrorText(std::exception_ptr error)
+{
+    const QString reason = writeFailureText(error);
+    return reason.isEmpty() ? maskSecrets(exceptionText(error)) : reason;
+}
+
 bool runQuietly(const QString& caller, const QString& operation, const std::function<void()>& body)
 {
     try {
@@ -63,9 +90,9 @@ bool runGuarded(const QString& caller, const QString& operation, const std::func
         body();
         return true;
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
-        recordClientError(caller, operation, text);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, maskSecrets(text));
+        const std::exception_ptr error = std::current_exception();
+        recordClientError(caller, operation, exceptionText(error));
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(error));
         return false;
     }
 }

@@ -15,6 +15,13 @@ QString maskSecrets(const QString& text);
 // The message of a caught exception (DbError, std::exception or anything else).
 QString exceptionText(std::exception_ptr error);
 
+// Why a write to the workbook failed, in words the user can act on, when the cause is one of
+// those: a full disk, a read-only workbook, a workbook another program is writing. Empty otherwise.
+QString writeFailureText(std::exception_ptr error);
+// What the user is shown for a caught exception: writeFailureText when it has one, else the
+// exception's text with secrets masked.
+QString userErrorText(std::exception_ptr error);
+
 // The command boundary of every window handler that touches data: runs `body`; on an error logs it
 // under (caller, operation) and shows the error text in an error box. Returns false on an error.
 bool runGuarded(const QString& caller, const QString& operation, const std::function<void()>& body);

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
+#include <unistd.h>
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -212,16 +214,34 @@ void TfrmLogin::cmdOKClick()
 
 void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
 {
-    const QString previous = Datam->cn.connectionString();
+    const QString folder = workbookFolder(workbook);
+    const QString database = workbookDatabase(workbook);
+    // A workbook that cannot be written is refused before anything is switched: nothing entered
+    // in it could be saved.
+    const QString readOnly = QStringLiteral("工作簿文件只读，不能选择工作簿[") + workbook +
+                             QStringLiteral("]：请检查该工作簿文件夹及其数据库文件的写入权限。");
+    if (::access(QFile::encodeName(database).constData(), W_OK) != 0 ||
+        ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw std::runtime_error(readOnly.toStdString());
+    // One program per workbook: the lock is taken before the switch and kept until the next one.
+    const bool sameWorkbook = Datam->workbookLock.held() && Datam->workbookLock.folder() == QDir(folder).absolutePath();
+    WorkbookLock lock;
+    QString lockError;
+    if (!sameWorkbook && !lock.acquire(folder, workbook, lockError))
+        throw std::runtime_error(lockError.toStdString());
+
+    const QString previous = Datam->cn.databaseFile();
     Datam->rs.close();
     Datam->cn.close();
-    Datam->cn.setConnectionString(TDatam::connectionStringFor(workbookDatabase(workbook)));
+    Datam->cn.setDatabaseFile(database);
     try {
         Datam->cn.setConnected(true);
+        if (Datam->cn.isReadOnly())
+            throw std::runtime_error(readOnly.toStdString());
     } catch (...) {
         // Back to the database in use before, so the program goes on where it was.
         Datam->cn.close();
-        Datam->cn.setConnectionString(previous);
+        Datam->cn.setDatabaseFile(previous);
         try {
             if (!previous.isEmpty())
                 Datam->cn.setConnected(true);
@@ -229,6 +249,8 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         }
         throw;
     }
+    if (!sameWorkbook)
+        Datam->workbookLock = std::move(lock);
     gsWorkBook = workbook;
     giYearLX = year;
     upgradeProjInfo();

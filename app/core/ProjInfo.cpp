@@ -29,16 +29,6 @@ void errorBox(const QString& text)
 
 // One position of a status row through the service object; a failure (already logged there) ends
 // the operation, so that the surrounding transaction rolls back.
-QString statusValue(const QString& id, const QString& task, const QString& module, int index)
-{
-    QString c;
-    int result = 0;
-    Common->GetDataStatusValue(id, task, module, index, c, result);
-    if (result != 1)
-        throw std::runtime_error("读取数据状态失败");
-    return c;
-}
-
 void setStatusValue(const QString& id, const QString& task, const QString& module, int index, const QString& ch)
 {
     int result = 0;
@@ -469,12 +459,15 @@ int TProjInfo::ModifyProjComplete()
         if (IsDuplicate() == 1)
             return -2;
         if (isBelowProgramme(sProjID)) {
+            // A reported parent in any module is refused: the administration window works without a
+            // module code, and a change below a reported parent would un-report it.
             const QString parent = GetParentProjID(sProjID);
-            if (statusValue(parent, gsTaskCode, gsModuleCode, kStatusReported) == QStringLiteral("1")) {
-                errorBox(QStringLiteral("错误：编号为[") + parent + QStringLiteral("]的") + GetProjTypeByID(parent) +
-                         QStringLiteral("已经上报，不允许改为其下级。"));
-                return -2;
-            }
+            for (const QString& m : kModules)
+                if (IsReported(parent, m) == 1) {
+                    errorBox(QStringLiteral("错误：编号为[") + parent + QStringLiteral("]的") + GetProjTypeByID(parent) +
+                             QStringLiteral("已经上报，不允许改为其下级。"));
+                    return -2;
+                }
         }
         if (!(iOriginalBaseFlag == 1 && iBaseFlag == 0)) {
             const QVariantList params{sProjID, sOriginalProjID, programmeIDOf(sProjID)};

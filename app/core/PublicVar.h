@@ -19,6 +19,10 @@ inline constexpr int giSqlTrace = 0;
 // shown or written into a document.
 extern QString gsDBPassword;
 extern QString gsZipPassword;
+// The fixed values the system has always used: taken when Setup.ini is missing, unreadable or
+// leaves a password empty, so that packages stay readable and the log keeps masking them.
+inline const QString gsDBPasswordDefault = QStringLiteral("Orv#Acc2016db");
+inline const QString gsZipPasswordDefault = QStringLiteral("Orv#Pkg2016zov");
 
 extern QString gsTaskCode;   // always "B"
 extern QString gsModuleCode; // "N", "M", "P" or empty

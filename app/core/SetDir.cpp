@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "ShellActions.h"
+#include "WorkbookLock.h"
 #include "Workbooks.h"
 
 #include <QComboBox>
@@ -267,6 +268,11 @@ void TfrmSetDir::btnModifyClick()
         }
         if (old.compare(name, Qt::CaseInsensitive) != 0 && QFileInfo::exists(workbookFolder(name)))
             return inform(QStringLiteral("工作簿名称已经存在！"));
+        // A workbook another program has logged in is neither renamed nor deleted under it.
+        WorkbookLock inUse;
+        QString lockError;
+        if (!inUse.acquire(workbookFolder(old), old, lockError))
+            return inform(lockError);
         if (!QDir().rename(workbookFolder(old), workbookFolder(name))) {
             vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("修改工作簿名称失败！"));
             recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnModifyClick"),
@@ -302,6 +308,10 @@ void TfrmSetDir::btnDelClick()
         if (!vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("删除工作薄[") + name +
                                                             QStringLiteral("]将删除该工作簿下所有年度支出数据和汇总数据，是否继续？")))
             return;
+        WorkbookLock inUse;
+        QString lockError;
+        if (!inUse.acquire(folder, name, lockError))
+            return inform(lockError);
         if (!DeleteFolderTree(folder)) {
             recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnDelClick"), QStringLiteral("无法删除 ") + folder);
             return;

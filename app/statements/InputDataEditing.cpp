@@ -98,7 +98,11 @@ void TfrmInputData::cmdSaveClick()
                 if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
                     stored = TotalTable5(traits_, sProjID, iYear, this);
                     if (stored) {
+                        // 表5's totals are formulas over what the detail sheets and TotalTable5
+                        // just stored: they are recalculated on the reloaded sheet before it is
+                        // stored, so the stored totals equal their detail whichever sheet was shown.
                         services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+                        Cell1->CalculateSheet(0);
                         stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
                     }
                 }

@@ -206,7 +206,11 @@ void TfrmInputData::everyShow(int n)
     Cell1->setEnabled(true);
     Cell1->CalculateSheet(n);
     Cell1->setCalcManaually(false);
-    if (traits_.table6Store && !editing() && label == QStringLiteral("表6")) {
+    // 表6 is stored on showing only to carry changed yearly data into it (status position 9): with
+    // nothing changed nothing is written, so merely looking at a sheet never writes the workbook.
+    int changedResult = 0;
+    if (traits_.table6Store && !editing() && label == QStringLiteral("表6") &&
+        statementServices().GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, 9, changedResult) == QStringLiteral("1")) {
         if (sProjType == QStringLiteral("E")) {
             vantrel::waits().pause(500);
             statementServices().SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);

@@ -175,11 +175,22 @@ std::optional<SheetSetup> StatementServices::sheetSetup(const QString& sFileName
     return readSheetSetup(sFileName, iSheetIndex);
 }
 
-void StatementServices::beginSave() { Datam->cn.execute(QStringLiteral("SAVEPOINT statement_save")); }
-void StatementServices::keepSave() { Datam->cn.execute(QStringLiteral("RELEASE statement_save")); }
+void StatementServices::beginSave()
+{
+    save_.reset();
+    save_ = std::make_unique<vantrel::db::WriteScope>(Datam->cn, QStringLiteral("statement_save"));
+}
+
+void StatementServices::keepSave()
+{
+    if (save_)
+        save_->commit();
+    save_.reset();
+}
 
 void StatementServices::undoSave()
 {
-    Datam->cn.execute(QStringLiteral("ROLLBACK TO statement_save"));
-    Datam->cn.execute(QStringLiteral("RELEASE statement_save"));
+    if (save_)
+        save_->rollback();
+    save_.reset();
 }

@@ -7,6 +7,7 @@
 //
 // The default implementation forwards to `Common` and the data module.
 
+#include "Database.h"
 #include "SheetSetup.h"
 #include "TCell.h"
 
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -79,10 +81,14 @@ public:
                                               const QString& manager);
     virtual QList<SheetSetup> sheetSetups(const QString& sFileName);
     virtual std::optional<SheetSetup> sheetSetup(const QString& sFileName, int iSheetIndex);
-    // A save is one unit on the user database: begun, then kept or undone whole.
+    // A save is one unit on the user database: begun for writing at once, then kept or undone
+    // whole. Undoing never throws, so the failure that stopped the save is the one reported.
     virtual void beginSave();
     virtual void keepSave();
     virtual void undoSave();
+
+private:
+    std::unique_ptr<vantrel::db::WriteScope> save_;
 };
 
 StatementServices& statementServices();

@@ -41,6 +41,18 @@ QString fromGbk(const QByteArray& text)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString firstCharOutsideGbk(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        if (fromGbk(toGbk(c)) != c)
+            return c;
+        i += n;
+    }
+    return {};
+}
+
 bool deleteDir(const QString& folder)
 {
     const CountedString name(toGbk(folder));

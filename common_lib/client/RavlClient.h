@@ -18,5 +18,8 @@ QString getPossibleSearchKeySql(const QString& column, const QString& searchKeys
 // The conversions the wrapper uses (code page 936; characters GBK lacks become "?").
 QByteArray toGbk(const QString& text);
 QString fromGbk(const QByteArray& text);
+// The first character of `text` that code page 936 cannot hold (it would reach the library as
+// "?"); empty when every character can be held.
+QString firstCharOutsideGbk(const QString& text);
 
 } // namespace vantrel::ravl

@@ -101,12 +101,12 @@ std::string base64EncodeFile(std::string_view fileName, std::string_view alphabe
 {
     if (alphabet.size() < kAlphabetSize)
         return {};
-    const int fd = ::open(localPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const int fd = openRegularFile(fileName, st);
     if (fd < 0)
         return {};
     std::string out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    {
         std::string chunk(kFileChunk, '\0');
         for (;;) {
             const ssize_t n = readFull(fd, chunk.data(), chunk.size());
@@ -128,9 +128,18 @@ bool base64DecodeFile(std::string_view text, std::string_view fileName, std::str
     const std::optional<std::string> data = base64Decode(text, alphabet);
     if (!data)
         return false;
-    const int fd = ::open(localPath(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::optional<std::string> path = localPath(fileName);
+    if (!path)
+        return false;
+    // A pipe or device in the file's place is not written to: it could block or go anywhere.
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
     bool ok = true;
     for (size_t done = 0; ok && done < data->size();) {
         const ssize_t n = ::write(fd, data->data() + done, data->size() - done);

@@ -3,7 +3,6 @@
 #include "Functions.h"
 
 #include <cerrno>
-#include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +10,31 @@
 namespace ravl {
 namespace {
 
-// True when the file begins with the SQLite header.
-bool looksLikeDatabase(const std::string& path)
+// True when the name is a regular file that begins with the SQLite header.
+bool looksLikeDatabase(std::string_view gbkName)
 {
     static constexpr char kHeader[] = "SQLite format 3";
     char head[sizeof kHeader] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view(kHeader, sizeof kHeader);
+    struct stat st;
+    const int fd = openRegularFile(gbkName, st);
+    if (fd < 0)
+        return false;
+    const bool ok = ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+    ::close(fd);
+    return ok && std::string_view(head, sizeof head) == std::string_view(kHeader, sizeof kHeader);
 }
 
 } // namespace
 
 bool compactDatabase(std::string_view source, std::string_view destination)
 {
-    const std::string src = localPath(source), dst = localPath(destination);
+    const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
+    if (!localSource || !localTarget || !looksLikeDatabase(source))
+        return false;
+    const std::string& src = *localSource;
+    const std::string& dst = *localTarget;
     struct stat st;
-    if (dst.empty() || !looksLikeDatabase(src) || ::lstat(dst.c_str(), &st) == 0)
+    if (dst.empty() || ::lstat(dst.c_str(), &st) == 0)
         return false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(src.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;

@@ -234,26 +234,38 @@ long daysFromCivil(long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long>(doe) - 719468;
 }
 
-// An open, regular file; -1 otherwise.
-int openRegularFile(std::string_view fileName, struct stat& st)
+} // namespace
+
+std::optional<std::string> localPath(std::string_view gbkName)
 {
-    const int fd = ::open(localPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (gbkName.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    return gbkToUtf8(gbkName);
+}
+
+int openRegularFile(std::string_view gbkName, struct stat& st)
+{
+    const std::optional<std::string> path = localPath(gbkName);
+    if (!path)
+        return -1;
+    // Opened without blocking, so that a named pipe without a writer cannot hold the call.
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-} // namespace
-
-std::string localPath(std::string_view gbkName) { return gbkToUtf8(gbkName); }
-
 bool deleteDir(std::string_view folder)
 {
-    const std::string path = withoutTrailingSlashes(localPath(folder));
+    const std::optional<std::string> local = localPath(folder);
+    if (!local)
+        return false;
+    const std::string path = withoutTrailingSlashes(*local);
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
         return true;
@@ -269,8 +281,11 @@ bool deleteDir(std::string_view folder)
 
 bool copyDir(std::string_view source, std::string_view destination)
 {
-    const std::string src = withoutTrailingSlashes(localPath(source));
-    std::string target = withoutTrailingSlashes(localPath(destination));
+    const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
+    if (!localSource || !localTarget)
+        return false;
+    const std::string src = withoutTrailingSlashes(*localSource);
+    std::string target = withoutTrailingSlashes(*localTarget);
     if (src.empty() || target.empty() || !exists(src))
         return false;
     struct stat st;
@@ -296,7 +311,8 @@ std::vector<std::string> directoryInfo(std::string_view folder, int32_t mode)
     if (!name.empty() && name.back() == '/')
         name.pop_back();
     std::vector<std::string> out;
-    listFolder(name, localPath(name), mode == 2, out);
+    if (const std::optional<std::string> path = localPath(name))
+        listFolder(name, *path, mode == 2, out);
     return out;
 }
 

@@ -175,8 +175,15 @@ std::string possibleSearchKeySql(std::string_view column, std::string_view keys)
     for (size_t start = 0;;) {
         const size_t blank = keys.find(' ', start);
         const std::string_view piece = trimmed(keys.substr(start, blank == npos ? npos : blank - start));
-        // A typed quote must stay inside the literal: it is doubled. The LIKE wildcards stay.
-        sql.append(" And ").append(column).append(" like '%").append(replaceAll(piece, "'", "''")).append("%'");
+        // A typed quote must stay inside the literal: every quote byte is doubled, also one that
+        // follows a lone lead byte (SQL reads bytes, not GBK characters). The LIKE wildcards stay.
+        sql.append(" And ").append(column).append(" like '%");
+        for (const char c : piece) {
+            sql += c;
+            if (c == '\'')
+                sql += '\'';
+        }
+        sql.append("%'");
         if (blank == npos)
             break;
         start = blank + 1;

@@ -4,8 +4,11 @@
 #include "Functions.h"
 #include "GbkCodec.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravl {
 namespace {
@@ -30,16 +33,33 @@ struct Section {
 
 class PeFile {
 public:
-    explicit PeFile(const std::string& path) : file_(path, std::ios::binary) {}
+    explicit PeFile(std::string_view gbkName)
+    {
+        struct stat st;
+        fd_ = openRegularFile(gbkName, st);
+    }
+    ~PeFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PeFile(const PeFile&) = delete;
+    PeFile& operator=(const PeFile&) = delete;
 
     // `size` bytes at a file offset; empty when the file is shorter.
     std::string at(uint64_t offset, uint32_t size)
     {
-        std::string out(size, '\0');
-        file_.clear();
-        file_.seekg(static_cast<std::streamoff>(offset));
-        if (!file_ || !file_.read(out.data(), size))
+        if (fd_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
             return {};
+        std::string out(size, '\0');
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(fd_, out.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return {};
+            done += static_cast<size_t>(n);
+        }
         return out;
     }
 
@@ -88,7 +108,7 @@ public:
     }
 
 private:
-    std::ifstream file_;
+    int fd_ = -1;
     std::vector<Section> sections_;
 };
 
@@ -207,7 +227,7 @@ std::string exeVersionInfo(std::string_view fileName, std::string_view valueName
     const std::string name = gbkToUtf8(valueName);
     if (name.empty())
         return {};
-    PeFile pe(localPath(fileName));
+    PeFile pe(fileName);
     const uint32_t base = pe.open();
     if (base == 0)
         return {};

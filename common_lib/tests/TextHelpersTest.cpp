@@ -185,5 +185,19 @@ TEST(GetPossibleSearchKeySql, TypedQuotesCannotRewriteTheFilter)
     EXPECT_EQ(count("O'Brien"), 1);
     EXPECT_EQ(count("x%' OR secret=1 OR name LIKE '"), 0); // stays one literal, matches nothing
     EXPECT_EQ(count("'"), 1);
+
+    // A quote after a lone GBK lead byte is a quote to SQL all the same: it is doubled too.
+    for (const std::string_view raw : {std::string_view("\x81'or(1=1)--"), std::string_view("\xFE'"),
+                                       std::string_view("ab\xB1'or'1'='1")}) {
+        Str r;
+        GetPossibleSearchKeySql(r.out(), Str::bytes("name").get(), Str::bytes(raw).get());
+        const std::string sql = "SELECT count(*) FROM t WHERE " + r.raw();
+        sqlite3_stmt* stmt = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(n, 0) << sql;
+    }
     sqlite3_close(db);
 }

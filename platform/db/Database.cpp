@@ -94,7 +94,7 @@ public:
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(db_, sql.constData() + offset, sql.size() - offset, &stmt_, &tail);
         if (rc != SQLITE_OK)
-            throw DbError(lastError(db_));
+            throw DbError(lastError(db_), sqlite3_extended_errcode(db_));
         ++cache_.prepared;
         *nextOffset = tail ? static_cast<int>(tail - sql.constData()) : sql.size();
         if (stmt_ && offset == 0 && sql.mid(*nextOffset).trimmed().isEmpty())
@@ -150,7 +150,7 @@ public:
                 }
             }
             if (rc != SQLITE_OK)
-                throw DbError(lastError(db_));
+                throw DbError(lastError(db_), sqlite3_extended_errcode(db_));
         }
     }
 
@@ -162,7 +162,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(lastError(db_));
+        throw DbError(lastError(db_), sqlite3_extended_errcode(db_));
     }
 
     QVariant column(int i) const
@@ -197,7 +197,31 @@ bool hasDatabaseHeader(const QString& path)
 
 } // namespace
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString& message, int code) : std::runtime_error(message.toStdString()), code_(code) {}
+
+DbError::Cause DbError::cause() const
+{
+    switch (code_ & 0xFF) {
+    case SQLITE_FULL:
+        return Cause::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: // the journal cannot be created beside a database in a read-only folder
+    case SQLITE_PERM:
+        return Cause::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Cause::Busy;
+    case SQLITE_TOOBIG:
+        return Cause::ValueTooLong;
+    case SQLITE_CONSTRAINT:
+        return code_ == SQLITE_CONSTRAINT_CHECK ? Cause::ValueTooLong : Cause::Other;
+    case SQLITE_IOERR:
+        // A write that the disk could not take arrives as an I/O error on some file systems.
+        return code_ == SQLITE_IOERR_WRITE || code_ == SQLITE_IOERR_FSYNC ? Cause::DiskFull : Cause::Other;
+    default:
+        return Cause::Other;
+    }
+}
 
 Connection::Connection() : statements_(std::make_unique<detail::StatementCache>()) {}
 
@@ -337,15 +361,7 @@ void Connection::close()
     path_.clear();
 }
 
-void Connection::setConnectionString(const QString& text) { connectionString_ = text; }
-
-QString Connection::dataSourceOf(const QString& connectionString)
-{
-    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*Data Source\\s*=\\s*([^;]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(connectionString);
-    return m.hasMatch() ? m.captured(1).trimmed() : QString();
-}
+bool Connection::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void Connection::setConnected(bool connected, OpenCheck check)
 {
@@ -355,7 +371,7 @@ void Connection::setConnected(bool connected, OpenCheck check)
     }
     if (isOpen())
         return;
-    open(dataSourceOf(connectionString_), check);
+    open(databaseFile_, check);
 }
 
 void Connection::requireOpen() const
@@ -415,7 +431,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     return st.step() ? st.column(0) : QVariant();
 }
 
-void Connection::beginTransaction() { execute(QStringLiteral("BEGIN")); }
+// Every transaction of the program writes: it takes the write lock at once, so that a second
+// program on the same file waits for the busy timeout here instead of failing in mid-save.
+void Connection::beginTransaction() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::commit() { execute(QStringLiteral("COMMIT")); }
 void Connection::rollback()
 {
@@ -514,6 +532,36 @@ void Transaction::commit()
 {
     connection_.commit();
     done_ = true;
+}
+
+WriteScope::WriteScope(Connection& connection, const QString& name) : connection_(connection), name_(name)
+{
+    own_ = !connection_.inTransaction();
+    connection_.execute(own_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name_);
+}
+
+void WriteScope::commit()
+{
+    connection_.execute(own_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+void WriteScope::rollback() noexcept
+{
+    if (done_)
+        return;
+    done_ = true;
+    try {
+        if (!connection_.inTransaction())
+            return; // SQLite has rolled everything back already
+        if (own_) {
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        } else {
+            connection_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+            connection_.execute(QStringLiteral("RELEASE ") + name_);
+        }
+    } catch (...) { // nothing left to undo that SQLite would not undo on close
+    }
 }
 
 int Command::execute()

@@ -21,11 +21,20 @@ namespace detail {
 class StatementCache;
 }
 
-// Every failure of the layer: opening, preparing or running a statement.
+// Every failure of the layer: opening, preparing or running a statement. `code` is SQLite's
+// extended result code when SQLite reported the failure, else 0.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    explicit DbError(const QString& message, int code = 0);
     QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return code_; }
+
+    // What kept a statement from writing, as far as the caller can act on it.
+    enum class Cause { Other, DiskFull, ReadOnly, Busy, ValueTooLong };
+    Cause cause() const;
+
+private:
+    int code_ = 0;
 };
 
 class Connection {
@@ -54,13 +63,14 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
 
-    // Connection-string form of the Windows design: "...;Data Source=<path>;..." (other properties
-    // such as the provider and password are accepted and ignored). setConnected(true) opens it.
-    void setConnectionString(const QString& text);
-    QString connectionString() const { return connectionString_; }
+    // The file that setConnected(true) opens. A path is taken whole, never read as part of a
+    // connection string: any character a folder name may hold (";" too) is part of the path.
+    void setDatabaseFile(const QString& path) { databaseFile_ = path; }
+    QString databaseFile() const { return databaseFile_; }
     void setConnected(bool connected, OpenCheck check = OpenCheck::Schema);
     bool connected() const { return isOpen(); }
-    static QString dataSourceOf(const QString& connectionString);
+    // True when SQLite opened the file for reading only (a read-only file or medium).
+    bool isReadOnly() const;
 
     // Runs one or more statements separated by ";" (no parameters), or one statement with bound
     // parameters. Returns the number of rows the last statement changed.
@@ -96,7 +106,7 @@ private:
     std::unique_ptr<detail::StatementCache> statements_;
     sqlite3* db_ = nullptr;
     QString path_;
-    QString connectionString_;
+    QString databaseFile_;
 };
 
 // RAII transaction: rolls back unless commit() was called.
@@ -110,6 +120,26 @@ public:
 
 private:
     Connection& connection_;
+    bool done_ = false;
+};
+
+// A unit of writing that may sit inside a caller's transaction: there it is a savepoint; on its own
+// it is a transaction begun for writing at once. It is undone unless committed. Undoing never
+// throws, so the failure that made a save give up is the one the caller reports (SQLite may
+// already have rolled back the whole transaction, savepoint included, on a full disk).
+class WriteScope {
+public:
+    WriteScope(Connection& connection, const QString& name);
+    ~WriteScope() { rollback(); }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    void commit();
+    void rollback() noexcept;
+
+private:
+    Connection& connection_;
+    QString name_;
+    bool own_ = false;
     bool done_ = false;
 };
 

@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <cmath>
+
 namespace vantrel::sheet {
 
 using namespace tcell;
@@ -83,12 +85,10 @@ void TCell::beginEdit(const QString& initialText, bool replace)
         m_editor->setFrame(false);
         m_editor->installEventFilter(this);
     }
+    // Numbers are checked whole when the edit ends, never filtered key by key: a filter would keep
+    // some characters of "1e15" or of full-width digits and store a number nobody typed.
     delete m_editor->validator();
     m_editor->setValidator(nullptr);
-    if (cell->inputMode == InputNumeric)
-        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?[0-9,]*\\.?[0-9]*$")), m_editor));
-    else if (cell->inputMode == InputInteger)
-        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?[0-9,]*$")), m_editor));
     m_editor->setFont(f);
     Qt::Alignment align = SheetRenderer::alignment(*cell) & Qt::AlignHorizontal_Mask;
     if ((cell->format.align & (AlignLeft | AlignRight | AlignCenter)) == 0
@@ -112,10 +112,15 @@ bool TCell::acceptEditedText(int col, int row, QString text)
         return false;
     double value = 0;
     if ((cell->inputMode == InputNumeric || cell->inputMode == InputInteger) && !text.trimmed().isEmpty()) {
-        if (!Workbook::parseNumber(text, &value))
+        // What is not a number is refused with a message; the cell keeps its value.
+        if (!Workbook::parseNumber(text, &value) ||
+            (cell->inputMode == InputInteger && value != std::trunc(value))) {
+            vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
+                                       cell->inputMode == InputInteger
+                                           ? QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是整数，请重新输入！")
+                                           : QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是有效的数字，请重新输入！"));
             return false;
-        if (cell->inputMode == InputInteger && text.contains(u'.'))
-            return false;
+        }
     }
     if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()
         && !dropItems(cell->dropList).contains(text))

@@ -126,7 +126,20 @@ bool Workbook::parseDate(const QString& text, double* dayNumber)
 
 bool Workbook::parseNumber(const QString& text, double* value)
 {
-    QString t = text.trimmed();
+    // Full-width digits, signs, point, comma and exponent letter (typed with a Chinese input
+    // method) read as their ASCII forms; the ideographic space counts as a blank.
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            t += QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            t += QLatin1Char(' ');
+        else
+            t += c;
+    }
+    t = t.trimmed();
     if (t.isEmpty())
         return false;
     if (t.contains(u',')) {

@@ -184,6 +184,10 @@ TEST_F(Editor, ChecksStopAtTheFirstFaultWithItsMessageAndFocus)
          QStringLiteral("编号年度必须是4位数字"), [](TfrmSetProjInfo* d) -> QWidget* { return d->edtYear; }},
         {"no name", [](TfrmSetProjInfo* d) { d->edtProjName->setText(QStringLiteral("  ")); }, QStringLiteral("名称不能为空"),
          [](TfrmSetProjInfo* d) -> QWidget* { return d->edtProjName; }},
+        // The administration filter finds names through code page 936: a name it cannot hold is refused.
+        {"name outside code page 936", [](TfrmSetProjInfo* d) { d->edtProjName->setText(QStringLiteral("课题😀一")); },
+         QStringLiteral("名称中的字符“😀”（U+1F600）不受支持，无法按名称查找，请改用其他字符。"),
+         [](TfrmSetProjInfo* d) -> QWidget* { return d->edtProjName; }},
         {"project code", [](TfrmSetProjInfo* d) { d->edtXMCode->setText(QStringLiteral("01")); },
          QStringLiteral("项目编号不能为空，并且是3位数字或字母"), [](TfrmSetProjInfo* d) -> QWidget* { return d->edtXMCode; }},
         {"topic code", [](TfrmSetProjInfo* d) { d->edtKTCode->clear(); }, QStringLiteral("课题编号不能为空，并且是3位数字或字母"),
@@ -340,4 +344,21 @@ TEST_F(Editor, TabFollowsTheFormFromTopToBottom)
     EXPECT_EQ(nextFrom(dlg->cmbType), dlg->edtYear);
     EXPECT_EQ(nextFrom(dlg->edtXMCode), dlg->edtProjName); // topic codes are disabled for a project
     EXPECT_EQ(nextFrom(dlg->edtProjName), dlg->edtOldProjID);
+}
+
+// A rename refused because the new ID's report document already exists says so.
+TEST_F(Editor, AFailedRenameShowsWhy)
+{
+    wb->addProject(QStringLiteral("2013ZX01"), QStringLiteral("重大专项一"));
+    wb->addProject(QStringLiteral("2013ZX01001"), QStringLiteral("项目"));
+    wb->addDocument(QStringLiteral("N"), QStringLiteral("2013ZX01001"));
+    const QString blocker = wb->addDocument(QStringLiteral("N"), QStringLiteral("2013ZX01002"));
+    open(2, QStringLiteral("2013ZX01001"));
+    dlg->edtXMCode->setText(QStringLiteral("002"));
+    prompts.yesNo = {true};
+    dlg->btnOK->click();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("修改失败！\n文档["))) << prompts.lastText().toStdString();
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("N_2013ZX01002.DOC]已经存在"))) << prompts.lastText().toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tProjInfo where sProjID='2013ZX01001'")), 1);
 }

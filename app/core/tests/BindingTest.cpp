@@ -262,6 +262,42 @@ TEST_F(BindingTest, AFailingSaveLeavesTheOldDataWhole)
     EXPECT_EQ(floatingRows()[1], QStringLiteral("2|行2|2|3"));
 }
 
+// A save that the workbook cannot take says why in Chinese, not with the field-length message, and
+// keeps the stored data whole; the entries stay in the grid for another try.
+TEST_F(BindingTest, AFailedSaveNamesItsRealCause)
+{
+    for (int i = 1; i <= 3; ++i)
+        user(QStringLiteral("insert into tTstFlt values (?, 0, ?, ?, ?, ?)"), {kID, i, QStringLiteral("行%1").arg(i), i, i});
+    const QStringList before = floatingRows();
+    loadSheet(cell, 1);
+    // Enough rows that the save needs pages the database does not have yet.
+    Common->AppendRowEx(8, 300, 4, 3, &cell);
+    for (int r = 5; r < 5 + 303; ++r) {
+        cell.SetCellString(2, r, 1, QStringLiteral("行%1").arg(r));
+        cell.SetCellDouble(3, r, 1, r);
+        cell.SetCellString(4, r, 1, QStringLiteral("乙"));
+    }
+    struct Case { const char* name; QString setUp; QString undo; QString shown; };
+    const Case cases[] = {
+        {"full disk", QStringLiteral("PRAGMA max_page_count=") + userValue(QStringLiteral("PRAGMA page_count")).toString(),
+         QStringLiteral("PRAGMA max_page_count=1073741823"), QStringLiteral("磁盘空间不足")},
+        {"read-only", QStringLiteral("PRAGMA query_only=1"), QStringLiteral("PRAGMA query_only=0"), QStringLiteral("工作簿文件只读")},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        Datam->cn.execute(c.setUp);
+        EXPECT_FALSE(saveSheet(cell, 1)) << c.name;
+        Datam->cn.execute(c.undo);
+        ASSERT_EQ(prompts.count(QStringLiteral("message")), 1) << c.name;
+        EXPECT_TRUE(prompts.lastText().startsWith(c.shown)) << c.name << ": " << prompts.lastText().toStdString();
+        EXPECT_FALSE(prompts.lastText().contains(QStringLiteral("过长"))) << c.name;
+        EXPECT_EQ(floatingRows(), before) << c.name;
+        EXPECT_FALSE(Datam->cn.inTransaction()) << c.name;
+    }
+    EXPECT_TRUE(saveSheet(cell, 1)); // the entries were kept: the next try stores them
+    EXPECT_GE(floatingRows().size(), 300);
+}
+
 TEST_F(BindingTest, AmountsRoundHalfAwayFromZeroOnSaveAndEntry)
 {
     loadSheet(cell, 0);

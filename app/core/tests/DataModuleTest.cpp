@@ -1,4 +1,5 @@
 #include "Datam.h"
+#include "ErrorLog.h"
 #include "IniFile.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
@@ -127,5 +128,17 @@ TEST(DataModule, PasswordsComeFromTheSettings)
     vantrel::IniFile(folder.file(QStringLiteral("Setup.ini"))).writeString(QStringLiteral("Security"), QStringLiteral("DBPassword"), QStringLiteral("s3cret-db"));
     folder.start();
     EXPECT_EQ(gsDBPassword, QStringLiteral("s3cret-db"));
-    EXPECT_TRUE(TDatam::connectionStringFor(QStringLiteral("/x.mdb")).contains(QStringLiteral("Data Source=/x.mdb;")));
+    EXPECT_EQ(gsZipPassword, gsZipPasswordDefault); // the key is missing
+}
+
+// Without a readable Setup.ini both passwords keep their fixed values, and the log still masks them.
+TEST(DataModule, MissingSetupKeepsTheFixedPasswords)
+{
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    QFile::remove(folder.file(QStringLiteral("Setup.ini")));
+    folder.start();
+    EXPECT_EQ(gsDBPassword, QStringLiteral("Orv#Acc2016db"));
+    EXPECT_EQ(gsZipPassword, QStringLiteral("Orv#Pkg2016zov"));
+    EXPECT_EQ(maskSecrets(QStringLiteral("zip Orv#Pkg2016zov db Orv#Acc2016db")), QStringLiteral("zip ****** db ******"));
 }

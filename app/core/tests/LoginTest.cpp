@@ -7,6 +7,8 @@
 #include "ScriptedPrompts.h"
 #include "ShellActions.h"
 #include "TestProgramFolder.h"
+#include "WorkbookLock.h"
+#include "Workbooks.h"
 #include "WorkbookFixture.h"
 
 #include <QApplication>
@@ -17,7 +19,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -298,4 +305,143 @@ TEST_F(LoginFixture, TheSwitchOffersTheLoginAndACancelKeepsTheWorkbook)
     EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("Alpha")));
     EXPECT_EQ(frmMain->windowTitle(), gsSystemTitle + QStringLiteral("  [2015]  "));
     EXPECT_EQ(frmMain->StatusPanels[1]->text(), QStringLiteral("当前工作簿：Alpha"));
+}
+
+namespace {
+
+// Makes a file or folder unwritable for this program, also when the tests run as root (which
+// ignores permission bits but not the immutable flag). Undone when the guard ends.
+class Unwritable {
+public:
+    explicit Unwritable(const QString& path) : path_(QFile::encodeName(path))
+    {
+        struct stat st;
+        ::stat(path_.constData(), &st);
+        mode_ = st.st_mode & 07777;
+        ::chmod(path_.constData(), mode_ & ~0222);
+        if (::access(path_.constData(), W_OK) == 0) {
+            const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ~Unwritable()
+    {
+        if (immutable_) {
+            const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(path_.constData(), mode_);
+    }
+    bool works() const { return ::access(path_.constData(), W_OK) != 0; }
+
+private:
+    QByteArray path_;
+    mode_t mode_ = 0;
+    bool immutable_ = false;
+};
+
+} // namespace
+
+// A workbook's name is a folder name, taken whole: ";" and "=" reach no connection string, and
+// names that are also the program's own folder names keep their spelling.
+TEST_F(LoginFixture, WorkbookNamesAreUsedExactlyAsStored)
+{
+    const QStringList names = {QStringLiteral("单位;Data Source=x"), QStringLiteral("doc"), QStringLiteral("Input"),
+                               QStringLiteral("print"), QStringLiteral("SEARCH")};
+    for (const QString& name : names)
+        addWorkbook(folder, name, 2014);
+    folder.start();
+    login(QStringLiteral("2011验收"));
+    for (const QString& name : names) {
+        TfrmLogin* window = ensureLogin();
+        window->prepareForSwitch();
+        window->show();
+        choose(name);
+        window->cmdOK->click();
+        flushDeletes();
+        EXPECT_EQ(gsWorkBook, name);
+        EXPECT_EQ(Datam->cn.path(), workbookDb(folder, name));
+        EXPECT_EQ(Common->GetTextFileDir(QStringLiteral("11"), gsTaskCode, QStringLiteral("N")),
+                  folder.file(QStringLiteral("UserData/") + name + QStringLiteral("/DOC/N/")));
+    }
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// One program per workbook: a workbook another program has logged in is refused by name, and the
+// lock moves with the login and ends with the program.
+TEST_F(LoginFixture, ASecondProgramCannotLogInToTheSameWorkbook)
+{
+    folder.start();
+    WorkbookLock otherProgram;
+    QString error;
+    ASSERT_TRUE(otherProgram.acquire(workbookFolder(QStringLiteral("Alpha")), QStringLiteral("Alpha"), error));
+    login(QStringLiteral("beta"));
+    ASSERT_EQ(gsWorkBook, QStringLiteral("beta"));
+
+    TfrmLogin* window = ensureLogin();
+    window->prepareForSwitch();
+    window->show();
+    choose(QStringLiteral("Alpha"));
+    window->cmdOK->click();
+    flushDeletes();
+    EXPECT_EQ(frmLogin, window);
+    EXPECT_EQ(gsWorkBook, QStringLiteral("beta"));
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("beta")));
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("工作簿[Alpha]正被另一个程序使用"))) << prompts.lastText().toStdString();
+
+    // Meanwhile beta is this program's: the other one is refused in turn.
+    WorkbookLock probe;
+    EXPECT_FALSE(probe.acquire(workbookFolder(QStringLiteral("beta")), QStringLiteral("beta"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("beta")));
+
+    otherProgram.release();
+    window->cmdOK->click();
+    flushDeletes();
+    EXPECT_EQ(gsWorkBook, QStringLiteral("Alpha"));
+    EXPECT_TRUE(probe.acquire(workbookFolder(QStringLiteral("beta")), QStringLiteral("beta"), error)); // released on switching
+    probe.release();
+    const QString alpha = workbookFolder(QStringLiteral("Alpha"));
+    EXPECT_FALSE(probe.acquire(alpha, QStringLiteral("Alpha"), error));
+    folder.stop();
+    EXPECT_TRUE(probe.acquire(alpha, QStringLiteral("Alpha"), error)) << error.toStdString(); // released at the end
+}
+
+// A workbook that cannot be written is refused at login with a Chinese reason naming it; nothing
+// is switched and nothing is written.
+TEST_F(LoginFixture, AReadOnlyWorkbookIsRefusedAndNothingIsSwitched)
+{
+    folder.start();
+    login(QStringLiteral("2011验收"));
+    for (const QString& target : {workbookDb(folder, QStringLiteral("beta")), workbookFolder(QStringLiteral("beta"))}) {
+        const Unwritable readOnly(target);
+        if (!readOnly.works())
+            GTEST_SKIP() << "cannot make a file unwritable here";
+        prompts.clear();
+        TfrmLogin* window = ensureLogin();
+        window->prepareForSwitch();
+        window->show();
+        choose(QStringLiteral("beta"));
+        window->cmdOK->click();
+        flushDeletes();
+        EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
+        EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("2011验收")));
+        ASSERT_EQ(prompts.count(QStringLiteral("message")), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("工作簿文件只读，不能选择工作簿[beta]")))
+            << prompts.lastText().toStdString();
+        EXPECT_FALSE(QFile::exists(workbookFolder(QStringLiteral("beta")) + QStringLiteral("/") + WorkbookLock::fileName()));
+        window->close();
+        flushDeletes();
+    }
 }

@@ -167,7 +167,7 @@ TEST_F(ProjectRecord, RenamingAProjectMovesItsSubtreeRowsAndDocuments)
     wb->addStatementRows(T1, 0);
     wb->setStatus(T1, QStringLiteral("N"), QStringLiteral("0000100000"), 41000.5);
     wb->setStatus(X1, QStringLiteral("N"), QStringLiteral("1100100000"), 41000.5);
-    wb->setStatus(P, QStringLiteral("M"), QStringLiteral("0000100000"), 41000.5);
+    wb->setStatus(P, QStringLiteral("M"), QStringLiteral("1100000000"), 41000.5); // not reported: a reported parent refuses
     const QString docN = wb->addDocument(QStringLiteral("N"), T1);
     const QString docM = wb->addDocument(QStringLiteral("M"), T1);
     const QString docP = wb->addDocument(QStringLiteral("P"), X1);
@@ -345,4 +345,26 @@ TEST_F(ProjectRecord, AFailingDeleteLeavesRowsAndDocuments)
     EXPECT_EQ(rows(QStringLiteral("tBNDD01"), X1), 1);
     EXPECT_TRUE(QFile::exists(doc));
     EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.ExecSQLCommand")));
+}
+
+// The administration window works without a module code: a parent reported in any module still
+// refuses a project moved under it, stays reported, and no status row without a module appears.
+TEST_F(ProjectRecord, AParentReportedInAnyModuleRefusesAMoveUnderIt)
+{
+    wb->addProject(P, QStringLiteral("专项"));
+    wb->addProject(X1, QStringLiteral("项目"));
+    wb->addProject(T1, QStringLiteral("课题"));
+    wb->addProject(X2, QStringLiteral("项目二"));
+    gsModuleCode.clear();
+    for (const QString& m : {QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("P")}) {
+        wb->setStatus(X2, m, QStringLiteral("0000100000"), 41000);
+        prompts.clear();
+        EXPECT_EQ(modify(T1, 0, QStringLiteral("2013ZX01002002"), 0), -2) << m.toStdString();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("错误：编号为[2013ZX01002]的项目已经上报，不允许改为其下级。"));
+        EXPECT_EQ(status(X2, m), QStringLiteral("0000100000")) << m.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("tProjInfo"), T1), 1);
+        wb->setStatus(X2, m, QStringLiteral("0000000000"));
+    }
+    EXPECT_EQ(modify(T1, 0, QStringLiteral("2013ZX01002002"), 0), 1); // nothing reported: allowed
+    EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tDataStatus where sModuleCode is null or trim(sModuleCode)=''")), 0);
 }

@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "WorkbookLock.h"
+#include "Workbooks.h"
+
 namespace {
 
 QStringList rowNames(const TfrmSetDir& dialog)
@@ -257,4 +260,22 @@ TEST_F(SetDirFixture, DeletionLeavesNoOtherWorkbookSelected)
     dialog->btnDelClick();
     EXPECT_FALSE(dialog->btnDelDir->isEnabled());
     EXPECT_TRUE(folders(folder).contains(QStringLiteral("Beta")));
+}
+
+// A workbook another program has logged in is neither renamed nor deleted under it.
+TEST_F(SetDirFixture, AWorkbookInUseByAnotherProgramIsKept)
+{
+    WorkbookLock otherProgram;
+    QString error;
+    ASSERT_TRUE(otherProgram.acquire(workbookFolder(QStringLiteral("alpha")), QStringLiteral("alpha"), error));
+    const QString inUse = QStringLiteral("工作簿[alpha]正被另一个程序使用，请先在另一个程序中退出该工作簿。");
+    select(QStringLiteral("alpha"));
+    dialog->edtName->setText(QStringLiteral("gamma"));
+    dialog->btnModifyClick();
+    EXPECT_EQ(prompts.lastText(), inUse);
+    prompts.yesNo = {true, true};
+    dialog->btnDelClick();
+    EXPECT_EQ(prompts.lastText(), inUse);
+    EXPECT_TRUE(folders(folder).contains(QStringLiteral("alpha")));
+    EXPECT_FALSE(folders(folder).contains(QStringLiteral("gamma")));
 }

@@ -6,6 +6,7 @@
 #include "PublicVar.h"
 
 #include "Common.h"
+#include "Datam.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -230,6 +231,45 @@ TEST_F(InputDataTest, Table6OfTypeEIsStoredWhenShownOutsideEditing)
     window->Cell1->SetCurSheet(sheet);
     EXPECT_TRUE(services.stores.contains(sheet));
     EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("0000000000"));
+}
+
+// With no yearly data changed, showing 表6 writes nothing: looking at a sheet is no save.
+TEST_F(InputDataTest, Table6IsNotStoredWhenNothingChanged)
+{
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("0000000000"));
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表6"));
+    ASSERT_GE(sheet, 0);
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_FALSE(services.stores.contains(sheet));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("0000000000"));
+}
+
+// When the workbook cannot take a save, the user is told why, once; undoing the save (which
+// SQLite may already have done) never replaces the cause; the entries stay for another try.
+TEST_F(InputDataTest, AFailedSaveSaysWhyAndKeepsTheEntries)
+{
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("1100000000"));
+    open(kProject);
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表2"));
+    window->Cell1->SetCurSheet(sheet);
+    window->cmdEditClick();
+    services.duringStore = [] {
+        Datam->cn.execute(QStringLiteral("ROLLBACK")); // what SQLite does itself on a full disk
+        throw vantrel::db::DbError(QStringLiteral("database or disk is full"), 13 /* SQLITE_FULL */);
+    };
+    prompts.clear();
+    window->cmdSaveClick();
+    ASSERT_EQ(prompts.count(QStringLiteral("message")), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+    EXPECT_FALSE(Datam->cn.inTransaction());
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("1100000000"));
+
+    services.duringStore = nullptr;
+    prompts.clear();
+    window->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
 }
 
 TEST_F(InputDataTest, ARememberedSheetBeyondTheNewWorkbookFallsBackToTheFirst)

@@ -117,10 +117,15 @@ TEST(StatementRules, EntryOfTypedAmounts)
         {"7", true, "7", false},
         {"abc", false, "", false},
         {"0", false, "", false},
+        // Read as the number meant, then checked like any amount.
+        {"1e15", true, "0", true},
+        {"-2e14", true, "0", true},
+        {"1.5e3", true, "1500", false},
+        {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95", true, "12.35", false}, // full-width 12.345
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const EntryCheck r = checkEntry(QString::fromLatin1(c.typed), true);
+        const EntryCheck r = checkEntry(QString::fromUtf8(c.typed), true);
         EXPECT_EQ(r.replace, c.replace);
         if (c.replace) {
             EXPECT_EQ(r.text, QString::fromLatin1(c.text));

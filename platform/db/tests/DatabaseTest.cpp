@@ -1,9 +1,14 @@
 #include "Database.h"
 #include "DayNumber.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace vantrel::db;
 
@@ -111,8 +116,6 @@ TEST_F(Fixture, AttachAndBackupReachOtherFiles)
     cn.detach(QStringLiteral("src"));
     EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
     EXPECT_THROW(cn.attach(copy, QStringLiteral("x; drop table tProjInfo")), DbError);
-    EXPECT_EQ(Connection::dataSourceOf(QStringLiteral("Provider=P;User ID=Admin;Data Source=/a/b c.mdb;Persist Security Info=False")),
-              QStringLiteral("/a/b c.mdb"));
     // The copy is a complete, single-file database.
     EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-journal")));
     Connection other;
@@ -222,4 +225,101 @@ TEST_F(Fixture, AKeptConnectionServesTheNextOpenOfItsFileOnly)
     replaced.open(path);
     EXPECT_EQ(replaced.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
     Connection::dropKeptConnection();
+}
+
+// A folder name may hold ";" and "=": the file is opened by its path, never read out of a
+// connection string.
+TEST(Connection, OpensAFileByItsWholePath)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a;Data Source=/x;b="));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/VANTRELdb.mdb");
+    Connection maker;
+    maker.create(path);
+    maker.close();
+    Connection cn;
+    cn.setDatabaseFile(path);
+    cn.setConnected(true);
+    EXPECT_EQ(cn.path(), path);
+    EXPECT_FALSE(cn.isReadOnly());
+}
+
+// A failed write tells why: a full database, a read-only one, one another program is writing.
+TEST_F(Fixture, WriteFailuresNameTheirCause)
+{
+    auto causeOf = [&](const QString& sql) {
+        try {
+            cn.execute(sql);
+        } catch (const DbError& e) {
+            return e.cause();
+        }
+        return DbError::Cause::Other;
+    };
+    const QString insert = QStringLiteral("insert into tProjInfo values ('x', zeroblob(200000), 2013, 1)");
+    cn.execute(QStringLiteral("PRAGMA max_page_count=") + cn.scalar(QStringLiteral("PRAGMA page_count")).toString());
+    EXPECT_EQ(causeOf(insert), DbError::Cause::DiskFull);
+    cn.execute(QStringLiteral("PRAGMA max_page_count=1073741823"));
+
+    cn.execute(QStringLiteral("PRAGMA query_only=1"));
+    EXPECT_EQ(causeOf(QStringLiteral("delete from tProjInfo")), DbError::Cause::ReadOnly);
+    cn.execute(QStringLiteral("PRAGMA query_only=0"));
+
+    cn.execute(QStringLiteral("create table tCheck (s TEXT CHECK (length(s) <= 2))"));
+    EXPECT_EQ(causeOf(QStringLiteral("insert into tCheck values ('abc')")), DbError::Cause::ValueTooLong);
+
+    Connection other;
+    other.open(path);
+    Transaction writing(other);
+    other.execute(QStringLiteral("delete from tCheck"));
+    sqlite3_busy_timeout(cn.handle(), 50);
+    EXPECT_EQ(causeOf(QStringLiteral("delete from tProjInfo")), DbError::Cause::Busy);
+}
+
+// A transaction takes the write lock when it begins: a second writer waits for the first instead of
+// failing in the middle of its work.
+TEST_F(Fixture, TransactionsWaitForAnotherWriter)
+{
+    Connection other;
+    other.open(path);
+    auto first = std::make_unique<Transaction>(other);
+    other.execute(QStringLiteral("update tProjInfo set fAmount = 1"));
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first->commit();
+    });
+    cn.scalar(QStringLiteral("select count(*) from tProjInfo")); // a reader first, as a window is
+    {
+        Transaction second(cn);
+        cn.execute(QStringLiteral("update tProjInfo set fAmount = fAmount + 1"));
+        second.commit();
+    }
+    finisher.join();
+    EXPECT_EQ(cn.scalar(QStringLiteral("select sum(fAmount) from tProjInfo")).toDouble(), 4.0);
+}
+
+// A write scope undoes quietly, also after SQLite has rolled back everything itself, and is a
+// savepoint inside a caller's transaction.
+TEST_F(Fixture, WriteScopeUndoesWithoutHidingTheCause)
+{
+    {
+        WriteScope scope(cn, QStringLiteral("s"));
+        cn.execute(QStringLiteral("delete from tProjInfo"));
+        cn.execute(QStringLiteral("ROLLBACK")); // as SQLite does on some failures
+    } // no throw here
+    EXPECT_FALSE(cn.inTransaction());
+    {
+        Transaction outer(cn);
+        {
+            WriteScope inner(cn, QStringLiteral("s"));
+            cn.execute(QStringLiteral("delete from tProjInfo"));
+        }
+        EXPECT_TRUE(cn.inTransaction());
+        EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+        WriteScope kept(cn, QStringLiteral("s"));
+        cn.execute(QStringLiteral("delete from tProjInfo where sProjID='2013AA002'"));
+        kept.commit();
+        outer.commit();
+    }
+    EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
 }

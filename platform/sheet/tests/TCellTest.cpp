@@ -99,14 +99,61 @@ TEST_F(TCellTest, EditingNumericCellsFollowsTheirInputMode)
     EXPECT_EQ(cell.GetCurrentRow(), 6);
     EXPECT_TRUE(cell.IsModified());
 
-    // Numbers without decimals: "." and letters are refused while typing.
+    // Numbers without decimals: a fraction is refused when the edit ends, never cut down to some
+    // of its characters.
+    vantrel::ScriptedPrompts prompts;
     cell.SetCellInput(4, 6, 0, InputInteger);
     cell.MoveToCell(4, 6);
-    QTest::keyClicks(&cell, QStringLiteral("12.7x"));
-    EXPECT_EQ(cell.findChild<QLineEdit*>(QStringLiteral("cellEditor"))->text(), QStringLiteral("127"));
+    QTest::keyClicks(&cell, QStringLiteral("127"));
     cell.SaveEdit();
     EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 6), 127);
     EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 17), 127);
+    for (const QString& typed : {QStringLiteral("12.7x"), QStringLiteral("1.5")}) {
+        prompts.clear();
+        cell.MoveToCell(4, 6);
+        QTest::keyClicks(&cell, typed);
+        cell.SaveEdit();
+        EXPECT_DOUBLE_EQ(cell.GetCellDouble(4, 6), 127) << typed.toStdString();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("“") + typed + QStringLiteral("”不是整数，请重新输入！")});
+    }
+}
+
+// A typed amount is read as the number meant (scientific notation, full-width digits, thousands
+// separators) or refused with a message, the cell keeping its value; never stored as some of its
+// characters.
+TEST_F(TCellTest, TypedAmountsAreReadWholeOrRefused)
+{
+    vantrel::ScriptedPrompts prompts;
+    struct Case { QString typed; double stored; bool refused; };
+    const Case cases[] = {
+        {QStringLiteral("1e15"), 1e15, false},
+        {QStringLiteral("-2e14"), -2e14, false},
+        {QStringLiteral("２.５E３"), 2500, false},
+        {QStringLiteral("１２３．４５"), 123.45, false},
+        {QStringLiteral("－７"), -7, false},
+        {QStringLiteral("1,234.5"), 1234.5, false},
+        {QStringLiteral("１，２３４"), 1234, false},
+        {QStringLiteral("abc"), 0, true},
+        {QStringLiteral("12abc"), 0, true},
+        {QStringLiteral("1,23"), 0, true},
+        {QStringLiteral("1e"), 0, true},
+    };
+    for (const Case& c : cases) {
+        cell.SetCellDouble(3, 5, 0, 42);
+        prompts.clear();
+        cell.MoveToCell(3, 5);
+        QTest::keyClick(&cell, Qt::Key_F2); // as an input method delivers it: the whole text at once
+        auto* editor = cell.findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(cell.isEditing()) << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(cell.GetCellDouble(3, 5), c.refused ? 42 : c.stored) << c.typed.toStdString();
+        EXPECT_EQ(prompts.count(QStringLiteral("message")), c.refused ? 1 : 0) << c.typed.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(prompts.lastText(), QStringLiteral("“") + c.typed + QStringLiteral("”不是有效的数字，请重新输入！"));
+        }
+    }
 }
 
 TEST_F(TCellTest, LockedCellsRefuseEditing)
