@@ -5,6 +5,7 @@
 #include "PrintDialogSeam.h"
 
 #include "Common.h"
+#include "StatementServices.h"
 #include "ErrorLog.h"
 #include "PdfKit.h"
 #include "Prompts.h"
@@ -164,8 +165,8 @@ void TfrmInputData::pdfBatch()
         if (QFileInfo::exists(target) &&
             !vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("文件%1已经存在，是否覆盖？").arg(QFileInfo(target).fileName())))
             continue;
-        const QString type = Common->GetDataTypeCodeFromProjID(id, 0);
-        dialog.setProject({id, 0, name, type, Common->GetBaseFlag(id), gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll")});
+        const QString type = statementServices().GetDataTypeCodeFromProjID(id, 0);
+        dialog.setProject({id, 0, name, type, statementServices().GetBaseFlag(id), gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll")});
         dialog.setPdfRun(true);
         dialog.FormShow();
         const int result = dialog.PrintPDF(partDir, target);
