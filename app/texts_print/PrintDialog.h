@@ -160,10 +160,6 @@ struct ReportTextPrintRequest {
     int iReportFlag = 0;
     QString sFooterText;
 };
-using ReportTextPrinter = std::function<bool(const ReportTextPrintRequest& request, QString* error)>;
-// The report-text workspaces register their document printer here; without one the document file
-// is printed as it is stored.
-void setReportTextPrinter(ReportTextPrinter printer);
 bool printReportText(const ReportTextPrintRequest& request, QString* error);
-// Whether the project has a report text to print (a registered printer decides itself).
+// Whether the project has a report document to print.
 bool reportTextAvailable(const ReportTextPrintRequest& request);
