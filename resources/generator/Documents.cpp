@@ -204,6 +204,22 @@ Rgb editButtonPixel(int x, int y) {
     return face;
 }
 
+// The side picture of the data-exchange wizard: a blue band, darker towards the foot, with two
+// opposed arrows (export above, import below) in white.
+Rgb wizardPixel(int x, int y) {
+    const int w = 164;
+    const double t = y / 314.0;
+    const Rgb band{std::uint8_t(40 - 20 * t), std::uint8_t(110 - 50 * t), std::uint8_t(190 - 60 * t)};
+    auto arrow = [&](int cy, bool right) {
+        const int ax = right ? x - 32 : w - 1 - x - 32; // 0 at the tail, 100 at the head
+        const int dy = std::abs(y - cy);
+        if (ax >= 0 && ax < 70 && dy <= 5) return true;             // shaft
+        return ax >= 70 && ax <= 100 && dy <= (100 - ax) * 2 / 3 + 1; // head
+    };
+    if (arrow(120, true) || arrow(190, false)) return {255, 255, 255};
+    return band;
+}
+
 } // namespace
 
 void writeDocuments(const fs::path& sources, const fs::path& programDir) {
@@ -233,6 +249,7 @@ void writePictures(const fs::path& programDir) {
     writeBmp(image / "icon1.bmp", 16, 16, [](int x, int y) { return arrowPixel(x, y, true); });
     writeBmp(image / "icon2.bmp", 16, 16, [](int x, int y) { return arrowPixel(x, y, false); });
     writeBmp(image / "tipedit.bmp", 56, 22, editButtonPixel);
+    writeBmp(image / "default.bmp", 164, 314, wizardPixel);
 }
 
 } // namespace resgen
