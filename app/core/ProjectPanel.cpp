@@ -6,6 +6,7 @@
 #include "ProjectFilter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "TCell.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -167,4 +169,31 @@ QTreeWidgetItem* selectProjectNode(QTreeWidget* tree, const QString& id)
             return *it;
         }
     return nullptr;
+}
+
+HelpPane createHelpPane(QWidget* parent, const QString& gridName)
+{
+    HelpPane pane;
+    pane.pageDown = new QTabWidget(parent);
+    pane.pageDown->setObjectName(QStringLiteral("pageDown"));
+    pane.tsHelp = new QWidget;
+    pane.tsHelp->setObjectName(QStringLiteral("tsHelp"));
+    auto* helpLayout = new QVBoxLayout(pane.tsHelp);
+    pane.lsbHelp = new QTextEdit(pane.tsHelp);
+    pane.lsbHelp->setObjectName(QStringLiteral("lsbHelp"));
+    pane.lsbHelp->setReadOnly(true);
+    helpLayout->addWidget(pane.lsbHelp);
+    pane.cmdHelpExit = new QPushButton(QStringLiteral("×"), pane.tsHelp);
+    pane.cmdHelpExit->setObjectName(QStringLiteral("cmdHelpExit"));
+    pane.cmdHelpExit->setToolTip(QStringLiteral("隐藏平衡关系审核表格"));
+    helpLayout->addWidget(pane.cmdHelpExit, 0, Qt::AlignRight);
+    pane.pageDown->addTab(pane.tsHelp, QStringLiteral("操作提示"));
+    pane.tsErrorMsg = new QWidget;
+    pane.tsErrorMsg->setObjectName(QStringLiteral("tsErrorMsg"));
+    auto* errLayout = new QVBoxLayout(pane.tsErrorMsg);
+    pane.grid = new vantrel::sheet::TCell(pane.tsErrorMsg);
+    pane.grid->setObjectName(gridName);
+    errLayout->addWidget(pane.grid);
+    pane.pageDown->addTab(pane.tsErrorMsg, QStringLiteral("平衡审核"));
+    return pane;
 }

@@ -11,9 +11,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+namespace vantrel::sheet {
+class TCell;
+}
 
 struct ProjectPanel {
     QWidget* panelLeft;
@@ -45,3 +49,16 @@ void showProjectFilterResults(const ProjectPanel& panel, const QList<QStringList
 
 // The first tree node whose project ID (trimmed) equals `id`, selected; nullptr when there is none.
 QTreeWidgetItem* selectProjectNode(QTreeWidget* tree, const QString& id);
+
+// The lower pane of the workspaces' right side: the "操作提示" page with the help text and its ×
+// button, and the "平衡审核" page holding one grid named `gridName`.
+struct HelpPane {
+    QTabWidget* pageDown;
+    QWidget *tsHelp, *tsErrorMsg;
+    QTextEdit* lsbHelp;
+    QPushButton* cmdHelpExit;
+    vantrel::sheet::TCell* grid;
+};
+
+// Builds the pane as a child of `parent` (a splitter of the owner).
+HelpPane createHelpPane(QWidget* parent, const QString& gridName);

@@ -1,31 +1,17 @@
 #include "DropBin.h"
 
-#include "IniFile.h"
-#include "ProgramFolder.h"
-
-#include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmDropBin* frmDropBin = nullptr;
 
-TfrmDropBin::TfrmDropBin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+TfrmDropBin::TfrmDropBin(QWidget* parent)
+    : TTipWindow(QStringLiteral("frmDropBin"), QSize(321, 178), QStringLiteral("IFShow"), QStringLiteral("chkBox1"), parent)
 {
-    setObjectName(QStringLiteral("frmDropBin"));
-    setFixedSize(321, 178);
-    setStyleSheet(QStringLiteral("QDialog { background: #c0c0c0; }"));
-    auto* group = new QGroupBox(this);
-    auto* lines = new QVBoxLayout(group);
-    auto boldLabel = [group](const QString& text) {
-        auto* l = new QLabel(text, group);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
+    chkBox1 = checkBox();
+    QVBoxLayout* lines = contentLines();
     lines->addWidget(boldLabel(QStringLiteral("该表页为可变报表")));
     // Each gap of the numbered lines shows the face of the tool bar button it names.
     const struct {
@@ -39,7 +25,7 @@ TfrmDropBin::TfrmDropBin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
         row->addWidget(boldLabel(step.before));
-        auto* face = new QLabel(QString::fromUtf8(step.face), group);
+        auto* face = new QLabel(QString::fromUtf8(step.face), contentBox());
         face->setFrameShape(QFrame::Panel);
         face->setFrameShadow(QFrame::Raised);
         face->setAlignment(Qt::AlignCenter);
@@ -49,40 +35,9 @@ TfrmDropBin::TfrmDropBin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
         row->addStretch();
         lines->addLayout(row);
     }
-    chkBox1 = new QCheckBox(QStringLiteral("下次不再显示"), this);
-    chkBox1->setObjectName(QStringLiteral("chkBox1"));
-    Button1 = new QPushButton(QStringLiteral("关闭"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(chkBox1);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    layout->addLayout(bottom);
-    connect(Button1, &QPushButton::clicked, this, &TfrmDropBin::Button1Click);
 }
 
-void TfrmDropBin::Button1Click()
-{
-    vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
-    ini.writeString(QStringLiteral("bTipShow"), QStringLiteral("IFShow"), chkBox1->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    hide();
-}
-
-// The borderless window is dragged by its body.
-void TfrmDropBin::mousePressEvent(QMouseEvent* event) { dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft(); }
-void TfrmDropBin::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - dragOffset_);
-}
-
-bool tipShowEnabled()
-{
-    vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
-    return ini.readString(QStringLiteral("bTipShow"), QStringLiteral("IFShow"), QStringLiteral("1")) == QStringLiteral("1");
-}
+bool tipShowEnabled() { return TTipWindow::tipEnabled(QStringLiteral("IFShow")); }
 
 void TipShow(int exitButtonLeft)
 {

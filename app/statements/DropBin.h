@@ -2,25 +2,13 @@
 // The tip window of the statement workspaces: how to add, insert and remove rows of a floating
 // sheet. Created on first use, hidden rather than freed, shared by the three workspaces.
 
-#include <QDialog>
+#include "TipWindow.h"
 
-class QCheckBox;
-class QPushButton;
-
-class TfrmDropBin : public QDialog {
+class TfrmDropBin : public TTipWindow {
     Q_OBJECT
 public:
     explicit TfrmDropBin(QWidget* parent = nullptr);
     QCheckBox* chkBox1;
-    QPushButton* Button1;
-    void Button1Click();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    QPoint dragOffset_;
 };
 
 extern TfrmDropBin* frmDropBin;

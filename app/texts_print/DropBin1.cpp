@@ -1,6 +1,5 @@
 #include "DropBin1.h"
 
-#include "IniFile.h"
 #include "ProgramFolder.h"
 
 #include <QCheckBox>
@@ -8,34 +7,24 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmDropBin1* frmDropBin1 = nullptr;
 
 TfrmDropBin1::TfrmDropBin1(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    : TTipWindow(QStringLiteral("frmDropBin1"), QSize(397, 142), QStringLiteral("IFShow1"), QStringLiteral("CheckBox1"), parent)
 {
-    setObjectName(QStringLiteral("frmDropBin1"));
-    setFixedSize(397, 142);
-    setStyleSheet(QStringLiteral("QDialog { background: #c0c0c0; }"));
-    auto* group = new QGroupBox(this);
-    auto* lines = new QVBoxLayout(group);
+    CheckBox1 = checkBox();
+    CheckBox1->setStyleSheet(QStringLiteral("color: #ffff00;"));
+    frameLayout()->setContentsMargins(6, 4, 6, 4);
+    QVBoxLayout* lines = contentLines();
     lines->setSpacing(2);
-    auto boldLabel = [group](const QString& text) {
-        auto* l = new QLabel(text, group);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
     lines->addWidget(boldLabel(QStringLiteral("操作时请注意：")));
     auto* first = new QHBoxLayout;
     first->setSpacing(2);
     first->addWidget(boldLabel(QStringLiteral(" 1、单击上方的")));
     // The picture of the 编辑 button fills the gap; its caption stands on it when the picture is missing.
-    auto* face = new QLabel(group);
+    auto* face = new QLabel(contentBox());
     face->setObjectName(QStringLiteral("imgEdit"));
     const QString picture = programPath(QStringLiteral("Image/tipedit.bmp"));
     if (QFile::exists(picture))
@@ -50,42 +39,9 @@ TfrmDropBin1::TfrmDropBin1(QWidget* parent)
     first->addStretch();
     lines->addLayout(first);
     lines->addWidget(boldLabel(QStringLiteral(" 2、在Word 2003以上版本环境下，说明才能正常填写。")));
-    CheckBox1 = new QCheckBox(QStringLiteral("下次不再显示"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setStyleSheet(QStringLiteral("color: #ffff00;"));
-    Button1 = new QPushButton(QStringLiteral("关闭"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(group);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(CheckBox1);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    layout->addLayout(bottom);
-    connect(Button1, &QPushButton::clicked, this, &TfrmDropBin1::Button1Click);
 }
 
-void TfrmDropBin1::Button1Click()
-{
-    vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
-    ini.writeString(QStringLiteral("bTipShow"), QStringLiteral("IFShow1"), CheckBox1->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    hide();
-}
-
-// The borderless window is dragged by its body.
-void TfrmDropBin1::mousePressEvent(QMouseEvent* event) { dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft(); }
-void TfrmDropBin1::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - dragOffset_);
-}
-
-bool textTipShowEnabled()
-{
-    vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
-    return ini.readString(QStringLiteral("bTipShow"), QStringLiteral("IFShow1"), QStringLiteral("1")) == QStringLiteral("1");
-}
+bool textTipShowEnabled() { return TTipWindow::tipEnabled(QStringLiteral("IFShow1")); }
 
 void showTextTip(int exitButtonLeft)
 {

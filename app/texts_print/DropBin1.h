@@ -2,25 +2,13 @@
 // The tip window of the report-text workspaces: how to start editing. Created once, owned by the
 // application, then only hidden and shown; shared by the three workspaces.
 
-#include <QDialog>
+#include "TipWindow.h"
 
-class QCheckBox;
-class QPushButton;
-
-class TfrmDropBin1 : public QDialog {
+class TfrmDropBin1 : public TTipWindow {
     Q_OBJECT
 public:
     explicit TfrmDropBin1(QWidget* parent = nullptr);
     QCheckBox* CheckBox1;
-    QPushButton* Button1;
-    void Button1Click();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    QPoint dragOffset_;
 };
 
 extern TfrmDropBin1* frmDropBin1;

@@ -180,28 +180,14 @@ void TfrmInputText::createRightPanel()
     textLayout->setContentsMargins(3, 3, 3, 3);
     ntko1 = new TOfficeControl(pageText);
     textLayout->addWidget(ntko1, 1);
-    pageDown = new QTabWidget(splitterRight);
-    pageDown->setObjectName(QStringLiteral("pageDown"));
-    tsHelp = new QWidget;
-    tsHelp->setObjectName(QStringLiteral("tsHelp"));
-    auto* helpLayout = new QVBoxLayout(tsHelp);
-    lsbHelp = new QTextEdit(tsHelp);
-    lsbHelp->setObjectName(QStringLiteral("lsbHelp"));
-    lsbHelp->setReadOnly(true);
-    helpLayout->addWidget(lsbHelp);
-    cmdHelpExit = new QPushButton(QStringLiteral("×"), tsHelp);
-    cmdHelpExit->setObjectName(QStringLiteral("cmdHelpExit"));
-    cmdHelpExit->setToolTip(QStringLiteral("隐藏平衡关系审核表格"));
-    helpLayout->addWidget(cmdHelpExit, 0, Qt::AlignRight);
-    pageDown->addTab(tsHelp, QStringLiteral("操作提示"));
     // The balance-audit page exists for its grid only; it is never shown.
-    tsErrorMsg = new QWidget;
-    tsErrorMsg->setObjectName(QStringLiteral("tsErrorMsg"));
-    auto* errLayout = new QVBoxLayout(tsErrorMsg);
-    CellVerify = new vantrel::sheet::TCell(tsErrorMsg);
-    CellVerify->setObjectName(QStringLiteral("CellVerify"));
-    errLayout->addWidget(CellVerify);
-    pageDown->addTab(tsErrorMsg, QStringLiteral("平衡审核"));
+    const HelpPane help = createHelpPane(splitterRight, QStringLiteral("CellVerify"));
+    pageDown = help.pageDown;
+    tsHelp = help.tsHelp;
+    lsbHelp = help.lsbHelp;
+    cmdHelpExit = help.cmdHelpExit;
+    tsErrorMsg = help.tsErrorMsg;
+    CellVerify = help.grid;
     pageDown->setTabVisible(1, false);
     splitterRight->setCollapsible(0, false);
 }
