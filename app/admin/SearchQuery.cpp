@@ -4,7 +4,6 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
-#include "ExcelDump.h"
 #include "ProjectLevels.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -216,6 +215,6 @@ void TfrmSearch::btnToExcelClick()
 {
     runGuarded(kCaller, QStringLiteral("TfrmSearch.btnToExcelClick"), [&] {
         GetPrintCurInfo();
-        dumpCellToExcel(Cell2, QString(), Cell2->GetCurSheet());
+        Common->DumpCellToExcel(Cell2, QString(), Cell2->GetCurSheet());
     });
 }

@@ -4,7 +4,6 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
-#include "ExcelDump.h"
 #include "ListSort.h"
 #include "PicInfo.h"
 #include "ProgramFolder.h"
@@ -585,7 +584,7 @@ void TfrmSetup::cmdToExcelCurClick()
 {
     runGuarded(kCaller, QStringLiteral("TfrmSetup.cmdToExcelCurClick"), [&] {
         GetPrintCurInfo();
-        dumpCellToExcel(Cell1, QString(), Cell1->GetCurSheet());
+        Common->DumpCellToExcel(Cell1, QString(), Cell1->GetCurSheet());
     });
 }
 

@@ -185,6 +185,9 @@ public:
     void ntkoSetFooter(vantrel::document::TOfficeControl* ntko1, int iReportFlag, const QString& sFooterText);
 
     // --- Sheet export to Excel and local package helpers (CommonExport.cpp, CommonLocalPackages.cpp) ---
+    // Exports every sheet of cllOriginal (a clean copy) to sDestFileName, asking for a name when it
+    // is empty, with sheet iCurSheet active; "导出Excel成功！" on success, errors logged and shown.
+    void DumpCellToExcel(vantrel::sheet::TCell* cllOriginal, const QString& sDestFileName, int iCurSheet);
     // The local backup package of a project: UserData/<workbook>/ZovLocalBase<task><module>/<ID>/<module>_<ID>.zovb.
     static QString GetLocalBackFileName(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
     // True when the file's CRC-32 text equals sSvrCode; false otherwise and on any error.

@@ -6,11 +6,9 @@
 
 #include "Common.h"
 #include "StatementServices.h"
-#include "ErrorLog.h"
 #include "PdfKit.h"
 #include "Prompts.h"
 #include "PublicVar.h"
-#include "XlsxExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,11 +74,7 @@ void TfrmInputData::mnuToExcelClick()
         for (int i = 0; i < Cell1->GetTotalSheets(); ++i)
             Cell1->SetCurSheet(i);
         Cell1->SetCurSheet(current);
-        const vantrel::sheet::DumpOutcome outcome = vantrel::sheet::dumpWorkbookToExcel(Cell1->workbook(), QString(), current);
-        if (outcome.result == vantrel::sheet::DumpResult::Failed) {
-            recordClientError(QStringLiteral("COMMON"), QStringLiteral("TCommon.DumpCellToExcel"), outcome.error);
-            vantrel::prompts().message(MessageKind::Error, gsSystemTitle, QStringLiteral("系统错误，原因：") + outcome.error);
-        }
+        Common->DumpCellToExcel(Cell1, QString(), current);
     });
 }
 
