@@ -179,6 +179,9 @@ public:
     // Opens the project's document; a missing one is first created from the template.
     bool ntkoOpenFile(vantrel::document::TOfficeControl* ntko1, const QString& sProjID, const QString& sTaskCode,
                       const QString& sModuleCode, const QString& sDataTypeCode);
+    // The project's document as ntkoOpenFile leaves it, without a control to open it in: a missing one
+    // is created from the template (logged as "TCommon.ntkoOpenFile"). False when it could not be.
+    bool EnsureTextFile(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode);
     void ntkoSetReadOnly(vantrel::document::TOfficeControl* ntko1, bool bReadOnly);
     // iReportFlag 0: watermark and the non-reported footer; 1: sFooterText + the reported footer;
     // other values: none. They are page decorations of printing and preview only, never saved.

@@ -108,16 +108,32 @@ bool TCommon::ntkoFullScreen(TOfficeControl* ntko1, bool bFullScreen)
     });
 }
 
+namespace {
+
+// Copies the module's empty template over the project's document; the document's file name.
+QString copyEmptyTemplate(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode)
+{
+    const QString dir = TCommon::GetTextFileDir(sProjID, sTaskCode, sModuleCode);
+    if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+        fail(QStringLiteral("无法创建文本目录“%1”。").arg(dir));
+    const QString file = TCommon::GetTextFileName(sProjID, QString(), sTaskCode, sModuleCode);
+    copyKeepingTime(TCommon::GetEmptyTextFileName(sModuleCode), file);
+    return file;
+}
+
+} // namespace
+
 bool TCommon::ntkoOpenEmpty(TOfficeControl* ntko1, const QString& sProjID, const QString& sTaskCode,
                             const QString& sModuleCode, const QString&)
 {
-    return logged("ntkoOpenEmpty", [&] {
-        const QString dir = GetTextFileDir(sProjID, sTaskCode, sModuleCode);
-        if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
-            fail(QStringLiteral("无法创建文本目录“%1”。").arg(dir));
-        const QString file = GetTextFileName(sProjID, QString(), sTaskCode, sModuleCode);
-        copyKeepingTime(GetEmptyTextFileName(sModuleCode), file);
-        ntko1->OpenLocalFile(file);
+    return logged("ntkoOpenEmpty", [&] { ntko1->OpenLocalFile(copyEmptyTemplate(sProjID, sTaskCode, sModuleCode)); });
+}
+
+bool TCommon::EnsureTextFile(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode)
+{
+    return logged("ntkoOpenFile", [&] {
+        if (!QFileInfo::exists(GetTextFileName(sProjID, QString(), sTaskCode, sModuleCode)))
+            copyEmptyTemplate(sProjID, sTaskCode, sModuleCode);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 QString maskSecrets(const QString& text)
@@ -80,6 +81,19 @@ bool runQuietly(const QString& caller, const QString& operation, const std::func
         return true;
     } catch (...) {
         recordClientError(caller, operation, exceptionText(std::current_exception()));
+        return false;
+    }
+}
+
+Q_LOGGING_CATEGORY(lcDebugOutput, "vantrel.debug", QtInfoMsg)
+
+bool runClosing(const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        qCDebug(lcDebugOutput).noquote() << QStringLiteral("Error Close");
         return false;
     }
 }

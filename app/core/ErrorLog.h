@@ -28,3 +28,7 @@ bool runGuarded(const QString& caller, const QString& operation, const std::func
 // The same without the error box, for the handlers that swallow their errors (reporting, withdrawing,
 // the end of a cell edit): the error is still logged.
 bool runQuietly(const QString& caller, const QString& operation, const std::function<void()>& body);
+// The closing steps of a window whose errors are ignored: an error only writes "Error Close" to the
+// debug output (the logging category "vantrel.debug", off unless enabled), nothing to the error log
+// and nothing on screen. Returns false on an error.
+bool runClosing(const std::function<void()>& body);

@@ -377,10 +377,12 @@ void TfrmMain::FormClose()
 {
     DeleteFolderTree(programPath(QStringLiteral("Temp")));
     QDir().mkpath(programPath(QStringLiteral("Temp")));
-    if (Common)
-        Common->close();
-    if (frmProgress)
-        frmProgress->hide();
+    runClosing([] {
+        if (Common)
+            Common->close();
+        if (frmProgress)
+            frmProgress->hide();
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

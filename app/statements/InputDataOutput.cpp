@@ -104,7 +104,8 @@ void TfrmInputData::btnPDFClick()
     }
     btnPDF->setText(QStringLiteral("转换中.."));
     ToolBar1->setEnabled(false);
-    runHandler(QStringLiteral("btnPDFClick"), [&] {
+    // The three workspaces log a failed run under one label.
+    runGuarded(kCaller, QStringLiteral("TfrmInputData.btnPDFClick"), [&] {
         if (batch)
             pdfBatch();
         else

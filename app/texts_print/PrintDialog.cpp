@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -39,13 +41,37 @@ const QString kCaller = QStringLiteral("TfrmPrint");
 
 enum Column { ColCaption = 0, ColFullName = 1, ColSheet = 2, ColOrient = 3 };
 
+// A printed sheet: a page with a folded corner and the grid of a statement.
+QIcon drawPrintRowIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(70, 70, 70));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(2, 0), QPoint(10, 0), QPoint(14, 4), QPoint(14, 15), QPoint(2, 15)}));
+    p.drawLine(10, 0, 10, 4);
+    p.drawLine(10, 4, 14, 4);
+    p.setPen(QColor(40, 90, 170));
+    for (int y = 6; y <= 12; y += 3)
+        p.drawLine(4, y, 12, y);
+    p.drawLine(7, 6, 7, 12);
+    return QIcon(pm);
+}
+
 } // namespace
+
+QIcon printRowIcon()
+{
+    static const QIcon icon = drawPrintRowIcon();
+    return icon;
+}
 
 const PrintTraits& printTraits(const QString& moduleCode)
 {
-    static const PrintTraits n{QStringLiteral("N"), QStringLiteral("TfrmPrintN"), QStringLiteral("收支报告"), true, true, true, false};
-    static const PrintTraits m{QStringLiteral("M"), QStringLiteral("TfrmPrintM"), QStringLiteral("审计报告"), true, true, true, false};
-    static const PrintTraits p{QStringLiteral("P"), QStringLiteral("TfrmPrintP"), QStringLiteral("验收报告"), false, false, false, true};
+    static const PrintTraits n{QStringLiteral("N"), QStringLiteral("TfrmPrintN"), QStringLiteral("收支报告"), true, true, true, false, false};
+    static const PrintTraits m{QStringLiteral("M"), QStringLiteral("TfrmPrintM"), QStringLiteral("审计报告"), true, true, true, false, true};
+    static const PrintTraits p{QStringLiteral("P"), QStringLiteral("TfrmPrintP"), QStringLiteral("验收报告"), false, false, false, true, true};
     if (moduleCode == QStringLiteral("M"))
         return m;
     if (moduleCode == QStringLiteral("P"))
@@ -220,7 +246,9 @@ void TfrmPrint::FormShow()
         setWindowTitle(QStringLiteral("多表打印"));
         Cell1->closefile();
         Cell1->OpenFile(programPath(QStringLiteral("cell/Print/") + sFileName.toLower()), QString());
-        // The report document is opened by the report-text printer when its item is printed.
+        // The report document is laid out by the report-text printer when its item is printed; a
+        // project without one gets it from the module's empty template, as opening it would.
+        Common->EnsureTextFile(sProjID, gsTaskCode, traits_.moduleCode);
         QString status;
         int result = 0;
         Common->GetDataStatusValue(sProjID, gsTaskCode, traits_.moduleCode, TCommon::StatusReported, status, result);
@@ -273,6 +301,8 @@ void TfrmPrint::RefreshListView()
         row->setTextAlignment(ColSheet, Qt::AlignRight | Qt::AlignVCenter);
         row->setText(ColOrient, item.iOriental != 0 ? QStringLiteral("横向") : QStringLiteral("纵向"));
         row->setTextAlignment(ColOrient, Qt::AlignRight | Qt::AlignVCenter);
+        row->setIcon(ColCaption, printRowIcon());
+        row->setData(ColCaption, kImageIndexRole, kPrintRowImage);
         return row;
     };
 
@@ -509,6 +539,23 @@ void TfrmPrint::cmdPreviewClick()
 }
 
 void TfrmPrint::cmdCancelClick() { close(); }
+
+// Every way of closing (关闭, Esc, the window's close box) ends here.
+void TfrmPrint::reject()
+{
+    FormClose();
+    QDialog::reject();
+}
+
+void TfrmPrint::FormClose()
+{
+    const auto steps = [this] { Cell1->closefile(); };
+    // The audit and acceptance dialogs only tell the debug output about an error here.
+    if (traits_.quietClose)
+        runClosing(steps);
+    else
+        runGuarded(kCaller, QStringLiteral("TfrmPrint.FormClose"), steps);
+}
 
 TfrmPrintN::TfrmPrintN(QWidget* parent) : TfrmPrint(printTraits(QStringLiteral("N")), parent)
 {

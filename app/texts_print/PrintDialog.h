@@ -11,6 +11,7 @@
 #include "TCell.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QString>
 
 class QCheckBox;
@@ -30,7 +31,14 @@ struct PrintTraits {
     bool printFlagVisible;    // chkPrintFlag shown
     bool yearPdfRun;          // per-year PDF run of a base project at year 0
     bool attachedTable2;      // P: 附表2 filled from its summary views, else 表2 … 表5
+    bool quietClose;          // an error while closing goes to the debug output only (M, P)
 };
+
+// Every row of the item list shows picture 8 of the statement tool bar's pictures (a printed
+// sheet), whatever the item and the print mode; the row keeps the index under kImageIndexRole.
+constexpr int kPrintRowImage = 8;
+constexpr int kImageIndexRole = Qt::UserRole + 1;
+QIcon printRowIcon();
 
 const PrintTraits& printTraits(const QString& moduleCode);
 
@@ -79,6 +87,9 @@ public:
     void cmdOKClick();
     void cmdPreviewClick();
     void cmdCancelClick();
+    // Closing keeps the dialog for the next use (hidden); it releases the template of the last show.
+    void FormClose();
+    void reject() override;
     void btnPDFClick();
     int PrintPDF(const QString& sAutoSaveDir, const QString& sFileName) override;
     // Prints the selected rows into part files; false when a row failed (logged and shown).

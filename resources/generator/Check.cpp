@@ -8,7 +8,8 @@ namespace resgen {
 
 std::vector<std::string> checkModel(const Model& model) {
     std::vector<std::string> faults;
-    for (const auto& tpl : model.templates) {
+    // The print forms are checked as well: their print-only sheets bind cells of their own.
+    const auto checkBindings = [&](const TemplateSpec& tpl) {
         std::set<std::tuple<int, int, int, std::string>> seen;
         for (const auto& b : tpl.bindings) {
             auto where = tpl.source + ": " + b.sheetName + " (" + std::to_string(b.col) + "," + std::to_string(b.row) + ") ";
@@ -23,6 +24,10 @@ std::vector<std::string> checkModel(const Model& model) {
             if (!seen.insert({b.sheetIndex, b.row, b.col, upper(b.table)}).second)
                 faults.push_back(where + "bound twice to " + b.table);
         }
+    };
+    for (const auto& tpl : model.printTemplates) checkBindings(tpl);
+    for (const auto& tpl : model.templates) {
+        checkBindings(tpl);
         // Search rows: a statement table they name must hold the column (fields of results are
         // written table.column).
         auto checkColumn = [&](const std::string& table, std::string field, const std::string& what) {

@@ -95,6 +95,14 @@ struct SheetSpec {
     CellSpec& cell(int col, int row);
 };
 
+// A sheet that only the print template has (the 承诺书), placed right after the sheet `after`, with
+// the dictionary rows that fill it (their sheetIndex counts within the print-only sheets).
+struct PrintOnlySheet {
+    std::string after;
+    SheetSpec sheet;
+    std::vector<Binding> bindings;
+};
+
 struct TemplateSpec {
     std::string name;      // file name as the dictionary spells it, e.g. BNE.cll
     std::string path;      // relative to the program folder, e.g. cell/Input/bne.cll
@@ -108,6 +116,7 @@ struct TemplateSpec {
     bool print = false;         // the sources also give a print template (cell/Print)
     std::string reportItem;     // print templates: caption of the report-text item, empty without
     std::string reportTitle;
+    std::vector<PrintOnlySheet> printOnly;  // `printsheet` sources: sheets of the print form only
     // Search templates: the condition cells and result fields; searchRows=false when another
     // template's rows describe this one (its cells are laid out but not described).
     std::vector<SearchRow> search;

@@ -6,6 +6,8 @@
 //  - The cover (sheet 0) gets the bar code cell (2, 1).
 //  - Every sheet is an item of the print list (iPrintIndex in sheet order); the summary and main
 //    sheets belong to the paper copies to hand in, the detail sheets ("表5-2" …) do not.
+//  - Sheets of the print form only (`printsheet`, the 承诺书) follow the sheet they name, in sheet
+//    and print order alike.
 //  - Templates other than the per-year one (F) list the module's report text as one more item, at a
 //    sheet index that no sheet uses.
 #include "Model.h"
@@ -54,6 +56,28 @@ TemplateSpec printForm(const TemplateSpec& input) {
     out.help.clear();
     out.transfers.clear();
     out.print = false;
+    out.printOnly.clear();
+
+    // Appends a sheet with its dictionary rows, numbered in list order, followed by the print-only
+    // sheets that name it.
+    std::vector<bool> placed(input.printOnly.size(), false);
+    const auto append = [&](auto& self, SheetSpec s, const std::vector<Binding>& bindings) -> void {
+        s.printFlag = s.label.find('-') == std::string::npos ? "1" : "0";
+        s.printIndex = static_cast<int>(out.sheets.size()) + 1;
+        const int index = static_cast<int>(out.sheets.size());
+        for (Binding b : bindings) {
+            b.sheetIndex = index;
+            b.sheetName = s.label;
+            out.bindings.push_back(b);
+        }
+        const std::string label = s.label;
+        out.sheets.push_back(std::move(s));
+        for (size_t k = 0; k < input.printOnly.size(); ++k)
+            if (!placed[k] && input.printOnly[k].after == label) {
+                placed[k] = true;
+                self(self, input.printOnly[k].sheet, input.printOnly[k].bindings);
+            }
+    };
 
     for (size_t i = 0; i < input.sheets.size(); ++i) {
         const SheetSpec& in = input.sheets[i];
@@ -80,19 +104,16 @@ TemplateSpec printForm(const TemplateSpec& input) {
                 s.heights[1] = 30;
                 s.heights[2] = 30;
             }
-            s.printFlag = s.label.find('-') == std::string::npos ? "1" : "0";
-            s.printIndex = static_cast<int>(out.sheets.size()) + 1;
-            const int index = static_cast<int>(out.sheets.size());
-            for (const Binding& b : input.bindings) {
-                if (b.sheetIndex != static_cast<int>(i) || (first && s.hiddenRows.count(b.row))) continue;
-                Binding copy = b;
-                copy.sheetIndex = index;
-                copy.sheetName = s.label;
-                out.bindings.push_back(copy);
-            }
-            out.sheets.push_back(std::move(s));
+            std::vector<Binding> bindings;
+            for (const Binding& b : input.bindings)
+                if (b.sheetIndex == static_cast<int>(i) && !(first && s.hiddenRows.count(b.row))) bindings.push_back(b);
+            append(append, std::move(s), bindings);
         }
     }
+    for (size_t k = 0; k < placed.size(); ++k)
+        if (!placed[k])
+            throw SourceError{input.source + ": printsheet " + input.printOnly[k].sheet.label + ": no sheet " +
+                              input.printOnly[k].after + " to follow"};
     if (input.dataType != "F" && input.name.size() > 1) {
         out.reportItem = reportName(input.name[1]);
         out.reportTitle = reportTitle(input.name[1]);

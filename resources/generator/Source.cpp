@@ -333,12 +333,39 @@ struct TemplateParser {
         extend(s, col, row);
     }
 
+    // printsheet FILE after=LABEL: the sheets of FILE belong to the print form only, placed after the
+    // sheet LABEL in sheet and print order. FILE is read with the variables set so far, on its own,
+    // so that the input template's sheets and dictionary rows stay as they are.
+    void printOnlySheets(const Line& line, int depth) {
+        const std::string after = line.key("after");
+        if (after.empty()) line.fail("printsheet needs after=LABEL");
+        TemplateParser part;
+        part.templatesDir = templatesDir;
+        part.vars = vars;
+        part.spec.name = spec.name;
+        part.spec.dataType = spec.dataType;
+        part.file(templatesDir + "/" + line.word(1, "file"), depth + 1);
+        if (part.spec.sheets.empty()) line.fail("printsheet: no sheet in " + line.words[1]);
+        std::string anchor = after;
+        for (size_t i = 0; i < part.spec.sheets.size(); ++i) {
+            PrintOnlySheet p;
+            p.after = anchor;
+            p.sheet = part.spec.sheets[i];
+            for (const Binding& b : part.spec.bindings)
+                if (b.sheetIndex == static_cast<int>(i)) p.bindings.push_back(b);
+            anchor = p.sheet.label;
+            spec.printOnly.push_back(std::move(p));
+        }
+    }
+
     void directive(const Line& line, int depth) {
         const auto& d = line.words[0];
         if (d == "set") {
             vars[line.word(1, "name")] = line.words.size() > 2 ? line.words[2] : std::string();
         } else if (d == "include") {
             file(templatesDir + "/" + line.word(1, "file"), depth + 1);
+        } else if (d == "printsheet") {
+            printOnlySheets(line, depth);
         } else if (d == "template") {
             spec.name = line.word(1, "name");
             spec.path = line.key("path", "cell/Input/" + lower(spec.name));

@@ -6,6 +6,7 @@ set T E
 set KIND "财务收支情况报表"
 set BIND ""
 include parts/cover.inc
+printsheet parts/commitment.inc after=封面
 set AUD "#"
 set NOTEROW 19
 include parts/basic.inc

@@ -65,3 +65,23 @@ TEST(Generator, RefusesATextColumnWithoutLength) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("tables.txt:"), std::string::npos) << run.output;
 }
+
+// A sheet of the print form only is checked like any other: it must follow a sheet that exists, and
+// its bindings must name declared columns.
+TEST(Generator, RefusesAPrintOnlySheetThatCannotBePlacedOrBound) {
+    const struct {
+        const char* file;
+        const char* line;
+        const char* fault;
+    } cases[] = {
+        {"BNE.tpl", "printsheet parts/commitment.inc after=表99\n", "no sheet 表99 to follow"},
+        {"parts/commitment.inc", "cell 1 30 TB${M}D${T}0 C99\n", "TBNDE0 has no column C99"},
+        {"BNE.tpl", "printsheet parts/commitment.inc\n", "printsheet needs after=LABEL"},
+    };
+    for (const auto& c : cases) {
+        auto run = generate("printsheet", [&](const fs::path& src) { append(src / "templates" / c.file, c.line); });
+        EXPECT_NE(run.status, 0) << c.line;
+        EXPECT_NE(run.output.find(c.fault), std::string::npos) << c.line << run.output;
+        EXPECT_FALSE(run.built) << c.line;
+    }
+}

@@ -419,6 +419,11 @@ TEST(Templates, EveryInputTemplateHasItsPrintForm) {
             ASSERT_NE(book.sheet(0).cellAt(2, 1), nullptr);
             EXPECT_TRUE(book.sheet(0).cellAt(2, 1)->barcode) << file;
         }
+        // The unit's letter of commitment: printed right after the cover of a project's or summary
+        // project's income and expenditure statements, never part of the input template.
+        const bool commitment = std::string(name) == "BNE" || std::string(name) == "BND";
+        EXPECT_EQ(book.indexOfLabel(QStringLiteral("承诺书")), commitment ? 1 : -1) << file;
+        EXPECT_EQ(lib.value("select count(*) from tSheetSetupCell where sFileName='" + file + "' and sSheetName='承诺书'"), "0") << file;
         // A split grid: each part shows its own group, and the dictionary binds only shown rows.
         const std::string family = name[1] == 'P' ? "附表2" : "表3";
         if (name[2] == 'F' && name[1] != 'P') continue;

@@ -1,14 +1,19 @@
 #include "Common.h"
 #include "Datam.h"
+#include "ErrorLog.h"
 #include "IniFile.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -138,4 +143,45 @@ TEST_F(CommonFixture, RandomFileNamesAreFreshAndDistinct)
         EXPECT_NE(name, previous);
         previous = name;
     }
+}
+
+namespace {
+
+QStringList gDebugOutput;
+
+void keepDebugOutput(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "vantrel.debug")
+        gDebugOutput << text;
+}
+
+} // namespace
+
+// The closing steps of a window swallow their errors: "Error Close" on the debug output, nothing in
+// the error log, nothing on screen, and the caller learns that a step failed.
+TEST_F(CommonFixture, ClosingErrorsOnlyReachTheDebugOutput)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vantrel.debug.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugOutput);
+    const struct {
+        const char* what;
+        std::function<void()> body;
+        bool ok;
+    } cases[] = {
+        {"clean close", [] {}, true},
+        {"std exception", [] { throw std::runtime_error("gone"); }, false},
+        {"database error", [] { vantrel::db::DataSet ds(&Datam->cn); ds.open(QStringLiteral("select * from tNoSuchTable")); }, false},
+        {"anything else", [] { throw 42; }, false},
+    };
+    for (const auto& c : cases) {
+        gDebugOutput.clear();
+        QFile::remove(gsErrLogFile);
+        const int shown = prompts.texts().size();
+        EXPECT_EQ(runClosing(c.body), c.ok) << c.what;
+        EXPECT_EQ(gDebugOutput, c.ok ? QStringList() : QStringList{QStringLiteral("Error Close")}) << c.what;
+        EXPECT_FALSE(QFile::exists(gsErrLogFile)) << c.what;
+        EXPECT_EQ(prompts.texts().size(), shown) << c.what;
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 }

@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -267,13 +268,16 @@ TEST_F(PrintDialogTest, PerYearRunFollowsTheYearZeroPrintoutInYearOrder)
     // An older acceptance year of the same project with other years must not be printed.
     user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '旧', 2012, 1)"), {kBase});
     user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2009, 2012)"), {kBase});
+    const QString doc = TCommon::GetTextFileName(kBase, QString(), gsTaskCode, QStringLiteral("N"));
+    QDir().mkpath(QFileInfo(doc).path());
     TfrmPrint* d = show(kBase, 0, true);
     const int yearZero = d->lvSheet->topLevelItemCount();
     QTemporaryDir dir;
     ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), dir.filePath(QStringLiteral("y.pdf"))), 1) << d->pdfError().toStdString();
     const int perYear = d->lvSheet->topLevelItemCount();
-    // The project has no report text yet: its item prints nothing.
-    EXPECT_EQ(d->iPDFPrintIndex, yearZero - 1 + 2 * perYear);
+    // The project has no report text yet: its item prints the module's empty report.
+    EXPECT_EQ(d->iPDFPrintIndex, yearZero + 2 * perYear);
+    EXPECT_TRUE(QFile::exists(doc));
     EXPECT_EQ(d->iYear, 2013);
     EXPECT_EQ(d->sFileName, QStringLiteral("BNF.cll"));
     // The part of the first year's first sheet comes right after the year-0 parts.
@@ -343,4 +347,130 @@ TEST_F(PrintDialogTest, CoverReadsTheProjectOfTheAcceptanceYear)
     d->Cell1->OpenFile(programPath(QStringLiteral("cell/Print/bne.cll")));
     ASSERT_TRUE(d->GetTableValue(0, 0));
     EXPECT_EQ(d->Cell1->GetCellString(14, 1, 0), QStringLiteral("秘密★2年"));
+}
+
+// The unit's letter of commitment follows the cover in the income and expenditure statements of a
+// project or a summary project, listed whether or not only the paper copies are shown; the audit
+// and acceptance statements, a programme and a budget year have none.
+TEST_F(PrintDialogTest, CommitmentFollowsTheCoverWhereTheUnitSignsIt)
+{
+    const QString programme = QStringLiteral("2013ZX01");
+    addProject(programme, QStringLiteral("专项"), 0);
+    const struct {
+        const char* module;
+        QString id;
+        int year;
+        QStringList head;
+    } cases[] = {
+        {"N", kBase, 0, {QStringLiteral("封面"), QStringLiteral("承诺书"), QStringLiteral("表1"), QStringLiteral("表2")}},
+        {"N", kSummary, 0, {QStringLiteral("封面"), QStringLiteral("承诺书"), QStringLiteral("表1"), QStringLiteral("表2")}},
+        {"N", programme, 0, {QStringLiteral("封面"), QStringLiteral("表2")}},
+        {"N", kBase, 2012, {QStringLiteral("表5"), QStringLiteral("表5(续1)")}},
+        {"M", kBase, 0, {QStringLiteral("封面"), QStringLiteral("表1"), QStringLiteral("表2")}},
+        {"M", kSummary, 0, {QStringLiteral("封面"), QStringLiteral("表1"), QStringLiteral("表2")}},
+        {"P", kBase, 0, {QStringLiteral("封面"), QStringLiteral("附表2")}},
+    };
+    for (const auto& c : cases) {
+        for (const bool pdf : {false, true}) {
+            const QString what = QStringLiteral("%1 %2-%3 pdf=%4").arg(QLatin1String(c.module), c.id).arg(c.year).arg(pdf);
+            const QStringList list = captions(show(c.id, c.year, pdf, QLatin1String(c.module)));
+            EXPECT_EQ(list.mid(0, c.head.size()), c.head) << what.toStdString() << ": " << list.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(list.count(QStringLiteral("承诺书")), c.head.contains(QStringLiteral("承诺书")) ? 1 : 0) << what.toStdString();
+        }
+    }
+}
+
+// Footers by caption and print mode: the cover and the letter of commitment carry no page suffix,
+// every other sheet ends with its caption and the page number. The letter names the project and the
+// unit from the cover.
+TEST_F(PrintDialogTest, FooterPageSuffixByCaptionAndMode)
+{
+    user(QStringLiteral("insert into tBNDE0 (sProjID, iYear, C01) values (?, 0, '北方材料研究所')"), {kBase});
+    const double when = 41500.5;
+    const struct {
+        const char* caption;
+        bool suffix;
+    } sheets[] = {{"封面", false}, {"承诺书", false}, {"表1", true}};
+    for (const bool formal : {false, true}) {
+        if (formal)
+            report(kBase, when);
+        TfrmPrint* d = show(kBase, 0, false);
+        ASSERT_EQ(d->printMode(), formal ? 1 : 0);
+        for (const auto& s : sheets) {
+            const QString caption = QString::fromUtf8(s.caption);
+            const QString what = caption + (formal ? QStringLiteral(" formal") : QStringLiteral(" informal"));
+            vantrel::PrintRouter::instance().clearRecordedJobs();
+            selectOnly(d, {caption});
+            d->cmdOKClick();
+            ASSERT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u) << what.toStdString();
+            const QString text = recordedText(0).simplified();
+            const QString footer = formal ? Common->GetReportPrintCheckCode(kBase, when).trimmed() : QStringLiteral("非上报报表");
+            EXPECT_TRUE(text.contains(footer)) << what.toStdString() << ": " << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("◆")), s.suffix) << what.toStdString() << ": " << text.toStdString();
+            if (s.suffix) {
+                EXPECT_TRUE(text.contains(caption + QStringLiteral("◆1"))) << what.toStdString();
+            }
+            if (caption == QStringLiteral("承诺书")) {
+                EXPECT_TRUE(text.contains(QStringLiteral("承 诺 书"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("北方材料研究所"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("基础课题"))) << text.toStdString();
+            }
+        }
+    }
+}
+
+// Every row shows the same picture, image 8 of the tool bar's pictures, in every state of the list:
+// sheet rows, per-year rows and the report item, informal or formal, filtered or not, after a
+// selection change and after the filter was switched.
+TEST_F(PrintDialogTest, EveryRowShowsTheSheetPictureInEveryState)
+{
+    const qint64 picture = printRowIcon().cacheKey();
+    ASSERT_FALSE(printRowIcon().isNull());
+    const struct {
+        const char* module;
+        QString id;
+        bool reported;
+        bool pdf;
+    } cases[] = {
+        {"N", kBase, false, false}, {"N", kSummary, false, true}, {"N", kSummary, true, false},
+        {"M", kBase, true, true},   {"P", kBase, false, false},   {"P", kSummary, true, true},
+    };
+    for (const auto& c : cases) {
+        const QString module = QLatin1String(c.module);
+        if (c.reported)
+            setStatus(c.id, module, QStringLiteral("0000100000"));
+        TfrmPrint* d = show(c.id, 0, c.pdf, module);
+        const QString what = module + QLatin1Char(' ') + c.id + (c.reported ? QStringLiteral(" reported") : QString());
+        EXPECT_EQ(d->printMode(), c.reported ? 1 : 0) << what.toStdString();
+        const auto check = [&](const char* state) {
+            ASSERT_GT(d->lvSheet->topLevelItemCount(), 0) << what.toStdString();
+            for (int i = 0; i < d->lvSheet->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = d->lvSheet->topLevelItem(i);
+                EXPECT_EQ(row->data(0, kImageIndexRole).toInt(), kPrintRowImage) << what.toStdString() << ' ' << state;
+                EXPECT_EQ(row->icon(0).cacheKey(), picture) << what.toStdString() << ' ' << state << ' ' << row->text(0).toStdString();
+            }
+        };
+        check("shown");
+        d->cmdSelectReverseClick();
+        check("selection inverted");
+        d->chkPrintFlag->click();
+        check("filter switched");
+    }
+}
+
+// Closing hides the dialog and keeps it for the next use, which lists the same items again.
+TEST_F(PrintDialogTest, CloseHidesAndKeepsTheDialog)
+{
+    for (const char* module : {"N", "M", "P"}) {
+        TfrmPrint* d = show(kBase, 0, false, QLatin1String(module));
+        const QStringList before = captions(d);
+        d->show();
+        d->cmdCancelClick();
+        EXPECT_FALSE(d->isVisible()) << module;
+        EXPECT_EQ(printDialog(QLatin1String(module)), d) << module;
+        EXPECT_EQ(d->Cell1->workbook().sheetCount(), 0) << module << ": the template of the last show is released";
+        d->FormShow();
+        EXPECT_EQ(captions(d), before) << module;
+        EXPECT_GT(d->Cell1->workbook().sheetCount(), 0) << module;
+    }
 }
