@@ -102,24 +102,10 @@ void TfrmInputData::createToolBar()
 // Left: the tab of the project tree with the data-status box below it.
 void TfrmInputData::createTreePanel()
 {
-    projectPanel_ = createProjectPanel(this, QStringLiteral("lb"));
-    panelLeft = projectPanel_.panelLeft;
-    pcUnitView = projectPanel_.pcUnitView;
-    tsTreeView = projectPanel_.tsTreeView;
-    tsFilter = projectPanel_.tsFilter;
-    UnitTree = projectPanel_.UnitTree;
-    GroupBox1 = projectPanel_.GroupBox1;
-    lbCellStatus = projectPanel_.cellStatus;
-    lbTextStatus = projectPanel_.textStatus;
-    lbStatus = projectPanel_.status;
-    cmdPicInfo = projectPanel_.cmdPicInfo;
-    edtProjID = projectPanel_.edtProjID;
-    edtProjName = projectPanel_.edtProjName;
-    edtUnitName = projectPanel_.edtUnitName;
-    edtManager = projectPanel_.edtManager;
-    cmdFilter = projectPanel_.cmdFilter;
-    lblCount = projectPanel_.lblCount;
-    lvResults = projectPanel_.lvResults;
+    static_cast<ProjectPanel&>(*this) = createProjectPanel(this, QStringLiteral("lb"));
+    lbCellStatus = cellStatus;
+    lbTextStatus = textStatus;
+    lbStatus = status;
 }
 
 // Right: the statement grid above, help and balance findings below.
@@ -138,13 +124,8 @@ void TfrmInputData::createStatementPanel()
     Cell1 = new TCell(panelTop);
     Cell1->setObjectName(QStringLiteral("Cell1"));
     topLayout->addWidget(Cell1);
-    const HelpPane help = createHelpPane(splitterRight, QStringLiteral("Cell2"));
-    pageDown = help.pageDown;
-    tsHelp = help.tsHelp;
-    lsbHelp = help.lsbHelp;
-    cmdHelpExit = help.cmdHelpExit;
-    tsErrorMsg = help.tsErrorMsg;
-    Cell2 = help.grid;
+    static_cast<HelpPane&>(*this) = createHelpPane(splitterRight, QStringLiteral("Cell2"));
+    Cell2 = grid;
     splitterRight->setStretchFactor(0, 4);
     splitterRight->setStretchFactor(1, 1);
 }
@@ -350,8 +331,8 @@ void TfrmInputData::cmdFilterClick()
         return;
     lvResults->clear();
     runHandler(QStringLiteral("cmdFilterClick"), [&] {
-        showProjectFilterResults(projectPanel_, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                                                   edtUnitName->text(), edtManager->text()));
+        showProjectFilterResults(*this, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                           edtUnitName->text(), edtManager->text()));
     });
 }
 

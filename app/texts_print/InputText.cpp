@@ -129,23 +129,10 @@ void TfrmInputText::createToolBar()
 
 void TfrmInputText::createLeftPanel()
 {
-    projectPanel_ = createProjectPanel(this, QStringLiteral("lbl"));
-    panelLeft = projectPanel_.panelLeft;
-    pcUnitView = projectPanel_.pcUnitView;
-    tsTreeView = projectPanel_.tsTreeView;
-    tsFilter = projectPanel_.tsFilter;
-    UnitTree = projectPanel_.UnitTree;
-    cmdPicInfo = projectPanel_.cmdPicInfo;
-    edtProjID = projectPanel_.edtProjID;
-    edtProjName = projectPanel_.edtProjName;
-    edtUnitName = projectPanel_.edtUnitName;
-    edtManager = projectPanel_.edtManager;
-    cmdFilter = projectPanel_.cmdFilter;
-    lblCount = projectPanel_.lblCount;
-    lvResults = projectPanel_.lvResults;
-    lblCellStatus = projectPanel_.cellStatus;
-    lblTextStatus = projectPanel_.textStatus;
-    lblStatus = projectPanel_.status;
+    static_cast<ProjectPanel&>(*this) = createProjectPanel(this, QStringLiteral("lbl"));
+    lblCellStatus = cellStatus;
+    lblTextStatus = textStatus;
+    lblStatus = status;
     panelLeft->setMinimumWidth(170);
 }
 
@@ -164,13 +151,8 @@ void TfrmInputText::createRightPanel()
     ntko1 = new TOfficeControl(pageText);
     textLayout->addWidget(ntko1, 1);
     // The balance-audit page exists for its grid only; it is never shown.
-    const HelpPane help = createHelpPane(splitterRight, QStringLiteral("CellVerify"));
-    pageDown = help.pageDown;
-    tsHelp = help.tsHelp;
-    lsbHelp = help.lsbHelp;
-    cmdHelpExit = help.cmdHelpExit;
-    tsErrorMsg = help.tsErrorMsg;
-    CellVerify = help.grid;
+    static_cast<HelpPane&>(*this) = createHelpPane(splitterRight, QStringLiteral("CellVerify"));
+    CellVerify = grid;
     pageDown->setTabVisible(1, false);
     splitterRight->setCollapsible(0, false);
 }
@@ -492,11 +474,10 @@ void TfrmInputText::ntko1OnScreenModeChanged(bool fullScreen)
 void TfrmInputText::cmdFilterClick()
 {
     lvResults->clear();
-    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"),
-               [&] {
-                   showProjectFilterResults(projectPanel_, queryProjectFilter(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                                              edtUnitName->text(), edtManager->text()));
-               });
+    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"), [&] {
+        showProjectFilterResults(
+            *this, queryProjectFilter(giYearLX, edtProjID->text(), edtProjName->text(), edtUnitName->text(), edtManager->text()));
+    });
 }
 
 void TfrmInputText::lvResultsDblClick()
