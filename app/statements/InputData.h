@@ -139,6 +139,7 @@ private:
     void municipalityLock(int n);
     void fundingTotalsOpen(int n);
     bool editing() const;
+    bool rowCommandAllowed();
     void setStatusChar(int position, const QString& value);
     QString operation(const QString& handler) const;
     void runHandler(const QString& handler, const std::function<void()>& body);
