@@ -11,6 +11,7 @@
 #include "Progress.h"
 #include "ProjInfo.h"
 #include "ProjectLevels.h"
+#include "ProjectPanel.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "RavlClient.h"
@@ -199,11 +200,7 @@ void TfrmSetup::connectCommands()
     connect(btnFilter, &QPushButton::clicked, this, &TfrmSetup::btnFilterClick);
     for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
         connect(e, &QLineEdit::returnPressed, this, &TfrmSetup::btnFilterClick);
-    connect(edtProjID, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int pos = edtProjID->cursorPosition();
-        edtProjID->setText(text.toUpper());
-        edtProjID->setCursorPosition(pos);
-    });
+    typeUpperCase(edtProjID);
 }
 
 TfrmSetup::~TfrmSetup()

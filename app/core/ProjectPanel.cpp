@@ -44,6 +44,15 @@ void sortByColumn(QTreeWidget* list, int column)
 
 } // namespace
 
+void typeUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const int pos = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(pos);
+    });
+}
+
 ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix)
 {
     ProjectPanel p{};
@@ -96,12 +105,7 @@ ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix)
         return e;
     };
     p.edtProjID = edit("edtProjID", QStringLiteral("编号："));
-    QLineEdit* id = p.edtProjID;
-    QObject::connect(id, &QLineEdit::textEdited, id, [id](const QString& t) {
-        const int pos = id->cursorPosition();
-        id->setText(t.toUpper());
-        id->setCursorPosition(pos);
-    });
+    typeUpperCase(p.edtProjID);
     p.edtProjName = edit("edtProjName", QStringLiteral("名称："));
     p.edtUnitName = edit("edtUnitName", QStringLiteral("承担单位："));
     p.edtManager = edit("edtManager", QStringLiteral("负责人："));

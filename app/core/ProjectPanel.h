@@ -33,6 +33,9 @@ struct ProjectPanel {
     QTreeWidget* lvResults;
 };
 
+// Makes `edit` type upper case, as project IDs are written; the cursor stays where it was.
+void typeUpperCase(QLineEdit* edit);
+
 // Builds the panel inside `owner`. `statusPrefix` names the status labels: "lb" gives
 // lbCellStatus, lbTextStatus, lbStatus; "lbl" gives lblCellStatus, … The project-ID edit types
 // upper case; a click on a column header of the result list sorts by that column, a second click
