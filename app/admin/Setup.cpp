@@ -541,13 +541,9 @@ void TfrmSetup::btnFilterClick()
         vantrel::db::DataSet ds(&Datam->cn);
         Common->ExecSQLQuery(ds, sql);
         const int n = ds.recordCount();
-        if (n == 0) {
-            inform(QStringLiteral("没有找到符合条件的记录！"));
-            lblCount->setText(QStringLiteral("0条记录"));
+        announceFilterCount(lblCount, n);
+        if (n == 0)
             return;
-        }
-        inform(QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
-        lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
         FillProjList(ds, std::nullopt);
     });
     if (QTreeWidgetItem* first = lvUserInfo->topLevelItem(0))

@@ -46,8 +46,10 @@ ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix);
 // in ID order. A failing query is raised to the caller.
 QList<QStringList> queryProjectFilter(int yearLX, const QString& id, const QString& name, const QString& unit,
                                       const QString& manager);
-// Shows filter results in the panel's list and count, with the messages "没有找到符合条件的记录！"
-// or "找到" n "条符合条件的记录。".
+// Tells the user how many projects a filter found ("没有找到符合条件的记录！", or "找到" n
+// "条符合条件的记录。") and shows the count in `count` as n "条记录".
+void announceFilterCount(QLabel* count, int n);
+// Shows filter results in the panel's list and count, announced as announceFilterCount does.
 void showProjectFilterResults(const ProjectPanel& panel, const QList<QStringList>& rows);
 
 // The first tree node whose project ID (trimmed) equals `id`, selected; nullptr when there is none.
