@@ -35,4 +35,7 @@ QComboBox* WorkspaceToolBar::addZoomList()
     return zoom;
 }
 
-void WorkspaceToolBar::finish() { row_->addStretch(); }
+void WorkspaceToolBar::finish()
+{
+    row_->addStretch();
+}
