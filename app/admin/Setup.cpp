@@ -10,6 +10,7 @@
 #include "Progress.h"
 #include "ProjInfo.h"
 #include "ProjectLevels.h"
+#include "ProjectPanel.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "RavlClient.h"
@@ -198,11 +199,7 @@ void TfrmSetup::connectCommands()
     connect(btnFilter, &QPushButton::clicked, this, &TfrmSetup::btnFilterClick);
     for (QLineEdit* e : {edtProjID, edtProjName, edtUnitName, edtManager})
         connect(e, &QLineEdit::returnPressed, this, &TfrmSetup::btnFilterClick);
-    connect(edtProjID, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int pos = edtProjID->cursorPosition();
-        edtProjID->setText(text.toUpper());
-        edtProjID->setCursorPosition(pos);
-    });
+    typeUpperCase(edtProjID);
 }
 
 TfrmSetup::~TfrmSetup()
@@ -543,13 +540,9 @@ void TfrmSetup::btnFilterClick()
         vantrel::db::DataSet ds(&Datam->cn);
         Common->ExecSQLQuery(ds, sql);
         const int n = ds.recordCount();
-        if (n == 0) {
-            inform(QStringLiteral("没有找到符合条件的记录！"));
-            lblCount->setText(QStringLiteral("0条记录"));
+        announceFilterCount(lblCount, n);
+        if (n == 0)
             return;
-        }
-        inform(QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
-        lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
         FillProjList(ds, std::nullopt);
     });
     if (QTreeWidgetItem* first = lvUserInfo->topLevelItem(0))

@@ -44,6 +44,15 @@ void sortByColumn(QTreeWidget* list, int column)
 
 } // namespace
 
+void typeUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const int pos = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(pos);
+    });
+}
+
 ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix)
 {
     ProjectPanel p{};
@@ -96,12 +105,7 @@ ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix)
         return e;
     };
     p.edtProjID = edit("edtProjID", QStringLiteral("编号："));
-    QLineEdit* id = p.edtProjID;
-    QObject::connect(id, &QLineEdit::textEdited, id, [id](const QString& t) {
-        const int pos = id->cursorPosition();
-        id->setText(t.toUpper());
-        id->setCursorPosition(pos);
-    });
+    typeUpperCase(p.edtProjID);
     p.edtProjName = edit("edtProjName", QStringLiteral("名称："));
     p.edtUnitName = edit("edtUnitName", QStringLiteral("承担单位："));
     p.edtManager = edit("edtManager", QStringLiteral("负责人："));
@@ -143,18 +147,20 @@ QList<QStringList> queryProjectFilter(int yearLX, const QString& id, const QStri
     return rows;
 }
 
+void announceFilterCount(QLabel* count, int n)
+{
+    const QString text = n == 0 ? QStringLiteral("没有找到符合条件的记录！")
+                                : QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。");
+    vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, text);
+    count->setText(QString::number(n) + QStringLiteral("条记录"));
+}
+
 void showProjectFilterResults(const ProjectPanel& p, const QList<QStringList>& rows)
 {
     p.lvResults->clear();
-    const int n = static_cast<int>(rows.size());
-    if (n == 0) {
-        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("没有找到符合条件的记录！"));
-        p.lblCount->setText(QStringLiteral("0条记录"));
+    announceFilterCount(p.lblCount, static_cast<int>(rows.size()));
+    if (rows.isEmpty())
         return;
-    }
-    vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle,
-                               QStringLiteral("找到") + QString::number(n) + QStringLiteral("条符合条件的记录。"));
-    p.lblCount->setText(QString::number(n) + QStringLiteral("条记录"));
     p.lvResults->setUpdatesEnabled(false);
     for (const QStringList& row : rows)
         new QTreeWidgetItem(p.lvResults, row);

@@ -33,6 +33,9 @@ struct ProjectPanel {
     QTreeWidget* lvResults;
 };
 
+// Makes `edit` type upper case, as project IDs are written; the cursor stays where it was.
+void typeUpperCase(QLineEdit* edit);
+
 // Builds the panel inside `owner`. `statusPrefix` names the status labels: "lb" gives
 // lbCellStatus, lbTextStatus, lbStatus; "lbl" gives lblCellStatus, … The project-ID edit types
 // upper case; a click on a column header of the result list sorts by that column, a second click
@@ -43,8 +46,10 @@ ProjectPanel createProjectPanel(QWidget* owner, const QString& statusPrefix);
 // in ID order. A failing query is raised to the caller.
 QList<QStringList> queryProjectFilter(int yearLX, const QString& id, const QString& name, const QString& unit,
                                       const QString& manager);
-// Shows filter results in the panel's list and count, with the messages "没有找到符合条件的记录！"
-// or "找到" n "条符合条件的记录。".
+// Tells the user how many projects a filter found ("没有找到符合条件的记录！", or "找到" n
+// "条符合条件的记录。") and shows the count in `count` as n "条记录".
+void announceFilterCount(QLabel* count, int n);
+// Shows filter results in the panel's list and count, announced as announceFilterCount does.
 void showProjectFilterResults(const ProjectPanel& panel, const QList<QStringList>& rows);
 
 // The first tree node whose project ID (trimmed) equals `id`, selected; nullptr when there is none.

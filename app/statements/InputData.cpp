@@ -19,13 +19,13 @@
 #include "StatementServices.h"
 #include "SummarySheets.h"
 #include "WorkWindows.h"
+#include "WorkspaceToolBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,69 +74,38 @@ TfrmInputData::TfrmInputData(const StatementTraits& traits, QWidget* parent) : Q
 // The tool bar: the commands in their fixed order, the zoom list among them.
 void TfrmInputData::createToolBar()
 {
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto* bar = new QHBoxLayout(ToolBar1);
-    bar->setContentsMargins(2, 2, 2, 2);
-    auto button = [&](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setMinimumHeight(30);
-        bar->addWidget(b);
-        return b;
-    };
-    cmdHideUnit = button("cmdHideUnit", QStringLiteral("隐藏"), QStringLiteral("显示或隐藏树型结构"));
-    cmdEdit = button("cmdEdit", QStringLiteral("编辑"), QStringLiteral("填写或更改数据"));
-    cmdSave = button("cmdSave", QStringLiteral("保存"), QStringLiteral("保存数据"));
-    cmdPrint = button("cmdPrint", QStringLiteral("打印"), QStringLiteral("打印报表"));
-    cmdBatchAddRow = button("cmdBatchAddRow", QStringLiteral("追加表行"), QStringLiteral("添加多行"));
-    cmdInsertRow = button("cmdInsertRow", QStringLiteral("＋"), QStringLiteral("插入一行"));
-    cmdRemoveRow = button("cmdRemoveRow", QStringLiteral("－"), QStringLiteral("删除本行"));
-    cmdExportExcel = button("cmdExportExcel", QStringLiteral("另存为Excel"), QStringLiteral("将报表另存为Excel"));
-    cmdDoc = button("cmdDoc", QStringLiteral("提示"), QStringLiteral("打开提示"));
+    WorkspaceToolBar bar(this, QMargins(2, 2, 2, 2));
+    ToolBar1 = bar.widget();
+    cmdHideUnit = bar.addButton("cmdHideUnit", QStringLiteral("隐藏"), QStringLiteral("显示或隐藏树型结构"));
+    cmdEdit = bar.addButton("cmdEdit", QStringLiteral("编辑"), QStringLiteral("填写或更改数据"));
+    cmdSave = bar.addButton("cmdSave", QStringLiteral("保存"), QStringLiteral("保存数据"));
+    cmdPrint = bar.addButton("cmdPrint", QStringLiteral("打印"), QStringLiteral("打印报表"));
+    cmdBatchAddRow = bar.addButton("cmdBatchAddRow", QStringLiteral("追加表行"), QStringLiteral("添加多行"));
+    cmdInsertRow = bar.addButton("cmdInsertRow", QStringLiteral("＋"), QStringLiteral("插入一行"));
+    cmdRemoveRow = bar.addButton("cmdRemoveRow", QStringLiteral("－"), QStringLiteral("删除本行"));
+    cmdExportExcel = bar.addButton("cmdExportExcel", QStringLiteral("另存为Excel"), QStringLiteral("将报表另存为Excel"));
+    cmdDoc = bar.addButton("cmdDoc", QStringLiteral("提示"), QStringLiteral("打开提示"));
     cmdDoc->setCheckable(true);
-    comboZoom = new QComboBox(ToolBar1);
-    comboZoom->setObjectName(QStringLiteral("comboZoom"));
+    comboZoom = bar.addZoomList();
     comboZoom->setToolTip(QStringLiteral("调整缩放比例"));
-    comboZoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("120%"), QStringLiteral("100%"),
-                         QStringLiteral("90%"), QStringLiteral("80%"), QStringLiteral("70%"), QStringLiteral("60%"),
-                         QStringLiteral("40%")});
-    comboZoom->setCurrentText(QStringLiteral("100%"));
-    bar->addWidget(comboZoom);
-    cmdVerify = button("cmdVerify", QStringLiteral("审核"), QStringLiteral("审核当前用户数据的有效性"));
-    compareVerify = button("compareVerify", QStringLiteral("对比审核"), QStringLiteral("审核当前用户数据的有效性"));
-    btnGetData = button("btnGetData", QStringLiteral("获取数据"), QStringLiteral("获取当前用户的财务收支执行情况数据"));
-    cmdReport = button("cmdReport", QStringLiteral("上报"), QStringLiteral("上报当前数据"));
-    cmdUnreport = button("cmdUnreport", QStringLiteral("撤报"), QStringLiteral("撤报当前数据"));
-    cmdText = button("cmdText", QStringLiteral("转报告"), QStringLiteral("跳转到当前用户的财务审计报告界面"));
-    btnPDF = button("btnPDF", QStringLiteral("转PDF"), QStringLiteral("转换成PDF"));
-    cmdExit = button("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
-    bar->addStretch();
+    cmdVerify = bar.addButton("cmdVerify", QStringLiteral("审核"), QStringLiteral("审核当前用户数据的有效性"));
+    compareVerify = bar.addButton("compareVerify", QStringLiteral("对比审核"), QStringLiteral("审核当前用户数据的有效性"));
+    btnGetData = bar.addButton("btnGetData", QStringLiteral("获取数据"), QStringLiteral("获取当前用户的财务收支执行情况数据"));
+    cmdReport = bar.addButton("cmdReport", QStringLiteral("上报"), QStringLiteral("上报当前数据"));
+    cmdUnreport = bar.addButton("cmdUnreport", QStringLiteral("撤报"), QStringLiteral("撤报当前数据"));
+    cmdText = bar.addButton("cmdText", QStringLiteral("转报告"), QStringLiteral("跳转到当前用户的财务审计报告界面"));
+    btnPDF = bar.addButton("btnPDF", QStringLiteral("转PDF"), QStringLiteral("转换成PDF"));
+    cmdExit = bar.addButton("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
+    bar.finish();
 }
 
 // Left: the tab of the project tree with the data-status box below it.
 void TfrmInputData::createTreePanel()
 {
-    projectPanel_ = createProjectPanel(this, QStringLiteral("lb"));
-    panelLeft = projectPanel_.panelLeft;
-    pcUnitView = projectPanel_.pcUnitView;
-    tsTreeView = projectPanel_.tsTreeView;
-    tsFilter = projectPanel_.tsFilter;
-    UnitTree = projectPanel_.UnitTree;
-    GroupBox1 = projectPanel_.GroupBox1;
-    lbCellStatus = projectPanel_.cellStatus;
-    lbTextStatus = projectPanel_.textStatus;
-    lbStatus = projectPanel_.status;
-    cmdPicInfo = projectPanel_.cmdPicInfo;
-    edtProjID = projectPanel_.edtProjID;
-    edtProjName = projectPanel_.edtProjName;
-    edtUnitName = projectPanel_.edtUnitName;
-    edtManager = projectPanel_.edtManager;
-    cmdFilter = projectPanel_.cmdFilter;
-    lblCount = projectPanel_.lblCount;
-    lvResults = projectPanel_.lvResults;
+    static_cast<ProjectPanel&>(*this) = createProjectPanel(this, QStringLiteral("lb"));
+    lbCellStatus = cellStatus;
+    lbTextStatus = textStatus;
+    lbStatus = status;
 }
 
 // Right: the statement grid above, help and balance findings below.
@@ -155,13 +124,8 @@ void TfrmInputData::createStatementPanel()
     Cell1 = new TCell(panelTop);
     Cell1->setObjectName(QStringLiteral("Cell1"));
     topLayout->addWidget(Cell1);
-    const HelpPane help = createHelpPane(splitterRight, QStringLiteral("Cell2"));
-    pageDown = help.pageDown;
-    tsHelp = help.tsHelp;
-    lsbHelp = help.lsbHelp;
-    cmdHelpExit = help.cmdHelpExit;
-    tsErrorMsg = help.tsErrorMsg;
-    Cell2 = help.grid;
+    static_cast<HelpPane&>(*this) = createHelpPane(splitterRight, QStringLiteral("Cell2"));
+    Cell2 = grid;
     splitterRight->setStretchFactor(0, 4);
     splitterRight->setStretchFactor(1, 1);
 }
@@ -367,8 +331,8 @@ void TfrmInputData::cmdFilterClick()
         return;
     lvResults->clear();
     runHandler(QStringLiteral("cmdFilterClick"), [&] {
-        showProjectFilterResults(projectPanel_, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                                                   edtUnitName->text(), edtManager->text()));
+        showProjectFilterResults(*this, statementServices().filterProjects(giYearLX, edtProjID->text(), edtProjName->text(),
+                                                                           edtUnitName->text(), edtManager->text()));
     });
 }
 

@@ -14,21 +14,16 @@
 #include <QWidget>
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSplitter;
-class QTabWidget;
-class QTextEdit;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 struct AuditRecord;
 
 using vantrel::sheet::TCell;
 
-class TfrmInputData : public QWidget, public ProjectWorkspace {
+// The left panel's controls (UnitTree, edtProjID, lvResults, …) and the help pane's (pageDown, lsbHelp, …)
+// are members through ProjectPanel and HelpPane, which build them for both workspaces.
+class TfrmInputData : public QWidget, public ProjectWorkspace, public ProjectPanel, public HelpPane {
     Q_OBJECT
 public:
     explicit TfrmInputData(const StatementTraits& traits, QWidget* parent = nullptr);
@@ -51,25 +46,11 @@ public:
         *cmdExportExcel, *cmdDoc, *cmdVerify, *compareVerify, *btnGetData, *cmdReport, *cmdUnreport, *cmdText, *btnPDF,
         *cmdExit;
     QComboBox* comboZoom;
-    QWidget* panelLeft;
-    QTabWidget* pcUnitView;
-    QWidget *tsTreeView, *tsFilter;
-    QTreeWidget* UnitTree;
-    QGroupBox* GroupBox1;
-    QLabel *lbCellStatus, *lbTextStatus, *lbStatus;
-    QPushButton* cmdPicInfo;
-    QLineEdit *edtProjID, *edtProjName, *edtUnitName, *edtManager;
-    QPushButton* cmdFilter;
-    QLabel* lblCount;
-    QTreeWidget* lvResults;
+    QLabel *lbCellStatus, *lbTextStatus, *lbStatus; // the panel's status labels
     QWidget *panelRight, *panelTop;
     TCell* Cell1;
-    TCell* Cell2;
+    TCell* Cell2; // the help pane's grid
     QSplitter* splitterRight;
-    QTabWidget* pageDown;
-    QWidget *tsHelp, *tsErrorMsg;
-    QTextEdit* lsbHelp;
-    QPushButton* cmdHelpExit;
     QToolButton *cmdVerifyExit, *cmdVerifyPrint, *cmdVerifyPreview;
 
     // Commands and events.
@@ -158,6 +139,7 @@ private:
     void municipalityLock(int n);
     void fundingTotalsOpen(int n);
     bool editing() const;
+    bool rowCommandAllowed();
     void setStatusChar(int position, const QString& value);
     QString operation(const QString& handler) const;
     void runHandler(const QString& handler, const std::function<void()>& body);
@@ -176,7 +158,6 @@ private:
     void pdfBatch();
 
     const StatementTraits& traits_;
-    ProjectPanel projectPanel_;
     QString sSql;
     bool bSetCurSheetSign = false;
     int iSelCol = 0, iSelRow = 0;

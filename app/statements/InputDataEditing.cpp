@@ -152,14 +152,23 @@ void TfrmInputData::afterSaveCommands()
     ToolBar1->setEnabled(true);
 }
 
-void TfrmInputData::cmdInsertRowClick()
+// Whether a row command may run: not while the window is busy, and only in edit mode (outside it
+// the user is told to press 编辑 first).
+bool TfrmInputData::rowCommandAllowed()
 {
     if (isBusy())
-        return;
+        return false;
     if (!editing()) {
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmInputData::cmdInsertRowClick()
+{
+    if (!rowCommandAllowed())
+        return;
     Cell1->SaveEdit();
     runHandler(QStringLiteral("cmdInsertRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
@@ -177,12 +186,8 @@ void TfrmInputData::cmdInsertRowClick()
 
 void TfrmInputData::cmdBatchAddRowClick()
 {
-    if (isBusy() || MaxPage == 0)
+    if (MaxPage == 0 || !rowCommandAllowed())
         return;
-    if (!editing()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
-        return;
-    }
     const int sheet = Cell1->GetCurSheet();
     if (sheet >= MaxPage)
         return;
@@ -197,12 +202,8 @@ void TfrmInputData::cmdBatchAddRowClick()
 
 void TfrmInputData::cmdRemoveRowClick()
 {
-    if (isBusy())
+    if (!rowCommandAllowed())
         return;
-    if (!editing()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
-        return;
-    }
     runHandler(QStringLiteral("cmdRemoveRowClick"), [&] {
         const int sheet = Cell1->GetCurSheet();
         const std::optional<SheetSetup> setup = statementServices().sheetSetup(sLoadFileName, sheet);

@@ -12,6 +12,7 @@
 #include "PublicVar.h"
 #include "TCell.h"
 #include "TOfficeControl.h"
+#include "WorkspaceToolBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,41 +93,24 @@ TfrmInputText::~TfrmInputText() = default;
 
 void TfrmInputText::createToolBar()
 {
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    WorkspaceToolBar bar(this, QMargins(2, 1, 2, 1));
+    ToolBar1 = bar.widget();
     ToolBar1->setFixedHeight(34);
-    auto* bar = new QHBoxLayout(ToolBar1);
-    bar->setContentsMargins(2, 1, 2, 1);
-    auto button = [&](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setMinimumHeight(30);
-        bar->addWidget(b);
-        return b;
-    };
-    cmdHideUnit = button("cmdHideUnit", QStringLiteral("隐藏"), QStringLiteral("显示或隐藏树型结构"));
-    cmdFullScreen = button("cmdFullScreen", QStringLiteral("全屏"), QStringLiteral("全屏或还原"));
-    cmdEdit = button("cmdEdit", QStringLiteral("编辑"), QStringLiteral("填写或更改数据"));
-    cmdSave = button("cmdSave", QStringLiteral("保存"), QStringLiteral("保存数据"));
-    cmdPrint = button("cmdPrint", QStringLiteral("打印"), QStringLiteral("打印文本"));
-    cmdReset = button("cmdReset", QStringLiteral("重置"), QStringLiteral("重置文本内容，加载空白模板"));
-    cmdBatchAddRow = button("cmdBatchAddRow", QStringLiteral("追加表行"), QStringLiteral("添加多行"));
-    cmdInsertRow = button("cmdInsertRow", QStringLiteral("＋"), QStringLiteral("插入一行"));
-    cmdRemoveRow = button("cmdRemoveRow", QStringLiteral("－"), QStringLiteral("删除本行"));
-    cmdExportWord = button("cmdExportWord", QStringLiteral("另存为Word"), QStringLiteral("将文本另存为Word格式"));
-    cmdDoc = button("cmdDoc", QStringLiteral("提示"), QStringLiteral("打开提示"));
-    comboZoom = new QComboBox(ToolBar1);
-    comboZoom->setObjectName(QStringLiteral("comboZoom"));
-    comboZoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("120%"), QStringLiteral("100%"),
-                         QStringLiteral("90%"), QStringLiteral("80%"), QStringLiteral("70%"), QStringLiteral("60%"),
-                         QStringLiteral("40%")});
-    comboZoom->setCurrentText(QStringLiteral("100%"));
-    bar->addWidget(comboZoom);
-    cmdData = button("cmdData", QStringLiteral("转报表"), QStringLiteral("跳转到当前用户的预算报表界面"));
-    cmdExit = button("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
-    bar->addStretch();
+    cmdHideUnit = bar.addButton("cmdHideUnit", QStringLiteral("隐藏"), QStringLiteral("显示或隐藏树型结构"));
+    cmdFullScreen = bar.addButton("cmdFullScreen", QStringLiteral("全屏"), QStringLiteral("全屏或还原"));
+    cmdEdit = bar.addButton("cmdEdit", QStringLiteral("编辑"), QStringLiteral("填写或更改数据"));
+    cmdSave = bar.addButton("cmdSave", QStringLiteral("保存"), QStringLiteral("保存数据"));
+    cmdPrint = bar.addButton("cmdPrint", QStringLiteral("打印"), QStringLiteral("打印文本"));
+    cmdReset = bar.addButton("cmdReset", QStringLiteral("重置"), QStringLiteral("重置文本内容，加载空白模板"));
+    cmdBatchAddRow = bar.addButton("cmdBatchAddRow", QStringLiteral("追加表行"), QStringLiteral("添加多行"));
+    cmdInsertRow = bar.addButton("cmdInsertRow", QStringLiteral("＋"), QStringLiteral("插入一行"));
+    cmdRemoveRow = bar.addButton("cmdRemoveRow", QStringLiteral("－"), QStringLiteral("删除本行"));
+    cmdExportWord = bar.addButton("cmdExportWord", QStringLiteral("另存为Word"), QStringLiteral("将文本另存为Word格式"));
+    cmdDoc = bar.addButton("cmdDoc", QStringLiteral("提示"), QStringLiteral("打开提示"));
+    comboZoom = bar.addZoomList();
+    cmdData = bar.addButton("cmdData", QStringLiteral("转报表"), QStringLiteral("跳转到当前用户的预算报表界面"));
+    cmdExit = bar.addButton("cmdExit", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
+    bar.finish();
     cmdSave->setEnabled(false);
 
     PopupMenuPrint = new QMenu(this);
@@ -146,23 +129,10 @@ void TfrmInputText::createToolBar()
 
 void TfrmInputText::createLeftPanel()
 {
-    projectPanel_ = createProjectPanel(this, QStringLiteral("lbl"));
-    panelLeft = projectPanel_.panelLeft;
-    pcUnitView = projectPanel_.pcUnitView;
-    tsTreeView = projectPanel_.tsTreeView;
-    tsFilter = projectPanel_.tsFilter;
-    UnitTree = projectPanel_.UnitTree;
-    cmdPicInfo = projectPanel_.cmdPicInfo;
-    edtProjID = projectPanel_.edtProjID;
-    edtProjName = projectPanel_.edtProjName;
-    edtUnitName = projectPanel_.edtUnitName;
-    edtManager = projectPanel_.edtManager;
-    cmdFilter = projectPanel_.cmdFilter;
-    lblCount = projectPanel_.lblCount;
-    lvResults = projectPanel_.lvResults;
-    lblCellStatus = projectPanel_.cellStatus;
-    lblTextStatus = projectPanel_.textStatus;
-    lblStatus = projectPanel_.status;
+    static_cast<ProjectPanel&>(*this) = createProjectPanel(this, QStringLiteral("lbl"));
+    lblCellStatus = cellStatus;
+    lblTextStatus = textStatus;
+    lblStatus = status;
     panelLeft->setMinimumWidth(170);
 }
 
@@ -181,13 +151,8 @@ void TfrmInputText::createRightPanel()
     ntko1 = new TOfficeControl(pageText);
     textLayout->addWidget(ntko1, 1);
     // The balance-audit page exists for its grid only; it is never shown.
-    const HelpPane help = createHelpPane(splitterRight, QStringLiteral("CellVerify"));
-    pageDown = help.pageDown;
-    tsHelp = help.tsHelp;
-    lsbHelp = help.lsbHelp;
-    cmdHelpExit = help.cmdHelpExit;
-    tsErrorMsg = help.tsErrorMsg;
-    CellVerify = help.grid;
+    static_cast<HelpPane&>(*this) = createHelpPane(splitterRight, QStringLiteral("CellVerify"));
+    CellVerify = grid;
     pageDown->setTabVisible(1, false);
     splitterRight->setCollapsible(0, false);
 }
@@ -509,11 +474,10 @@ void TfrmInputText::ntko1OnScreenModeChanged(bool fullScreen)
 void TfrmInputText::cmdFilterClick()
 {
     lvResults->clear();
-    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"),
-               [&] {
-                   showProjectFilterResults(projectPanel_, queryProjectFilter(giYearLX, edtProjID->text(), edtProjName->text(),
-                                                                              edtUnitName->text(), edtManager->text()));
-               });
+    runGuarded(QStringLiteral("TfrmSetup"), QStringLiteral("TfrmSetup.cmdFilterClick"), [&] {
+        showProjectFilterResults(
+            *this, queryProjectFilter(giYearLX, edtProjID->text(), edtProjName->text(), edtUnitName->text(), edtManager->text()));
+    });
 }
 
 void TfrmInputText::lvResultsDblClick()

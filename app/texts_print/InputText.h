@@ -12,15 +12,10 @@
 
 class QAction;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 class QSplitter;
 class QStatusBar;
-class QTabWidget;
-class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 namespace vantrel::document {
@@ -30,7 +25,9 @@ namespace vantrel::sheet {
 class TCell;
 }
 
-class TfrmInputText : public QWidget, public ProjectWorkspace {
+// The left panel's controls (UnitTree, edtProjID, lvResults, …) and the help pane's (pageDown, lsbHelp, …)
+// are members through ProjectPanel and HelpPane, which build them for both workspaces.
+class TfrmInputText : public QWidget, public ProjectWorkspace, public ProjectPanel, public HelpPane {
     Q_OBJECT
 public:
     explicit TfrmInputText(const ReportTextTraits& traits, QWidget* parent = nullptr);
@@ -53,24 +50,11 @@ public:
     QToolButton *cmdHideUnit, *cmdFullScreen, *cmdEdit, *cmdSave, *cmdPrint, *cmdReset, *cmdBatchAddRow, *cmdInsertRow,
         *cmdRemoveRow, *cmdExportWord, *cmdDoc, *cmdData, *cmdExit;
     QComboBox* comboZoom;
-    QWidget* panelLeft;
-    QTabWidget* pcUnitView;
-    QWidget *tsTreeView, *tsFilter;
-    QTreeWidget* UnitTree;
-    QLabel *lblCellStatus, *lblTextStatus, *lblStatus;
-    QPushButton* cmdPicInfo;
-    QLineEdit *edtProjID, *edtProjName, *edtUnitName, *edtManager;
-    QPushButton* cmdFilter;
-    QLabel* lblCount;
-    QTreeWidget* lvResults;
+    QLabel *lblCellStatus, *lblTextStatus, *lblStatus; // the panel's status labels
     QWidget *panelRight, *pageText;
     vantrel::document::TOfficeControl* ntko1;
     QSplitter* splitterRight;
-    QTabWidget* pageDown;
-    QWidget *tsHelp, *tsErrorMsg;
-    QTextEdit* lsbHelp;
-    QPushButton* cmdHelpExit;
-    vantrel::sheet::TCell* CellVerify;
+    vantrel::sheet::TCell* CellVerify; // the help pane's grid
     QStatusBar* StatusBar1;
     QMenu* PopupMenuPrint;
     QAction *mnuPrintReport, *menuPrintPreview, *mitRebuildText;
@@ -123,7 +107,6 @@ private:
     QString caller() const;
 
     const ReportTextTraits& traits_;
-    ProjectPanel projectPanel_;
     bool FUpdating = false;
     bool treePanelHidden_ = false;
     bool inFullScreenCommand_ = false;

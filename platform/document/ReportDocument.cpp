@@ -64,6 +64,24 @@ QString bodyOf(const QString& html, QString* bodyStyle = nullptr)
     return html.mid(start, end < 0 ? -1 : end - start);
 }
 
+// `text` with every match of `re` replaced by what `replacement` makes of it.
+template <typename Replacement>
+QString replaceMatches(const QString& text, const QRegularExpression& re, Replacement replacement)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += replacement(m);
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 } // namespace
 
 ReportDocument::ReportDocument() { resetText(); }
@@ -106,22 +124,13 @@ QString ReportDocument::extractPictures(const QString& html)
 {
     static const QRegularExpression dataRe(QStringLiteral("src\\s*=\\s*([\"'])data:([^;,\"']*)(;base64)?,([^\"']*)\\1"),
                                            QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    out.reserve(html.size());
-    qsizetype last = 0;
-    auto it = dataRe.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(html).mid(last, m.capturedStart() - last);
+    return replaceMatches(html, dataRe, [this](const QRegularExpressionMatch& m) -> QString {
         const QByteArray payload = m.captured(4).toLatin1();
         const QByteArray bytes = m.captured(3).isEmpty() ? QByteArray::fromPercentEncoding(payload)
                                                          : QByteArray::fromBase64(payload);
         const QUrl url = addPicture(bytes, m.captured(2));
-        out += QStringLiteral("src=\"") + url.toString() + QLatin1Char('"');
-        last = m.capturedEnd();
-    }
-    out += QStringView(html).mid(last);
-    return out;
+        return QStringLiteral("src=\"") + url.toString() + QLatin1Char('"');
+    });
 }
 
 // Replaces every resource name by a data URL with the picture's bytes. A picture that came in
@@ -129,13 +138,7 @@ QString ReportDocument::extractPictures(const QString& html)
 QString ReportDocument::embedPictures(const QString& html) const
 {
     static const QRegularExpression srcRe(QStringLiteral("src=\"([^\"]*)\""));
-    QString out;
-    out.reserve(html.size());
-    qsizetype last = 0;
-    auto it = srcRe.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(html).mid(last, m.capturedStart() - last);
+    return replaceMatches(html, srcRe, [this](const QRegularExpressionMatch& m) -> QString {
         const QString name = m.captured(1);
         QByteArray bytes;
         QString mime;
@@ -155,14 +158,10 @@ QString ReportDocument::embedPictures(const QString& html) const
             }
         }
         if (bytes.isEmpty())
-            out += m.captured(0);
-        else
-            out += QStringLiteral("src=\"data:") + mime + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64()) +
-                   QLatin1Char('"');
-        last = m.capturedEnd();
-    }
-    out += QStringView(html).mid(last);
-    return out;
+            return m.captured(0);
+        return QStringLiteral("src=\"data:") + mime + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64()) +
+               QLatin1Char('"');
+    });
 }
 
 QByteArray ReportDocument::toFileContent() const

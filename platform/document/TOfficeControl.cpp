@@ -597,37 +597,35 @@ QTextTable* TOfficeControl::insertTable(int rows, int columns)
     return editor_->textCursor().insertTable(rows, columns, format);
 }
 
+namespace {
+// Applies `edit` to the table the cursor stands in, with the cell it is in. Outside a table, or
+// while the text is read-only, nothing changes.
+template <typename Edit>
+void editTableAtCursor(const QTextEdit* editor, Edit edit)
+{
+    if (editor->isReadOnly())
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    if (QTextTable* table = cursor.currentTable())
+        edit(table, table->cellAt(cursor));
+}
+} // namespace
+
 void TOfficeControl::insertTableRow()
 {
-    if (editor_->isReadOnly())
-        return;
-    const QTextCursor cursor = editor_->textCursor();
-    if (QTextTable* table = cursor.currentTable())
-        table->insertRows(table->cellAt(cursor).row() + 1, 1);
+    editTableAtCursor(editor_, [](QTextTable* t, const QTextTableCell& c) { t->insertRows(c.row() + 1, 1); });
 }
 void TOfficeControl::removeTableRow()
 {
-    if (editor_->isReadOnly())
-        return;
-    const QTextCursor cursor = editor_->textCursor();
-    if (QTextTable* table = cursor.currentTable())
-        table->removeRows(table->cellAt(cursor).row(), 1);
+    editTableAtCursor(editor_, [](QTextTable* t, const QTextTableCell& c) { t->removeRows(c.row(), 1); });
 }
 void TOfficeControl::insertTableColumn()
 {
-    if (editor_->isReadOnly())
-        return;
-    const QTextCursor cursor = editor_->textCursor();
-    if (QTextTable* table = cursor.currentTable())
-        table->insertColumns(table->cellAt(cursor).column() + 1, 1);
+    editTableAtCursor(editor_, [](QTextTable* t, const QTextTableCell& c) { t->insertColumns(c.column() + 1, 1); });
 }
 void TOfficeControl::removeTableColumn()
 {
-    if (editor_->isReadOnly())
-        return;
-    const QTextCursor cursor = editor_->textCursor();
-    if (QTextTable* table = cursor.currentTable())
-        table->removeColumns(table->cellAt(cursor).column(), 1);
+    editTableAtCursor(editor_, [](QTextTable* t, const QTextTableCell& c) { t->removeColumns(c.column(), 1); });
 }
 
 bool TOfficeControl::insertPicture(const QString& file)

@@ -3,7 +3,22 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <utility>
+
 namespace vantrel {
+
+namespace {
+// The next scripted answer, taken off its queue; `fallback` once the script has run out.
+template <typename T>
+T takeNext(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+} // namespace
 
 ScriptedPrompts::ScriptedPrompts()
 {
@@ -49,41 +64,25 @@ void ScriptedPrompts::message(MessageKind kind, const QString& title, const QStr
 bool ScriptedPrompts::askYesNo(const QString& title, const QString& text, MessageKind kind)
 {
     recorded.append({QStringLiteral("askYesNo"), kind, title, text});
-    if (yesNo.empty())
-        return defaultYes;
-    const bool answer = yesNo.front();
-    yesNo.pop_front();
-    return answer;
+    return takeNext(yesNo, defaultYes);
 }
 
 Answer ScriptedPrompts::askYesNoCancel(const QString& title, const QString& text)
 {
     recorded.append({QStringLiteral("askYesNoCancel"), MessageKind::Question, title, text});
-    if (yesNoCancel.empty())
-        return defaultYes ? Answer::Yes : Answer::Cancel;
-    const Answer answer = yesNoCancel.front();
-    yesNoCancel.pop_front();
-    return answer;
+    return takeNext(yesNoCancel, defaultYes ? Answer::Yes : Answer::Cancel);
 }
 
 bool ScriptedPrompts::askOkCancel(const QString& title, const QString& text, MessageKind kind)
 {
     recorded.append({QStringLiteral("askOkCancel"), kind, title, text});
-    if (yesNo.empty())
-        return defaultYes;
-    const bool answer = yesNo.front();
-    yesNo.pop_front();
-    return answer;
+    return takeNext(yesNo, defaultYes);
 }
 
 QString ScriptedPrompts::nextFile(const QString& call, const QString& title)
 {
     recorded.append({call, MessageKind::Question, title, QString()});
-    if (files.empty())
-        return {};
-    QString f = files.front();
-    files.pop_front();
-    return f;
+    return takeNext(files, QString());
 }
 
 QString ScriptedPrompts::saveFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("saveFileName"), r.title); }
@@ -93,11 +92,7 @@ QString ScriptedPrompts::folderName(const QString& title, const QString&) { retu
 QStringList ScriptedPrompts::openFileNames(const FileDialogRequest& r)
 {
     recorded.append({QStringLiteral("openFileNames"), MessageKind::Question, r.title, QString()});
-    if (fileLists.empty())
-        return {};
-    QStringList f = fileLists.front();
-    fileLists.pop_front();
-    return f;
+    return takeNext(fileLists, QStringList());
 }
 
 int ScriptedPrompts::execDialog(QDialog& dialog)

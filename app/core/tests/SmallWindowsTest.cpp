@@ -1,5 +1,6 @@
 #include "About.h"
 #include "PicInfo.h"
+#include "ProjectPanel.h"
 #include "Progress.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
@@ -8,8 +9,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -68,4 +71,18 @@ TEST(AboutBox, KeepsItsSizeAndHidesOnItsButton)
     EXPECT_FALSE(about.isVisible());
     about.show();
     EXPECT_TRUE(about.isVisible());
+}
+
+// The project-ID edits of the workspaces and the administration window type upper case; a letter
+// typed inside the text lands where the cursor was and the cursor moves on past it.
+TEST(ProjectIdEdit, TypesUpperCaseWhereTheCursorIs)
+{
+    QLineEdit edit;
+    typeUpperCase(&edit);
+    QTest::keyClicks(&edit, QStringLiteral("zx01"));
+    EXPECT_EQ(edit.text(), QStringLiteral("ZX01"));
+    edit.setCursorPosition(2);
+    QTest::keyClicks(&edit, QStringLiteral("b"));
+    EXPECT_EQ(edit.text(), QStringLiteral("ZXB01"));
+    EXPECT_EQ(edit.cursorPosition(), 3);
 }
