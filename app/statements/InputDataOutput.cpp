@@ -5,6 +5,7 @@
 #include "PrintDialogSeam.h"
 
 #include "Common.h"
+#include "ErrorLog.h"
 #include "StatementServices.h"
 #include "PdfKit.h"
 #include "Prompts.h"
