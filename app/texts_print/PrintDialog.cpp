@@ -456,6 +456,7 @@ bool TfrmPrint::printLoop(bool pdf)
 {
     return runGuarded(kCaller, QStringLiteral("TfrmPrint.cmdOKClick"), [&] {
         ProgressRun progress(QStringLiteral("正在打印..."), lvSheet->topLevelItemCount());
+        const FillWriteBatch writes;
         emptyTempFolder();
         for (int i = 0; i < lvSheet->topLevelItemCount(); ++i) {
             progress.step();

@@ -12,6 +12,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
+
+namespace vantrel::db {
+class WriteScope;
+}
 
 class QCheckBox;
 class QGroupBox;
@@ -149,6 +154,20 @@ extern TfrmPrintP* frmPrintP;
 TfrmPrint* printDialog(const QString& moduleCode);
 // Registers the three dialogs with the statement workspaces.
 void registerPrintDialogs();
+
+// The rows that the fills of a print run write (key rows of empty tables, the year totals) in one
+// transaction for the whole run: one write to disk instead of one per statement. What was written
+// is kept when the run fails, as it was row by row; a read-only workbook is left alone.
+class FillWriteBatch {
+public:
+    FillWriteBatch();
+    ~FillWriteBatch();
+    FillWriteBatch(const FillWriteBatch&) = delete;
+    FillWriteBatch& operator=(const FillWriteBatch&) = delete;
+
+private:
+    std::unique_ptr<vantrel::db::WriteScope> scope_;
+};
 
 // The report-text item: prints the project's report document as one print job to the current
 // print target, with the footer of the print mode (0 informal: watermark and "非上报报表"; 1 formal:

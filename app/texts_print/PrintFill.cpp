@@ -37,6 +37,28 @@ std::pair<int, int> partsOfLabel(const QString& label, const QString& family, in
 
 } // namespace
 
+FillWriteBatch::FillWriteBatch()
+{
+    if (!Datam->cn.isOpen() || Datam->cn.isReadOnly())
+        return;
+    try {
+        scope_ = std::make_unique<vantrel::db::WriteScope>(Datam->cn, QStringLiteral("print_fill"));
+    } catch (...) {
+        // The database cannot be written now: the fills write (or fail) statement by statement.
+    }
+}
+
+FillWriteBatch::~FillWriteBatch()
+{
+    if (!scope_)
+        return;
+    try {
+        scope_->commit();
+    } catch (...) {
+        recordClientError(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.cmdOKClick"), exceptionText(std::current_exception()));
+    }
+}
+
 bool TfrmPrint::fillSummary(int iSheet, const QString& label, int year)
 {
     const StatementTraits& st = statementTraits(traits_.moduleCode);
