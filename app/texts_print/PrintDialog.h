@@ -10,6 +10,7 @@
 #include "PrintDialogSeam.h"
 #include "TCell.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -116,6 +117,7 @@ private:
     // The footer of a formal printout: ID, report time and check code.
     QString formalFooter() const;
     void prepareSheet(QTreeWidgetItem* item, int& sheet);
+    void restoreTemplateSheet(int sheet);
     bool fillSummary(int iSheet, const QString& label, int year);
     void fillCover(int iSheet);
     void yearPdfRun();
@@ -123,6 +125,10 @@ private:
     bool copyFinished(const QString& part, const QString& target);
 
     const PrintTraits& traits_;
+    // The print template as read (restoreTemplateSheet): its file and the file's time.
+    vantrel::sheet::Workbook template_;
+    QString templateFile_;
+    QDateTime templateTime_;
     bool showing_ = false;
     QString pdfError_;
 };
