@@ -134,17 +134,30 @@ QString orientations(const QString& path)
     return result;
 }
 
+// A PDF file target with an open book, and three part files of a temporary folder.
+class PdfBookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        router.setTarget(PrintTargetKind::PdfFile);
+        router.openPdfBook();
+    }
+    void TearDown() override
+    {
+        router.closePdfBook();
+        router.setTarget(PrintTargetKind::SystemPrinter);
+    }
+    PrintRouter& router = PrintRouter::instance();
+    QTemporaryDir dir;
+    const QString part1 = dir.filePath(QStringLiteral("01.pdf"));
+    const QString part2 = dir.filePath(QStringLiteral("02.pdf"));
+    const QString part3 = dir.filePath(QStringLiteral("03.pdf"));
+};
+
 } // namespace
 
-TEST(PrintRouter, BookCutsEachJobIntoItsFileAndItsMergeEmbedsTheFontsOnce)
+TEST_F(PdfBookTest, CutsEachJobIntoItsFileAndItsMergeEmbedsTheFontsOnce)
 {
-    RouterReset reset;
-    QTemporaryDir dir;
-    PrintRouter& router = PrintRouter::instance();
-    router.setTarget(PrintTargetKind::PdfFile);
-    router.openPdfBook();
-    const QString part1 = dir.filePath(QStringLiteral("01.pdf")), part2 = dir.filePath(QStringLiteral("02.pdf")),
-                  part3 = dir.filePath(QStringLiteral("03.pdf"));
     router.setNextPdfFile(part1);
     ASSERT_TRUE(startJob(QStringLiteral("甲"), QPageLayout::Portrait, 2)->finish());
     router.setNextPdfFile(part2);
@@ -177,15 +190,8 @@ TEST(PrintRouter, BookCutsEachJobIntoItsFileAndItsMergeEmbedsTheFontsOnce)
     EXPECT_EQ(orientations(merged), QStringLiteral("PPPL"));
 }
 
-TEST(PrintRouter, BookLeavesOutTheJobThatDidNotFinish)
+TEST_F(PdfBookTest, LeavesOutTheJobThatDidNotFinish)
 {
-    RouterReset reset;
-    QTemporaryDir dir;
-    PrintRouter& router = PrintRouter::instance();
-    router.setTarget(PrintTargetKind::PdfFile);
-    router.openPdfBook();
-    const QString part1 = dir.filePath(QStringLiteral("01.pdf")), part2 = dir.filePath(QStringLiteral("02.pdf")),
-                  part3 = dir.filePath(QStringLiteral("03.pdf"));
     router.setNextPdfFile(part1);
     ASSERT_TRUE(startJob(QStringLiteral("甲"), QPageLayout::Portrait, 1)->finish());
     router.setNextPdfFile(part2);
