@@ -4,6 +4,8 @@
 // of the generated program folder.
 //
 //   bench_print --benchmark_min_time=3x
+//
+// BENCH_PRINT_OUT=<folder> keeps the written files there (to look at the pages).
 
 #include "Common.h"
 #include "Datam.h"
@@ -41,16 +43,18 @@ public:
         gsModuleCode = QStringLiteral("N");
         gsWorkBook = QStringLiteral("2013验收");
         auto& cn = Datam->cn;
-        for (int i = 0; i < kBatch; ++i) {
+        // Projects 0 … 19 are reported; project 20 is not (informal pages with the background picture).
+        for (int i = 0; i <= kBatch; ++i) {
             const QString id = projectID(i);
             cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, 2013, 1)"),
                        {id, QStringLiteral("任务%1").arg(i)});
             for (int y : {2012, 2013})
                 cn.execute(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, ?, 2013)"), {id, y});
             cn.execute(QStringLiteral("insert into tBNDE02 (sProjID, iYear, F0101, F0401) values (?, 0, 100.5, 12.35)"), {id});
-            cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus, fReportDate) "
-                                      "values (?, 2013, 'B', 'N', '0000100000', 41500.5)"),
-                       {id});
+            if (i < kBatch)
+                cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus, fReportDate) "
+                                          "values (?, 2013, 'B', 'N', '0000100000', 41500.5)"),
+                           {id});
             const QString doc = TCommon::GetTextFileName(id, QString(), gsTaskCode, QStringLiteral("N"));
             QDir().mkpath(QFileInfo(doc).path());
             QFile f(doc);
@@ -79,7 +83,11 @@ public:
         d->setPdfRun(false);
         return result == 1 ? vantrel::pdfPageCount(target) : -1;
     }
-    QString out(const QString& name) const { return out_.filePath(name); }
+    QString out(const QString& name) const
+    {
+        const QString keep = qEnvironmentVariable("BENCH_PRINT_OUT");
+        return keep.isEmpty() ? out_.filePath(name) : QDir(keep).filePath(name);
+    }
     int parts() const { return parts_; }
 
 private:
@@ -102,6 +110,18 @@ void BM_PdfOfOneProject(benchmark::State& state)
     state.counters["parts"] = fixture->parts();
 }
 BENCHMARK(BM_PdfOfOneProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same project unreported: informal pages, the background picture on every page.
+void BM_PdfOfOneUnreportedProject(benchmark::State& state)
+{
+    int pages = 0;
+    for (auto _ : state)
+        pages = fixture->exportOne(kBatch, fixture->out(QStringLiteral("informal.pdf")));
+    if (pages <= 0)
+        state.SkipWithError("the PDF was not written");
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PdfOfOneUnreportedProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PdfBatchOf20(benchmark::State& state)
 {

@@ -409,13 +409,12 @@ QString TfrmPrint::formalFooter() const
            Common->GetReportPrintCheckCode(sProjID, fReportDate);
 }
 
-// Opens the template afresh, makes the row's sheet current and fills it; throws when the fill
+// Puts the row's sheet back as in the template, makes it current and fills it; throws when the fill
 // failed, so that a half-filled sheet is never printed.
 void TfrmPrint::prepareSheet(QTreeWidgetItem* item, int& sheet)
 {
     sheet = item->text(ColSheet).toInt();
-    Cell1->closefile();
-    Cell1->OpenFile(programPath(QStringLiteral("cell/Print/") + sFileName.toLower()), QString());
+    restoreTemplateSheet(sheet);
     const QString caption = item->text(ColCaption);
     int year = 0;
     if (traits_.yearRows && (iBaseFlag == 0 || sProjType == QStringLiteral("E")) && caption.startsWith(QStringLiteral("表5")))
@@ -486,6 +485,7 @@ bool TfrmPrint::printLoop(bool pdf)
 {
     return runGuarded(kCaller, QStringLiteral("TfrmPrint.cmdOKClick"), [&] {
         ProgressRun progress(QStringLiteral("正在打印..."), lvSheet->topLevelItemCount());
+        const FillWriteBatch writes;
         emptyTempFolder();
         for (int i = 0; i < lvSheet->topLevelItemCount(); ++i) {
             progress.step();

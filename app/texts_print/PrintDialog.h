@@ -10,9 +10,15 @@
 #include "PrintDialogSeam.h"
 #include "TCell.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <memory>
+
+namespace vantrel::db {
+class WriteScope;
+}
 
 class QCheckBox;
 class QGroupBox;
@@ -122,6 +128,7 @@ private:
     // The footer of a formal printout: ID, report time and check code.
     QString formalFooter() const;
     void prepareSheet(QTreeWidgetItem* item, int& sheet);
+    void restoreTemplateSheet(int sheet);
     bool fillSummary(int iSheet, const QString& label, int year);
     void fillCover(int iSheet);
     void yearPdfRun();
@@ -129,6 +136,10 @@ private:
     bool copyFinished(const QString& part, const QString& target);
 
     const PrintTraits& traits_;
+    // The print template as read (restoreTemplateSheet): its file and the file's time.
+    vantrel::sheet::Workbook template_;
+    QString templateFile_;
+    QDateTime templateTime_;
     bool showing_ = false;
     QString pdfError_;
 };
@@ -160,6 +171,20 @@ extern TfrmPrintP* frmPrintP;
 TfrmPrint* printDialog(const QString& moduleCode);
 // Registers the three dialogs with the statement workspaces.
 void registerPrintDialogs();
+
+// The rows that the fills of a print run write (key rows of empty tables, the year totals) in one
+// transaction for the whole run: one write to disk instead of one per statement. What was written
+// is kept when the run fails, as it was row by row; a read-only workbook is left alone.
+class FillWriteBatch {
+public:
+    FillWriteBatch();
+    ~FillWriteBatch();
+    FillWriteBatch(const FillWriteBatch&) = delete;
+    FillWriteBatch& operator=(const FillWriteBatch&) = delete;
+
+private:
+    std::unique_ptr<vantrel::db::WriteScope> scope_;
+};
 
 // The report-text item: prints the project's report document as one print job to the current
 // print target, with the footer of the print mode (0 informal: watermark and "非上报报表"; 1 formal:

@@ -9,12 +9,14 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "Prompts.h"
+#include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "SheetSetup.h"
 #include "StatementRules.h"
 #include "StatementTraits.h"
 #include "SummarySheets.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -36,6 +38,48 @@ std::pair<int, int> partsOfLabel(const QString& label, const QString& family, in
 }
 
 } // namespace
+
+FillWriteBatch::FillWriteBatch()
+{
+    if (!Datam->cn.isOpen() || Datam->cn.isReadOnly())
+        return;
+    try {
+        scope_ = std::make_unique<vantrel::db::WriteScope>(Datam->cn, QStringLiteral("print_fill"));
+    } catch (...) {
+        // The database cannot be written now: the fills write (or fail) statement by statement.
+    }
+}
+
+FillWriteBatch::~FillWriteBatch()
+{
+    if (!scope_)
+        return;
+    try {
+        scope_->commit();
+    } catch (...) {
+        recordClientError(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.cmdOKClick"), exceptionText(std::current_exception()));
+    }
+}
+
+// Puts sheet `sheet` of the print template back as it was read, so that it is filled afresh (the
+// 表5 sheet is printed once per year). The template is opened once per file; for each row only
+// its sheet is copied back, with the template's pictures (the background added by the row before).
+void TfrmPrint::restoreTemplateSheet(int sheet)
+{
+    const QString path = programPath(QStringLiteral("cell/Print/") + sFileName.toLower());
+    const QDateTime time = QFileInfo(path).lastModified();
+    vantrel::sheet::Workbook& book = Cell1->workbook();
+    if (path != templateFile_ || time != templateTime_ || book.sheetCount() != template_.sheetCount() || !book.hasSheet(sheet)) {
+        Cell1->closefile();
+        Cell1->OpenFile(path, QString());
+        template_ = Cell1->workbook();
+        templateFile_ = path;
+        templateTime_ = time;
+        return;
+    }
+    book.sheet(sheet) = template_.sheet(sheet);
+    book.setImages(template_.images());
+}
 
 bool TfrmPrint::fillSummary(int iSheet, const QString& label, int year)
 {

@@ -104,7 +104,8 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
         pdfError_ = QStringLiteral("文件名不能为空");
         return 0;
     }
-    vantrel::PdfKitSession kit;
+    // The run's jobs share one document (each font embedded once); the parts are cut from it.
+    vantrel::PdfKitSession kit(vantrel::PdfKitSession::OneDocument);
     if (!kit.ok()) {
         pdfError_ = vantrel::pdfKitLastError();
         return 0;
@@ -117,6 +118,8 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
             pdfError_ = QStringLiteral("打印过程中出现错误，PDF文件没有生成");
             return 0;
         }
+        if (vantrel::pdfKitWriteParts() != 0)
+            throw std::runtime_error(QStringLiteral("不能写入PDF文件：%1").arg(vantrel::pdfKitLastError()).toStdString());
         if (iPDFPrintIndex == 0 || !QFileInfo::exists(partFile(sAutoSaveDir, 1))) {
             pdfError_ = QStringLiteral("没有可以转换的内容");
             return 0;

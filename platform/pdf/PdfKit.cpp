@@ -56,8 +56,20 @@ int FPC_SetDestFullPath(const QString& path)
     return 0;
 }
 
+int pdfKitWriteParts()
+{
+    QString error;
+    if (!PrintRouter::instance().closePdfBook(&error)) {
+        state().lastError = error;
+        return -3;
+    }
+    return 0;
+}
+
 int FPC_MergeDocumentA(const QString& first, const QString& second, const QString& destination)
 {
+    if (const int result = pdfKitWriteParts(); result != 0)
+        return result;
     QString error;
     if (!QFileInfo::exists(first) || !QFileInfo::exists(second)) {
         state().lastError = QStringLiteral("missing part file %1").arg(QFileInfo::exists(first) ? second : first);
@@ -72,6 +84,8 @@ int FPC_MergeDocumentA(const QString& first, const QString& second, const QStrin
 
 int FPC_MergeDocumentList(const QStringList& files, const QString& destination)
 {
+    if (const int result = pdfKitWriteParts(); result != 0)
+        return result;
     for (const QString& f : files)
         if (!QFileInfo::exists(f)) {
             state().lastError = QStringLiteral("missing part file %1").arg(f);
@@ -91,10 +105,17 @@ int FPC_Uninitialize()
     if (!s.initialised)
         return -1;
     PrintRouter& router = PrintRouter::instance();
+    pdfKitWriteParts();
     router.setTarget(s.previousKind);
     router.setNextPdfFile(s.previousNextFile);
     s.initialised = false;
     return 0;
+}
+
+PdfKitSession::PdfKitSession(Parts parts) : m_result(FPC_Initialize())
+{
+    if (m_result == 0 && parts == OneDocument)
+        PrintRouter::instance().openPdfBook();
 }
 
 bool pdfKitAvailable()

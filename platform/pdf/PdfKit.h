@@ -2,7 +2,10 @@
 // The PDF kit: the four calls of the virtual PDF printer, as a thin layer over the print router.
 // FPC_Initialize makes PDF files the print target (each job is written to the file announced with
 // FPC_SetDestFullPath); FPC_Uninitialize gives the router back the target it had before. Our PDF
-// writes are synchronous: when a print call returns, its part file is complete.
+// writes are synchronous: when a print call returns, its part file is complete. A run opened with
+// one document (PdfKitSession's OneDocument) paints its jobs into one shared document instead and
+// writes the part files when a merge asks for them, when pdfKitWriteParts is called, or when the
+// run ends; the files are the same, the fonts are embedded once for the run.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,10 @@ int FPC_MergeDocumentList(const QStringList& files, const QString& destination);
 // The print target of before FPC_Initialize is the target again. 0, or -1 when not initialised.
 int FPC_Uninitialize();
 
+// Our addition: writes the part files of a run opened with one document (nothing to do otherwise).
+// 0 success, negative failure.
+int pdfKitWriteParts();
+
 // Whether the kit can write PDF output (the statement workspace asks before it offers 转PDF).
 bool pdfKitAvailable();
 // Tests and installations without PDF output: an unavailable kit refuses FPC_Initialize.
@@ -34,7 +41,8 @@ QString pdfKitLastError();
 // Calls FPC_Uninitialize when it leaves its scope, on every path.
 class PdfKitSession {
 public:
-    PdfKitSession() : m_result(FPC_Initialize()) {}
+    enum Parts { SeparateDocuments, OneDocument };
+    explicit PdfKitSession(Parts parts = SeparateDocuments);
     ~PdfKitSession()
     {
         if (m_result == 0)

@@ -1,5 +1,7 @@
 #include "PrintRouter.h"
 
+#include "PdfBook.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
@@ -142,6 +144,9 @@ private:
 
 } // namespace
 
+PrintRouter::PrintRouter() = default;
+PrintRouter::~PrintRouter() = default;
+
 PrintRouter& PrintRouter::instance()
 {
     static PrintRouter router;
@@ -169,6 +174,8 @@ std::unique_ptr<PrintJob> PrintRouter::begin(const PrintJobSetup& setup)
             path = m_fallbackPdfFile;
         if (path.isEmpty())
             return nullptr;
+        if (m_book && m_book->isOpen())
+            return m_book->begin(setup, path);
         auto job = std::make_unique<PdfJob>(setup, path, false);
         if (!job->isOk())
             return nullptr;
@@ -196,6 +203,23 @@ std::unique_ptr<PrintJob> PrintRouter::begin(const PrintJobSetup& setup)
     return nullptr;
 }
 
+void PrintRouter::openPdfBook()
+{
+    if (m_book && m_book->isOpen())
+        return;
+    m_book = std::make_unique<PdfBook>();
+}
+
+bool PrintRouter::closePdfBook(QString* error)
+{
+    return !m_book || m_book->close(error);
+}
+
+const PdfBook* PrintRouter::closedBookOf(const QStringList& files) const
+{
+    return m_book && m_book->holdsExactly(files) ? m_book.get() : nullptr;
+}
+
 QStringList PrintRouter::printerNames()
 {
     return QPrinterInfo::availablePrinterNames();
@@ -206,12 +230,46 @@ bool mergePdfFiles(const QString& first, const QString& second, const QString& d
     return mergePdfFileList({first, second}, destination, error);
 }
 
+namespace {
+
+// Replaces `destination` by the finished `temp` in one step: it is never missing or half written.
+bool replaceByFinished(const QString& temp, const QString& destination, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp).toStdString()),
+                            std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
+    if (ec) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(destination);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error)
 {
     if (files.isEmpty()) {
         if (error)
             *error = QStringLiteral("no file to merge");
         return false;
+    }
+    // Written to a temporary file first: the destination may be one of the sources, still being read.
+    const QString temp = destination + QStringLiteral(".merge");
+    // The files were cut from one book, in this order: the merge is the book's document.
+    if (const PdfBook* book = PrintRouter::instance().closedBookOf(files)) {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(book->document()) != book->document().size() ||
+            !out.flush()) {
+            out.remove();
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(temp);
+            return false;
+        }
+        out.close();
+        return replaceByFinished(temp, destination, error);
     }
     try {
         // qpdf keeps the file name pointers and copies foreign pages lazily: the names and the
@@ -227,24 +285,12 @@ bool mergePdfFileList(const QStringList& files, const QString& destination, QStr
         for (std::size_t i = 1; i < docs.size(); ++i)
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*docs[i]).getAllPages())
                 target.addPage(page, false);
-        // Written to a temporary file first: the destination may be one of the sources, still being read.
-        const QString temp = destination + QStringLiteral(".merge");
         const QByteArray tempName = QFile::encodeName(temp);
         {
             QPDFWriter writer(*docs.front(), tempName.constData());
             writer.write();
         }
-        // rename() replaces the destination in one step: it is never missing or half written.
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
-                                std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
-        if (ec) {
-            QFile::remove(temp);
-            if (error)
-                *error = QStringLiteral("cannot write %1").arg(destination);
-            return false;
-        }
-        return true;
+        return replaceByFinished(temp, destination, error);
     } catch (const std::exception& e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace vantrel {
 
+class PdfBook;
+
 enum class PrintTargetKind {
     SystemPrinter,   // Qt print support, the chosen or the default printer
     PdfFile,         // each job written to the file announced with setNextPdfFile
@@ -73,6 +75,14 @@ public:
     void setNextPdfFile(const QString& path) { m_nextPdfFile = path; }
     QString nextPdfFile() const { return m_nextPdfFile; }
     void setFallbackPdfFile(const QString& path) { m_fallbackPdfFile = path; }
+    // PDF file target: the jobs from here to closePdfBook are painted into one document and each
+    // is cut into its announced file when the book closes (PdfBook.h says why).
+    void openPdfBook();
+    // Ends the open book and writes its jobs' files; true when no book was open. False with
+    // `error` set when a file could not be written.
+    bool closePdfBook(QString* error = nullptr);
+    // The last closed book when it holds exactly the pages of `files` in this order, else nullptr.
+    const PdfBook* closedBookOf(const QStringList& files) const;
 
     // Starts a job on the current target; nullptr when it cannot start (no printer, the user
     // cancelled the printer dialog, no file announced, file not writable).
@@ -86,14 +96,17 @@ public:
     // The printers of the system.
     static QStringList printerNames();
 
+    ~PrintRouter();
+
 private:
-    PrintRouter() = default;
+    PrintRouter();
 
     PrintTargetKind m_kind = PrintTargetKind::SystemPrinter;
     QString m_printerName;
     QString m_nextPdfFile;
     QString m_fallbackPdfFile;
     std::vector<RecordedJob> m_recorded;
+    std::unique_ptr<PdfBook> m_book;
 };
 
 // Appends the pages of `second` to those of `first` and writes the result to `destination`

@@ -27,6 +27,21 @@ PrintJobSetup jobSetup(const Sheet& sheet, const QString& title)
     return setup;
 }
 
+// The background picture of the sheet, decoded once for as long as the same picture is drawn: a
+// job paints it on every page, and a run prints sheet after sheet with the same picture. The same
+// decoded image also lets a PDF writer embed it once instead of once per page.
+const QImage& decodedBackground(const QByteArray& data)
+{
+    static QByteArray lastData;
+    static QImage lastImage;
+    if (!(data.isSharedWith(lastData) || data == lastData)) {
+        lastImage = QImage();
+        lastImage.loadFromData(data);
+        lastData = data;
+    }
+    return lastImage;
+}
+
 void drawBand(QPainter& p, const QRectF& band, const QString& left, const QString& center, const QString& right,
               int page, int count)
 {
@@ -90,11 +105,8 @@ void paintSheetPage(QPainter& p, const QRectF& paintRect, double dpi, const Work
     RenderOptions options;
     options.gridLines = false;
     options.shadeLocked = false;
-    QImage background;
-    if (ps.backImage >= 0 && ps.backImage < int(book.images().size())) {
-        background.loadFromData(book.images()[std::size_t(ps.backImage)]);
-        options.background = &background;
-    }
+    if (ps.backImage >= 0 && ps.backImage < int(book.images().size()))
+        options.background = &decodedBackground(book.images()[std::size_t(ps.backImage)]);
     renderer.draw(p, rows, cols, QPointF(0, 0), options);
     p.restore();
 }

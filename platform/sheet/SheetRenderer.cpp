@@ -216,7 +216,25 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
         }
     }
 
-    // Text and bar codes.
+    // Text and bar codes. A cell's font and its metrics are made once per format of the sheet.
+    // A text that fits its cell on one line is drawn without a clip of its own: the clip changes
+    // nothing on the page, and saving, clipping and restoring the painter for every cell would
+    // fill a PDF page with graphics states to write and compress.
+    using FontKey = std::tuple<QString, double, bool, bool, bool>;
+    struct CellFont {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::map<FontKey, CellFont> fonts;
+    const auto fontOf = [&](const CellFormat& f) -> const CellFont& {
+        const FontKey key{f.fontName, f.fontSize, f.bold, f.italic, f.underline};
+        auto it = fonts.find(key);
+        if (it == fonts.end()) {
+            const QFont font = cellFont(f);
+            it = fonts.emplace(key, CellFont{font, QFontMetricsF(font)}).first;
+        }
+        return it->second;
+    };
     for (const Item& it : items) {
         const Cell& cell = *it.cell;
         const QString text = displayText(cell);
@@ -224,19 +242,24 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
             continue;
         const QColor color = toColor(cell.format.textColor, Qt::black);
         const QRectF inner = it.rect.adjusted(kCellPadding, 1, -kCellPadding, -1);
+        const CellFont& font = fontOf(cell.format);
         if (cell.barcode) {
-            p.setFont(cellFont(cell.format));
+            p.setFont(font.font);
             if (drawCode128(p, inner, text, color))
                 continue;
         }
-        p.save();
-        p.setClipRect(it.rect, Qt::IntersectClip);
-        p.setFont(cellFont(cell.format));
+        const QString shown = cell.kind == Cell::Kind::Number ? fittedNumberText(text, font.metrics, inner.width()) : text;
+        const bool fits = !shown.contains(QLatin1Char('\n')) && font.metrics.height() <= it.rect.height() &&
+                          font.metrics.horizontalAdvance(shown) <= inner.width();
+        if (!fits) {
+            p.save();
+            p.setClipRect(it.rect, Qt::IntersectClip);
+        }
+        p.setFont(font.font);
         p.setPen(color);
-        const QString shown =
-            cell.kind == Cell::Kind::Number ? fittedNumberText(text, p.font(), inner.width()) : text;
         p.drawText(inner, textFlags(cell), shown);
-        p.restore();
+        if (!fits)
+            p.restore();
     }
 
     // Borders.
@@ -248,7 +271,11 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
 
 QString fittedNumberText(const QString& text, const QFont& font, double width)
 {
-    const QFontMetricsF fm(font);
+    return fittedNumberText(text, QFontMetricsF(font), width);
+}
+
+QString fittedNumberText(const QString& text, const QFontMetricsF& fm, double width)
+{
     if (fm.horizontalAdvance(text) <= width)
         return text;
     const double hash = fm.horizontalAdvance(QLatin1Char('#'));

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
@@ -50,6 +51,7 @@ int bestRowHeight(const Workbook& book, int sheet, int row);
 // The text a number shows in a cell of the given inner width: the number itself when it fits,
 // else a row of "#", so that a cut-off amount is never read as a smaller one.
 QString fittedNumberText(const QString& text, const QFont& font, double width);
+QString fittedNumberText(const QString& text, const QFontMetricsF& metrics, double width);
 
 constexpr int kCellPadding = 3;
 constexpr double kDefaultFontPoints = 9;

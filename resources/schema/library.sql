@@ -44,6 +44,8 @@ CREATE TABLE tDescribeCellPrint (
   iSave       INTEGER DEFAULT 1,
   iChangeStr  INTEGER DEFAULT 0
 );
+CREATE INDEX ixDescribeCellPrintSheet ON tDescribeCellPrint (sFileName, iSheetIndex);
+CREATE INDEX ixDescribeCellPrintTable ON tDescribeCellPrint (sTableName);
 
 CREATE TABLE tSheetSetupCell (
   sFileName        TEXT COLLATE NOCASE NOT NULL,

@@ -156,6 +156,8 @@ TEST_F(PrintDialogTest, InformalAndFormalPagesCarryTheirFooterPictureAndBarCode)
     EXPECT_TRUE(jobs[1].pdf.contains("/Subtype /Image")) << "background picture";
     // The picture is removed again after printing.
     EXPECT_LT(d->Cell1->workbook().sheet(d->Cell1->GetCurSheet()).printSetup().backImage, 0);
+    // Each row starts from the template's pictures: the background is not piled up row by row.
+    EXPECT_LE(d->Cell1->workbook().images().size(), 1u);
 
     // Reported: the formal footer with the check code, the bar code on the cover.
     const double when = 41500.5;
@@ -216,6 +218,9 @@ TEST_F(PrintDialogTest, PdfOfAReportedProjectHoldsEveryItemInOneFile)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("out.pdf"));
     ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << d->pdfError().toStdString();
+    // The key rows that the fills added are written for good, in one transaction for the run.
+    EXPECT_FALSE(Datam->cn.inTransaction());
+    EXPECT_EQ(Datam->cn.scalar(QStringLiteral("select count(*) from tBNDE03 where sProjID=?"), {kBase}).toInt(), 1);
     const int items = d->lvSheet->topLevelItemCount();
     EXPECT_EQ(d->iPDFPrintIndex, items);
     EXPECT_GE(vantrel::pdfPageCount(target), items);

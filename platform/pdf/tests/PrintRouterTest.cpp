@@ -1,6 +1,8 @@
 #include "PrintRouter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,4 +88,132 @@ TEST(PrintRouter, RecordingSinkKeepsJobs)
     EXPECT_EQ(router.recordedJobs()[0].title, QStringLiteral("表1"));
     EXPECT_EQ(router.recordedJobs()[0].pageCount, 4);
     EXPECT_TRUE(router.recordedJobs()[0].pdf.startsWith("%PDF"));
+}
+
+namespace {
+
+// Starts a job of `pages` pages of "<title> 合计 Page <n>" on A4 in the given orientation.
+std::unique_ptr<PrintJob> startJob(const QString& title, QPageLayout::Orientation orientation, int pages)
+{
+    PrintJobSetup setup;
+    setup.title = title;
+    setup.orientation = orientation;
+    setup.marginsMm = QMarginsF(10, 10, 10, 10);
+    auto job = PrintRouter::instance().begin(setup);
+    if (!job)
+        return nullptr;
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            job->newPage();
+        job->painter().setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+        job->painter().drawText(job->pageRect(), Qt::AlignCenter, QStringLiteral("%1 合计 Page %2").arg(title).arg(p));
+    }
+    return job;
+}
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// "P" or "L" for each page of a PDF file, from the page sizes pdfinfo reports.
+QString orientations(const QString& path)
+{
+    const int n = pdfPageCount(path);
+    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                             QString::number(n), path});
+    QString result;
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        result += m.captured(1).toDouble() > m.captured(2).toDouble() ? QLatin1Char('L') : QLatin1Char('P');
+    }
+    return result;
+}
+
+// A PDF file target with an open book, and three part files of a temporary folder.
+class PdfBookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        router.setTarget(PrintTargetKind::PdfFile);
+        router.openPdfBook();
+    }
+    void TearDown() override
+    {
+        router.closePdfBook();
+        router.setTarget(PrintTargetKind::SystemPrinter);
+    }
+    PrintRouter& router = PrintRouter::instance();
+    QTemporaryDir dir;
+    const QString part1 = dir.filePath(QStringLiteral("01.pdf"));
+    const QString part2 = dir.filePath(QStringLiteral("02.pdf"));
+    const QString part3 = dir.filePath(QStringLiteral("03.pdf"));
+};
+
+} // namespace
+
+TEST_F(PdfBookTest, CutsEachJobIntoItsFileAndItsMergeEmbedsTheFontsOnce)
+{
+    router.setNextPdfFile(part1);
+    ASSERT_TRUE(startJob(QStringLiteral("甲"), QPageLayout::Portrait, 2)->finish());
+    router.setNextPdfFile(part2);
+    ASSERT_TRUE(startJob(QStringLiteral("乙"), QPageLayout::Landscape, 1)->finish());
+    router.setNextPdfFile(part3);
+    ASSERT_TRUE(startJob(QStringLiteral("丙"), QPageLayout::Portrait, 3)->finish());
+    // The files are cut when the book closes.
+    EXPECT_FALSE(QFileInfo::exists(part1));
+    QString error;
+    ASSERT_TRUE(router.closePdfBook(&error)) << error.toStdString();
+
+    const struct {
+        QString path;
+        const char* pages;
+        const char* title;
+    } parts[] = {{part1, "PP", "甲"}, {part2, "L", "乙"}, {part3, "PPP", "丙"}};
+    for (const auto& p : parts) {
+        EXPECT_EQ(orientations(p.path), QLatin1String(p.pages)) << p.title;
+        EXPECT_EQ(pdfText(p.path).count(QStringLiteral("合计 Page")), int(strlen(p.pages))) << p.title;
+    }
+
+    // The merge of the book's files in their order is the book: every font embedded once.
+    ASSERT_TRUE(mergePdfFileList({part1, part2, part3}, part1, &error)) << error.toStdString();
+    EXPECT_EQ(orientations(part1), QStringLiteral("PPLPPP"));
+    EXPECT_EQ(pdfText(part1).count(QStringLiteral("合计 Page")), 6);
+    EXPECT_EQ(runTool(QStringLiteral("pdffonts"), {part1}).count(QStringLiteral("NotoSansCJK")), 1);
+    // Another selection of the files is merged from the files themselves.
+    const QString merged = dir.filePath(QStringLiteral("m.pdf"));
+    ASSERT_TRUE(mergePdfFileList({part3, part2}, merged, &error)) << error.toStdString();
+    EXPECT_EQ(orientations(merged), QStringLiteral("PPPL"));
+}
+
+TEST_F(PdfBookTest, LeavesOutTheJobThatDidNotFinish)
+{
+    router.setNextPdfFile(part1);
+    ASSERT_TRUE(startJob(QStringLiteral("甲"), QPageLayout::Portrait, 1)->finish());
+    router.setNextPdfFile(part2);
+    {
+        auto broken = startJob(QStringLiteral("乙"), QPageLayout::Landscape, 2);
+        ASSERT_TRUE(broken);
+        // One job at a time: another cannot start while this one runs.
+        router.setNextPdfFile(part3);
+        EXPECT_FALSE(startJob(QStringLiteral("丁"), QPageLayout::Portrait, 1));
+    } // abandoned without finish()
+    router.setNextPdfFile(part3);
+    ASSERT_TRUE(startJob(QStringLiteral("丙"), QPageLayout::Portrait, 3)->finish());
+    QString error;
+    ASSERT_TRUE(router.closePdfBook(&error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(part2));
+    EXPECT_EQ(orientations(part3), QStringLiteral("PPP"));
+    // The abandoned job's two landscape pages are in no file and not in the merge.
+    ASSERT_TRUE(mergePdfFileList({part1, part3}, part1, &error)) << error.toStdString();
+    EXPECT_EQ(orientations(part1), QStringLiteral("PPPP"));
+    // A closed book takes no more jobs: the next ones are files of their own again.
+    const QString after = dir.filePath(QStringLiteral("after.pdf"));
+    router.setNextPdfFile(after);
+    ASSERT_TRUE(startJob(QStringLiteral("戊"), QPageLayout::Portrait, 1)->finish());
+    EXPECT_EQ(pdfPageCount(after), 1);
 }
