@@ -82,8 +82,7 @@ public:
         unsigned char header[100];
         if (file_->pMethods->xRead(file_, header, sizeof header, 0) != SQLITE_OK)
             return false;
-        if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1 || header[56 + 3] != 1 ||
-            bigEndian(header + 56, 3) != 0)
+        if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1 || bigEndian(header + 56, 4) != 1)
             return false; // not a rollback-journal database in UTF-8
         const quint32 size = bigEndian(header + 16, 2);
         pageSize_ = size == 1 ? 65536 : static_cast<int>(size);
@@ -101,7 +100,8 @@ public:
     // Page `number` (from 1); empty when it lies outside the file or cannot be read.
     QByteArray page(quint32 number)
     {
-        if (number < 1 || number > pageCount_ || ++reads_ > pageCount_ * 2)
+        // The bound on reads ends any cycle of pages in a damaged file.
+        if (number < 1 || number > pageCount_ || ++reads_ > pageCount_ * 4 + 16)
             return {};
         QByteArray data(pageSize_, Qt::Uninitialized);
         if (file_->pMethods->xRead(file_, data.data(), pageSize_, static_cast<sqlite3_int64>(number - 1) * pageSize_) != SQLITE_OK)

@@ -164,4 +164,14 @@ TEST(DirectRead, RespectsLocksAndInterruptedWrites)
     EXPECT_FALSE(read(again).has_value());
     again.close();
     QFile::remove(journal.fileName());
+
+    // A damaged table page (its kind byte overwritten) is left to the query to report.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(4096));
+    ASSERT_EQ(file.write("\x42", 1), 1);
+    file.close();
+    Connection damaged;
+    damaged.open(path, Connection::OpenCheck::Header);
+    EXPECT_FALSE(read(damaged).has_value());
 }
