@@ -10,6 +10,13 @@
 
 TForm_about* Form_about = nullptr;
 
+TForm_about* ensureAbout()
+{
+    if (!Form_about)
+        Form_about = new TForm_about;
+    return Form_about;
+}
+
 namespace {
 
 QPixmap programIcon()

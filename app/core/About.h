@@ -1,5 +1,6 @@
 #pragma once
-// The About box: created hidden at start-up, shown by the main window, hidden by its button.
+// The About box: created hidden on its first use, shown by the main window, hidden by its button;
+// it lives until shutdown.
 
 #include <QDialog>
 
@@ -14,3 +15,5 @@ public:
 };
 
 extern TForm_about* Form_about;
+// The About box, created when none exists.
+TForm_about* ensureAbout();

@@ -4,6 +4,7 @@
 #include "Common.h"
 
 #include "Database.h"
+#include "DirectRead.h"
 #include "ErrorLog.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -30,15 +31,22 @@ QString TCommon::GetWorkBookYear(const QString& sWorkBook)
     if (!QFileInfo(path).isFile())
         return {};
     try {
+        // The year is read from the file's pages: a workbook's schema (hundreds of views) is read
+        // once, by the data module's connection when the workbook is chosen, which takes this
+        // connection over. The query runs where the year cannot be read that way.
         vantrel::db::Connection connection;
-        connection.open(path);
-        vantrel::db::DataSet rs(&connection);
-        rs.open(QStringLiteral("Select * from tWorkBookYear"));
-        const QString year = rs.eof() || rs.field(QStringLiteral("iYearLX")).isNull()
-                                 ? QString()
-                                 : QString::number(rs.asInteger(QStringLiteral("iYearLX")));
-        // Reading the year has read the workbook's whole schema: the login's next look at this
-        // workbook, and the data module's connection when it is chosen, take this connection over.
+        connection.open(path, vantrel::db::Connection::OpenCheck::Header);
+        QString year;
+        if (const std::optional<QVariant> direct =
+                vantrel::db::readFirstRowInteger(connection, QStringLiteral("tWorkBookYear"), QStringLiteral("iYearLX"))) {
+            if (direct->isValid())
+                year = QString::number(direct->toLongLong());
+        } else {
+            vantrel::db::DataSet rs(&connection);
+            rs.open(QStringLiteral("Select * from tWorkBookYear"));
+            if (!rs.eof() && !rs.field(QStringLiteral("iYearLX")).isNull())
+                year = QString::number(rs.asInteger(QStringLiteral("iYearLX")));
+        }
         connection.keepForReuse();
         return year;
     } catch (...) {

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -102,12 +103,46 @@ BackgroundPicture::BackgroundPicture(QWidget* parent) : QWidget(parent)
 
 void BackgroundPicture::setPicture(const QPixmap& picture)
 {
+    decoding_ = {}; // after a decoding under way has ended
     picture_ = picture;
     update();
 }
 
+void BackgroundPicture::setPictureFile(const QString& path)
+{
+    setPicture(QPixmap());
+    decoding_ = std::async(std::launch::async, [path] {
+        QImageReader reader(path);
+        Decoded decoded{path, reader.read(), {}};
+        if (decoded.image.isNull())
+            decoded.error = reader.errorString();
+        return decoded;
+    });
+}
+
+const QPixmap& BackgroundPicture::picture() const
+{
+    takeDecodedPicture();
+    return picture_;
+}
+
+void BackgroundPicture::takeDecodedPicture() const
+{
+    if (!decoding_.valid())
+        return;
+    Decoded decoded = decoding_.get();
+    if (!decoded.image.isNull()) {
+        picture_ = QPixmap::fromImage(std::move(decoded.image));
+        return;
+    }
+    // Reported from the event loop: a modal box must not open while the window paints.
+    const QString text = QStringLiteral("无法读入背景图片 ") + decoded.path + QStringLiteral("：") + decoded.error;
+    QTimer::singleShot(0, this, [text] { vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text); });
+}
+
 void BackgroundPicture::paintEvent(QPaintEvent*)
 {
+    takeDecodedPicture();
     QPainter p(this);
     if (picture_.isNull()) {
         p.fillRect(rect(), QColor(226, 234, 244));
@@ -308,14 +343,7 @@ void TfrmMain::FormCreate()
     registerComponents();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QString picture = programPath(backgroundPictureFor(screen ? screen->geometry().width() : 1024));
-    QImageReader reader(picture);
-    const QImage image = reader.read();
-    if (image.isNull())
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
-                                   QStringLiteral("无法读入背景图片 ") + picture + QStringLiteral("：") + reader.errorString());
-    else
-        Image1->setPicture(QPixmap::fromImage(image));
+    Image1->setPictureFile(programPath(backgroundPictureFor(screen ? screen->geometry().width() : 1024)));
 }
 
 void TfrmMain::registerComponents()
@@ -510,8 +538,7 @@ void TfrmMain::mnuSetupOCXClick()
 
 void TfrmMain::mnuAboutClick()
 {
-    if (Form_about) {
-        Form_about->show();
-        Form_about->raise();
-    }
+    TForm_about* about = ensureAbout();
+    about->show();
+    about->raise();
 }

@@ -6,8 +6,11 @@
 
 #include "WorkWindows.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+
+#include <future>
 
 class QAction;
 class QLabel;
@@ -41,13 +44,24 @@ class BackgroundPicture : public QWidget {
 public:
     explicit BackgroundPicture(QWidget* parent = nullptr);
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // Decodes the picture file on a thread of its own while the program goes on starting; the
+    // first paint (or picture()) waits for it, so the window is never shown without it. A file
+    // that cannot be read is then reported with the platform's error box.
+    void setPictureFile(const QString& path);
+    const QPixmap& picture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    struct Decoded {
+        QString path;
+        QImage image;
+        QString error;
+    };
+    void takeDecodedPicture() const;
+    mutable QPixmap picture_;
+    mutable std::future<Decoded> decoding_;
 };
 
 class TfrmMain : public QMainWindow {

@@ -16,6 +16,41 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <dlfcn.h>
+#include <thread>
+
+namespace {
+
+// Fontconfig reads its configuration files and font caches the first time any text is measured,
+// which costs tens of milliseconds. Begun on a thread of its own before the display connection is
+// made, that reading overlaps the connection; Qt's own first call then finds it done. Qt's
+// graphics library has already loaded fontconfig; without it nothing is read ahead.
+class FontConfigReadAhead {
+public:
+    FontConfigReadAhead()
+    {
+        void* library = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        auto* init = library ? reinterpret_cast<int (*)()>(dlsym(library, "FcInit")) : nullptr;
+        if (init)
+            thread_ = std::thread([init] { init(); });
+        if (library)
+            dlclose(library);
+    }
+    ~FontConfigReadAhead() { wait(); }
+    FontConfigReadAhead(const FontConfigReadAhead&) = delete;
+    FontConfigReadAhead& operator=(const FontConfigReadAhead&) = delete;
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+} // namespace
+
 void createApplicationObjects(const QString& programFolder)
 {
     Datam = new TDatam;
@@ -24,7 +59,7 @@ void createApplicationObjects(const QString& programFolder)
     Common = new TCommon;
     frmProgress = new TfrmProgress;
     frmLogin = new TfrmLogin;
-    Form_about = new TForm_about;
+    // The About box shows nothing until the user asks for it: it is created on first use (ensureAbout).
 }
 
 void destroyApplicationObjects()
@@ -67,7 +102,9 @@ bool installChineseQtTexts()
 
 int runProgram(int argc, char** argv)
 {
+    FontConfigReadAhead fonts; // while the display connection is made
     QApplication app(argc, argv);
+    fonts.wait();
     nameApplication();
     installChineseQtTexts();
     // The main window hides itself while a work window is open, so closing a window must not end the

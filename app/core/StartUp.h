@@ -1,10 +1,11 @@
 #pragma once
 // Start-up and shutdown of the program, in the designed order: data module, main window, service
-// object, progress window, login, About box; then the message loop.
+// object, progress window, login; then the message loop. The About box, hidden until the user asks
+// for it, is created on first use.
 
 #include <QString>
 
-// Creates the objects of the run for the program folder (steps 2 to 7). Tests call it with a
+// Creates the objects of the run for the program folder (steps 2 to 6). Tests call it with a
 // temporary program folder and without showing anything.
 void createApplicationObjects(const QString& programFolder);
 // Frees them again (windows first, the data module last).

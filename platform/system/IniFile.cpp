@@ -110,10 +110,16 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             lines.insert(lastInSection + 1, entry);
         }
     }
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // A file that already holds exactly this text is left alone: writing it again would cost a
+    // synced replacement of the file for nothing (the program's start writes values back unchanged).
+    QFile existing(path_);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == text.size() && existing.readAll() == text)
+        return true;
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    f.write(text);
     return f.commit();
 }
 
