@@ -11,6 +11,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
@@ -71,7 +72,9 @@ void auditRecords(benchmark::State& state, const QList<QPair<QString, int>>& rec
     for (auto _ : state) {
         grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
         int findings = 0;
-        const AuditBatch batch(Datam->cn); // as the audit command runs its records
+        // As the audit command runs its records: one transaction, one progress window.
+        const AuditBatch batch(Datam->cn);
+        const ProgressHold progress;
         for (int k = 0; k < records.size(); ++k) {
             if (withGrid && k > 0) {
                 grid.InsertSheet(k, 1);

@@ -9,13 +9,18 @@
 // never differ from their parts by noise.
 QString roundedDiffers(const QString& a, const QString& b);
 
+// The audit statements name the project as ?1 and the year as ?2, so that one prepared statement
+// serves every record of a batch. The values for a statement text: the year only when it is named.
+QVariantList projectParameters(const QString& sql, const QString& sProjID, int iYear);
+
 // An audit (or a batch of audits) runs in one transaction on a database: the rows that rules over
 // tables add and the status positions are written once at the end instead of one synchronised write
 // each, and the statements share one lock. What was written stays, also when the run ends on an
-// error. An outer transaction (a caller's) is left to its owner.
+// error. An outer transaction (a caller's) is left to its owner. Meanwhile the connection keeps all
+// the statements it prepares, so that each rule is prepared once per batch, not once per record.
 class AuditBatch {
 public:
-    explicit AuditBatch(vantrel::db::Connection& cn) : cn_(cn), owner_(cn.isOpen() && !cn.inTransaction())
+    explicit AuditBatch(vantrel::db::Connection& cn) : cn_(cn), keep_(cn), owner_(cn.isOpen() && !cn.inTransaction())
     {
         if (owner_)
             cn_.beginTransaction();
@@ -38,5 +43,6 @@ public:
 
 private:
     vantrel::db::Connection& cn_;
+    vantrel::db::KeepStatements keep_;
     bool owner_;
 };

@@ -20,7 +20,6 @@
 #include <QSet>
 
 using vantrel::db::DataSet;
-using vantrel::db::quoted;
 
 // Diagnostic texts of the rule passes; off unless QT_LOGGING_RULES enables "vantrel.audit.debug".
 Q_LOGGING_CATEGORY(lcAudit, "vantrel.audit", QtInfoMsg)
@@ -71,12 +70,20 @@ QString roundedDiffers(const QString& a, const QString& b)
     return QStringLiteral("round(") + a + QStringLiteral(",2) <> round(") + b + QStringLiteral(",2)");
 }
 
+QVariantList projectParameters(const QString& sql, const QString& sProjID, int iYear)
+{
+    if (sql.contains(QStringLiteral("?2")))
+        return {sProjID, iYear};
+    return {sProjID};
+}
+
 int TCommon::VerifyRelation(const QString& sProjID, int iYear, const QString& sDataType, const QString& sModuleCode,
                             vantrel::sheet::TCell* CellSource, vantrel::sheet::TCell* CellGrid, int& iCurrentLine,
                             bool& bError, bool& bWarning, bool& bCellError, bool& bTextError)
 {
     AuditBatch userBatch(Datam->cn);
     AuditBatch libraryBatch(Datam->cnLib);
+    const ProgressHold window; // shown once for the rule passes and the fixed checks
     int rules = 0;
     {
         DataSet ds(&Datam->cnLib);
@@ -165,29 +172,33 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
             const QString explanation = rule.asString(QStringLiteral("sExplanation"));
             // The rule's own condition is parenthesised, so that an OR in it stays inside the project.
             const QString extra = condition.isEmpty() ? QString() : QStringLiteral(" and (") + condition + QLatin1Char(')');
+            // The project is ?1 and the year ?2: the statement text is the same for every record.
+            const QVariantList keys = iYear != 0 ? QVariantList{sProjID, iYear} : QVariantList{sProjID};
             QString sql;
             if (perRow) {
                 sql = QStringLiteral("select ") + relations + QStringLiteral(" as rslt,iRowID from ") + tableName +
-                      QStringLiteral(" where sProjID=") + quoted(sProjID) +
-                      (iYear != 0 ? QStringLiteral(" and iYear=") + QString::number(iYear) : QString()) + extra;
+                      QStringLiteral(" where sProjID=?1") + (iYear != 0 ? QStringLiteral(" and iYear=?2") : QString()) + extra;
             }
             try {
                 if (!perRow) {
                     const QStringList tables = SplitString(tableName, QStringLiteral(","));
                     QString join;
                     for (const QString& t : tables) {
-                        join += QStringLiteral(" and ") + t + QStringLiteral(".sProjID=") + quoted(sProjID);
-                        const QString year = iYear != 0 ? QStringLiteral(" and iYear=") + QString::number(iYear) : QString();
+                        join += QStringLiteral(" and ") + t + QStringLiteral(".sProjID=?1");
+                        const QString year = iYear != 0 ? QStringLiteral(" and iYear=?2") : QString();
                         if (iYear != 0)
-                            join += QStringLiteral(" and ") + t + QStringLiteral(".iYear=") + QString::number(iYear);
+                            join += QStringLiteral(" and ") + t + QStringLiteral(".iYear=?2");
                         // A statement table without the project's row gets an empty one, so that the
                         // join finds it; views are left alone.
                         if (!t.trimmed().startsWith(QLatin1Char('v'), Qt::CaseInsensitive) && !present.contains(t.toLower())) {
-                            ExecSQLQuery(probe, QStringLiteral("select sProjID from ") + t + QStringLiteral(" where sProjID=") +
-                                                    quoted(sProjID) + year + QStringLiteral(" limit 1"));
+                            ExecSQLQuery(probe,
+                                         QStringLiteral("select sProjID from ") + t + QStringLiteral(" where sProjID=?1") + year +
+                                             QStringLiteral(" limit 1"),
+                                         keys);
                             if (probe.eof())
-                                ExecSQLCommand(QStringLiteral("insert into ") + t + QStringLiteral(" (sProjID,iYear) values(") +
-                                               quoted(sProjID) + QLatin1Char(',') + QString::number(iYear) + QLatin1Char(')'));
+                                ExecSQLCommand(QStringLiteral("insert into ") + t +
+                                                   QStringLiteral(" (sProjID,iYear) values(?1,?2)"),
+                                               {sProjID, iYear});
                             present.insert(t.toLower());
                         }
                     }
@@ -197,7 +208,7 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
                     sql = QStringLiteral("select ") + relations + QStringLiteral(" as rslt from ") + tableName +
                           QStringLiteral(" where 1=1") + join + extra;
                 }
-                ExecSQLQuery(result, sql);
+                ExecSQLQuery(result, sql, keys);
             } catch (...) {
                 // A broken rule is itself a finding that names it; the other rules still run.
                 RecordClientError(kCaller, kRulesOperation,
@@ -250,10 +261,9 @@ void TCommon::verifyNegativeValues(const QString& sProjID, const QString& sModul
     DataSet ds(&Datam->cn);
     DataSet place(&Datam->cnLib);
     for (int k = 0; k < views->views.size(); ++k) {
-        const QString sql = QStringLiteral("select * from ") + views->views[k] + letter + QStringLiteral(" where sProjID=") +
-                            quoted(sProjID);
-        qCDebug(lcAudit).noquote() << QStringLiteral("tSQL:") + sql;
-        ExecSQLQuery(ds, sql);
+        const QString sql = QStringLiteral("select * from ") + views->views[k] + letter + QStringLiteral(" where sProjID=?1");
+        qCDebug(lcAudit).noquote() << QStringLiteral("tSQL:") + sql << sProjID;
+        ExecSQLQuery(ds, sql, {sProjID});
         if (ds.eof())
             continue;
         const QString bound = boundTableOfView(views->views[k]);

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 
 using vantrel::db::DataSet;
-using vantrel::db::quoted;
 
 namespace {
 
@@ -173,13 +172,14 @@ bool TCommon::verifyRelationByTag(const QString& sTemplate, const QString& sClos
                                   const QString& sProjID, int iYear, const QString& sTagName,
                                   const QString& sTableNameFir, const QString& sTableNameSec)
 {
-    // The shipped dictionary does not change while the program runs: the shared cells of a sheet and
-    // table pair are read once (per library file).
-    static QHash<QString, QList<QStringList>> sharedCells;
+    // The shipped dictionary does not change while the program runs, and the statement names the
+    // project as ?1 and the year as ?2: the statement of a sheet and table pair is built once (per
+    // library file); empty when the two tables share no cell.
+    static QHash<QString, QString> statements;
     const QString key = Datam->cnLib.path() + QLatin1Char('|') + sTemplate + QLatin1Char('|') + sTagName + QLatin1Char('|') +
                         sTableNameFir.toLower() + QLatin1Char('|') + sTableNameSec.toLower();
-    auto found = sharedCells.find(key);
-    if (found == sharedCells.end()) {
+    auto found = statements.find(key);
+    if (found == statements.end()) {
         DataSet cells(&Datam->cnLib);
         ExecSQLQuery(cells,
                      QStringLiteral("select d.sSheetName, d.iRow, d.iCol, d.sTableName, d.sFieldName from ("
@@ -190,38 +190,34 @@ bool TCommon::verifyRelationByTag(const QString& sTemplate, const QString& sClos
                                     " where d.sFileName=?1 and d.sSheetName=?2 and (d.sTableName=?3 or d.sTableName=?4)"
                                     " order by d.sSheetName, d.iRow, d.iCol, d.sTableName"),
                      {sTemplate, sTagName, sTableNameFir, sTableNameSec});
-        QList<QStringList> pairs;
+        QString sql;
         for (cells.first(); !cells.eof(); cells.next()) {
-            QStringList pair{cells.asString(QStringLiteral("sTableName")), cells.asString(QStringLiteral("sFieldName"))};
+            const QString A = cells.asString(QStringLiteral("sTableName"));
+            const QString a = cells.asString(QStringLiteral("sFieldName"));
             cells.next();
             if (cells.eof())
                 break;
-            pair << cells.asString(QStringLiteral("sTableName")) << cells.asString(QStringLiteral("sFieldName"));
-            pairs << pair;
+            const QString B = cells.asString(QStringLiteral("sTableName"));
+            const QString b = cells.asString(QStringLiteral("sFieldName"));
+            const QString t1 = aliases ? QStringLiteral("t1") : A;
+            const QString t2 = aliases ? QStringLiteral("t2") : B;
+            sql += QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +
+                   (aliases ? QStringLiteral(" as t1, ") : QStringLiteral(", ")) + B +
+                   (aliases ? QStringLiteral(" as t2") : QString()) + QStringLiteral(" where ") + t1 +
+                   QStringLiteral(".sProjID = ?1 and ") + t1 + QStringLiteral(".iYear = ?2 and ") + t1 +
+                   QStringLiteral(".sProjID = ") + t2 + QStringLiteral(".sProjID and ") + t1 + QStringLiteral(".iYear = ") + t2 +
+                   QStringLiteral(".iYear and round(") + t1 + QLatin1Char('.') + a + QStringLiteral(",2) <> round(") + t2 +
+                   QLatin1Char('.') + b + QStringLiteral(",2) union ");
         }
-        found = sharedCells.insert(key, pairs);
+        // Without shared cells only the closing statement would run, which finds nothing.
+        if (!sql.isEmpty())
+            sql += QStringLiteral("select sProjID,iYear from ") + sCloseTable + QStringLiteral(" where sProjID = '0' and 1=0");
+        found = statements.insert(key, sql);
     }
-    // Without shared cells only the closing statement would run, which finds nothing.
     if (found->isEmpty())
         return true;
-    QString sql;
-    const QString year = QString::number(iYear);
-    for (const QStringList& pair : *found) {
-        const QString& A = pair[0];
-        const QString& a = pair[1];
-        const QString& B = pair[2];
-        const QString& b = pair[3];
-        const QString t1 = aliases ? QStringLiteral("t1") : A;
-        const QString t2 = aliases ? QStringLiteral("t2") : B;
-        sql += QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +
-               (aliases ? QStringLiteral(" as t1, ") : QStringLiteral(", ")) + B + (aliases ? QStringLiteral(" as t2") : QString()) +
-               QStringLiteral(" where ") + t1 + QStringLiteral(".sProjID = ") + quoted(sProjID) + QStringLiteral(" and ") + t1 +
-               QStringLiteral(".iYear = ") + year + QStringLiteral(" and ") + t1 + QStringLiteral(".sProjID = ") + t2 +
-               QStringLiteral(".sProjID and ") + t1 + QStringLiteral(".iYear = ") + t2 + QStringLiteral(".iYear and round(") + t1 +
-               QLatin1Char('.') + a + QStringLiteral(",2) <> round(") + t2 + QLatin1Char('.') + b + QStringLiteral(",2) union ");
-    }
-    sql += QStringLiteral("select sProjID,iYear from ") + sCloseTable + QStringLiteral(" where sProjID = '0' and 1=0");
+    const QString& sql = *found;
     DataSet ds(&Datam->cn);
-    ExecSQLQuery(ds, sql);
+    ExecSQLQuery(ds, sql, {sProjID, iYear});
     return ds.eof();
 }

@@ -14,7 +14,6 @@
 #include "PublicVar.h"
 
 using vantrel::db::DataSet;
-using vantrel::db::quoted;
 
 namespace {
 
@@ -70,10 +69,11 @@ private:
     int count_ = 0;
 };
 
-bool anyRow(TCommon& common, const QString& sql)
+// Whether a check's statement (the project as ?1, the year as ?2) finds a row.
+bool anyRowFor(TCommon& common, const QString& sql, const QString& sProjID, int iYear)
 {
     DataSet ds(&Datam->cn);
-    common.ExecSQLQuery(ds, sql);
+    common.ExecSQLQuery(ds, sql, projectParameters(sql, sProjID, iYear));
     return !ds.eof();
 }
 
@@ -106,8 +106,11 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             sql.replace(QStringLiteral("BND"), QStringLiteral("BMD"));
         return sql;
     };
-    const QString Q = quoted(sProjID);
-    const QString Y = QString::number(iYear);
+    // The statements name the project and the year as parameters; one prepared statement serves a batch.
+    const QString Q = QStringLiteral("?1");
+    const QString Y = QStringLiteral("?2");
+    const auto anyRow = [&](const QString& sql) { return anyRowFor(*this, sql, sProjID, iYear); };
+    const auto query = [&](DataSet& ds, const QString& sql) { ExecSQLQuery(ds, sql, projectParameters(sql, sProjID, iYear)); };
     const QString prefix = QStringLiteral("项目（课题）编号为") + sProjID;
     Findings findings(CellGrid, iCurrentLine, bError, bWarning);
     ProgressRun progress(QStringLiteral("正在审核特殊数据关系..."), mc.progressMaximum);
@@ -116,8 +119,8 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             const QString T = sDataType; // D or E
             // D1 to D7: the basic-information sheet.
             DataSet basic(&Datam->cn);
-            ExecSQLQuery(basic, tb(QStringLiteral("select * from tBND") + T + QStringLiteral("01 where sProjID=") + Q +
-                                   QStringLiteral(" and iYear=") + Y));
+            query(basic, tb(QStringLiteral("select * from tBND") + T + QStringLiteral("01 where sProjID=") + Q +
+                            QStringLiteral(" and iYear=") + Y));
             if (!basic.eof()) {
                 const auto field = [&](const char* name) { return basic.asString(QString::fromLatin1(name)); };
                 struct Rule {
@@ -166,14 +169,14 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             // D8: the cover's dates against the first and last year of the project.
             if (mc.periodCheck) {
                 DataSet cover(&Datam->cn);
-                ExecSQLQuery(cover, tb(QStringLiteral("select * from TBND") + T + QStringLiteral("0 where sProjID=") + Q +
-                                       QStringLiteral(" and iYear=") + Y));
+                query(cover, tb(QStringLiteral("select * from TBND") + T + QStringLiteral("0 where sProjID=") + Q +
+                                QStringLiteral(" and iYear=") + Y));
                 if (!cover.eof()) {
                     DataSet years(&Datam->cn);
-                    ExecSQLQuery(years, QStringLiteral("select max(iYear) as iMaxYear, min(iYear) as iMinYear from vProjYear "
-                                                       "where substr(sProjID,1,") +
-                                            QString::number(sProjID.size()) + QStringLiteral(")=") + Q +
-                                            QStringLiteral(" and iYear<>0 and iYear is not null"));
+                    query(years, QStringLiteral("select max(iYear) as iMaxYear, min(iYear) as iMinYear from vProjYear "
+                                                "where substr(sProjID,1,") +
+                                     QString::number(sProjID.size()) + QStringLiteral(")=") + Q +
+                                     QStringLiteral(" and iYear<>0 and iYear is not null"));
                     if (!years.eof()) {
                         const auto yearOf = [&](const char* name) {
                             const vantrel::db::Field f = cover.field(QString::fromLatin1(name));
@@ -193,8 +196,8 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             progress.step();
             // D9: organisation codes of 表7.
             DataSet payments(&Datam->cn);
-            ExecSQLQuery(payments, tb(QStringLiteral("select * from tBNDE08 where sProjID=") + Q + QStringLiteral(" and iYear=") +
-                                      Y + QStringLiteral(" order by iRowID")));
+            query(payments, tb(QStringLiteral("select * from tBNDE08 where sProjID=") + Q + QStringLiteral(" and iYear=") + Y +
+                               QStringLiteral(" order by iRowID")));
             for (payments.first(); !payments.eof(); payments.next())
                 if (!OrgCodeValid(payments.asString(QStringLiteral("C02")), payments.asString(QStringLiteral("C0201"))))
                     findings.add(QStringLiteral("[项目(课题)经费对外拨付明细表（表7）]第") + payments.asString(QStringLiteral("iRowID")) +
@@ -212,23 +215,31 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             progress.step();
             // D11: the project twice on the cover or on 表1 (once as summary, once as base data).
             const QString dup = QStringLiteral(")v where v.sProjID = ") + Q + QStringLiteral(" group by v.sProjID having count(v.sProjID) > 1");
-            if (anyRow(*this, tb(QStringLiteral("select v.sProjID from (select sProjID from TBNDD0 union all select sProjID from TBNDE0") + dup)))
+            if (anyRow(
+                    tb(QStringLiteral("select v.sProjID from (select sProjID from TBNDD0 union all select sProjID from TBNDE0") +
+                       dup)))
                 findings.add(prefix + QStringLiteral(" 页签名为[封面]的数据表内部存在数据冗余情况，请进行检查。"), kError);
-            if (anyRow(*this, tb(QStringLiteral("select v.sProjID from (select sProjID from tBNDD01 union all select sProjID from tBNDE01") + dup)))
+            if (anyRow(tb(
+                    QStringLiteral("select v.sProjID from (select sProjID from tBNDD01 union all select sProjID from tBNDE01") +
+                    dup)))
                 findings.add(prefix + QStringLiteral(" 页签名为[表1]的数据表内部存在数据冗余情况，请进行检查。"), kError);
             progress.step();
             if (sDataType == QStringLiteral("E")) {
                 // E1: 表8, the list against its totals.
                 if (mc.assetsCheck) {
                     const QString sql =
-                        QStringLiteral("select TBNDE09F.sProjID from TBNDE09F left join (select sProjID, sum(F05) as F05Sum from TBNDE09 "
-                                       "where iYear=0 group by sProjID)v on TBNDE09F.sProjID = v.sProjID where TBNDE09F.sProjID = ") +
-                        Q + QStringLiteral(" and TBNDE09F.iYear=0 and (") + ne(QStringLiteral("TBNDE09F.F0305"), QStringLiteral("v.F05Sum + TBNDE09F.F0205")) +
+                        QStringLiteral(
+                            "select TBNDE09F.sProjID from TBNDE09F left join (select sProjID, sum(F05) as F05Sum from TBNDE09 "
+                            "where iYear=0 and sProjID = ?1 group by sProjID)v on TBNDE09F.sProjID = v.sProjID where "
+                            "TBNDE09F.sProjID = ") +
+                        Q + QStringLiteral(" and TBNDE09F.iYear=0 and (") +
+                        ne(QStringLiteral("TBNDE09F.F0305"), QStringLiteral("v.F05Sum + TBNDE09F.F0205")) +
                         QStringLiteral(" or ") + ne(QStringLiteral("TBNDE09F.F0105"), QStringLiteral("v.F05Sum")) +
-                        QStringLiteral(") union select TBNDE09F.sProjID from TBNDE09F left join TBNDE09 on TBNDE09F.sProjID = TBNDE09.sProjID "
+                        QStringLiteral(") union select TBNDE09F.sProjID from TBNDE09F left join TBNDE09 on TBNDE09F.sProjID = "
+                                       "TBNDE09.sProjID "
                                        "where TBNDE09F.sProjID = ") +
                         Q + QStringLiteral(" and round(TBNDE09F.F0105,2)>0 and TBNDE09.sProjID is null");
-                    if (anyRow(*this, sql))
+                    if (anyRow(sql))
                         findings.add(prefix + QStringLiteral(" 页签名为[表8]") + kInconsistent, kError);
                     progress.step();
                 }
@@ -243,7 +254,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                                     leafSum(QStringLiteral("tBNDE02"), cc) + QLatin1Char('+') + leafSum(QStringLiteral("tBNDE04"), cc) +
                                         QLatin1Char('+') + leafSum(QStringLiteral("tBNDE06"), cc));
                 }
-                if (anyRow(*this, tb(parts.join(QStringLiteral(" union ")))))
+                if (anyRow(tb(parts.join(QStringLiteral(" union ")))))
                     findings.add(prefix + QStringLiteral(" 页签名为[表6]") + kInconsistent, kError);
                 progress.step();
                 // E3: central funds of a subject never above its total.
@@ -256,7 +267,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                     parts << QStringLiteral("select sProjID from ") + t + QStringLiteral(" where sProjID = ") + Q +
                                  QStringLiteral(" and iYear = 0 and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
                 }
-                if (anyRow(*this, tb(parts.join(QStringLiteral(" union ")))))
+                if (anyRow(tb(parts.join(QStringLiteral(" union ")))))
                     findings.add(prefix + QStringLiteral(" 页签名为[表6]的后续支出部分的各个科目的中央财政资金 应小于等于 合计。"), kError);
                 progress.step();
                 // E4: 表7, the list against its total line and each total against its four parts.
@@ -266,17 +277,20 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                     diffs << ne(QStringLiteral("tBNDE08F.F01") + two(c), QStringLiteral("v.F") + two(c) + QStringLiteral("Sum"));
                 }
                 const QString sql =
-                    QStringLiteral("select tBNDE08F.sProjID from tBNDE08F left join (select sProjID, ") + sums.join(QStringLiteral(", ")) +
-                    QStringLiteral(" from tBNDE08 where iYear=0 group by sProjID)v on tBNDE08F.sProjID = v.sProjID where tBNDE08F.sProjID = ") + Q +
+                    QStringLiteral("select tBNDE08F.sProjID from tBNDE08F left join (select sProjID, ") +
+                    sums.join(QStringLiteral(", ")) + QStringLiteral(" from tBNDE08 where iYear=0 and sProjID = ") + Q +
+                    QStringLiteral(" group by sProjID)v on tBNDE08F.sProjID = v.sProjID where tBNDE08F.sProjID = ") + Q +
                     QStringLiteral(" and tBNDE08F.iYear=0 and (") + diffs.join(QStringLiteral(" or ")) +
-                    QStringLiteral(") union select sProjID from tBNDE08F where sProjID = ") + Q + QStringLiteral(" and iYear=0 and (") +
+                    QStringLiteral(") union select sProjID from tBNDE08F where sProjID = ") + Q +
+                    QStringLiteral(" and iYear=0 and (") +
                     ne(QStringLiteral("F0108"), QStringLiteral("F0109+F0110+F0111+F0112")) + QStringLiteral(" or ") +
                     ne(QStringLiteral("F0113"), QStringLiteral("F0114+F0115+F0116+F0117")) + QStringLiteral(" or ") +
                     ne(QStringLiteral("F0103"), QStringLiteral("F0104+F0105+F0106+F0107")) +
-                    QStringLiteral(") union select tBNDE08F.sProjID from tBNDE08F left join tBNDE08 on tBNDE08F.sProjID = tBNDE08.sProjID "
-                                   "where tBNDE08F.sProjID = ") +
+                    QStringLiteral(
+                        ") union select tBNDE08F.sProjID from tBNDE08F left join tBNDE08 on tBNDE08F.sProjID = tBNDE08.sProjID "
+                        "where tBNDE08F.sProjID = ") +
                     Q + QStringLiteral(" and round(tBNDE08F.F0103,2)>0 and tBNDE08.sProjID is null");
-                if (anyRow(*this, tb(sql)))
+                if (anyRow(tb(sql)))
                     findings.add(prefix + QStringLiteral(" 页签名为[表7]") + kInconsistent, kError);
                 progress.step();
             }
@@ -327,16 +341,19 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             }
             const QString sql =
                 QStringLiteral("select ") + TF + QStringLiteral(".sProjID, ") + TF + QStringLiteral(".iYear from ") + TF +
-                QStringLiteral(" left join (select sProjID, iYear, ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from ") + T +
+                QStringLiteral(" left join (select sProjID, iYear, ") + sums.join(QStringLiteral(", ")) +
+                QStringLiteral(" from ") + T + QStringLiteral(" where sProjID = ") + Q + QStringLiteral(" and iYear = ") + Y +
                 QStringLiteral(" group by sProjID,iYear)v on ") + TF + QStringLiteral(".sProjID = v.sProjID and ") + TF +
-                QStringLiteral(".iYear = v.iYear") + key + QStringLiteral(" and (") + vsRows.join(QStringLiteral(" or ")) + QStringLiteral(")") +
-                QStringLiteral(" union select sProjID, iYear from ") + TF + key + QStringLiteral(" and (") + vsFixed.join(QStringLiteral(" or ")) +
-                QStringLiteral(") union select sProjID, iYear from ") + TF + key + QStringLiteral(" and (") + groups.join(QStringLiteral(" or ")) +
-                QStringLiteral(") union select ") + TF + QStringLiteral(".sProjID, ") + TF + QStringLiteral(".iYear from ") + TF +
-                QStringLiteral(" left join ") + T + QStringLiteral(" on ") + TF + QStringLiteral(".sProjID = ") + T + QStringLiteral(".sProjID and ") +
-                TF + QStringLiteral(".iYear = ") + T + QStringLiteral(".iYear") + key + QStringLiteral(" and round(") + TF + QStringLiteral(".F04") +
-                two(d.firstGroup) + QStringLiteral(",2)>0 and ") + T + QStringLiteral(".sProjID is null");
-            if (anyRow(*this, tb(sql)))
+                QStringLiteral(".iYear = v.iYear") + key + QStringLiteral(" and (") + vsRows.join(QStringLiteral(" or ")) +
+                QStringLiteral(")") + QStringLiteral(" union select sProjID, iYear from ") + TF + key + QStringLiteral(" and (") +
+                vsFixed.join(QStringLiteral(" or ")) + QStringLiteral(") union select sProjID, iYear from ") + TF + key +
+                QStringLiteral(" and (") + groups.join(QStringLiteral(" or ")) + QStringLiteral(") union select ") + TF +
+                QStringLiteral(".sProjID, ") + TF + QStringLiteral(".iYear from ") + TF + QStringLiteral(" left join ") + T +
+                QStringLiteral(" on ") + TF + QStringLiteral(".sProjID = ") + T + QStringLiteral(".sProjID and ") + TF +
+                QStringLiteral(".iYear = ") + T + QStringLiteral(".iYear") + key + QStringLiteral(" and round(") + TF +
+                QStringLiteral(".F04") + two(d.firstGroup) + QStringLiteral(",2)>0 and ") + T +
+                QStringLiteral(".sProjID is null");
+            if (anyRow(tb(sql)))
                 findings.add(fprefix + QStringLiteral(" 页签名为[") + QString::fromUtf8(d.label) + QLatin1Char(']') + kInconsistent, kError);
         }
         progress.step();
@@ -352,7 +369,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                              QStringLiteral(" and tBNDF19F.iYear = ") + Y + QStringLiteral(" and ") +
                              ne(QStringLiteral("tBNDF19F.") + QString::fromLatin1(cell), T + QStringLiteral(".F1601"));
             }
-            if (anyRow(*this, tb(parts.join(QStringLiteral(" union ")))))
+            if (anyRow(tb(parts.join(QStringLiteral(" union ")))))
                 findings.add(fprefix + QStringLiteral(" 数据表内部存在数据不一致情况，请切换到相应页签进行编辑保存以保证数据的正确性。"), kError);
         }
         progress.step();
@@ -367,8 +384,9 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                 terms << ne(QStringLiteral("F04") + two(first), QStringLiteral("F04") + two(first + 1) + QStringLiteral("+F04") + two(first + 2) +
                                                                     QStringLiteral("+F04") + two(first + 3) + QStringLiteral("+F04") + two(first + 4));
             }
-            if (anyRow(*this, tb(QStringLiteral("select sProjID, iYear from tBNDF20 where sProjID = ") + Q + QStringLiteral(" and iYear = ") +
-                                 Y + QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')'))))
+            if (anyRow(tb(QStringLiteral("select sProjID, iYear from tBNDF20 where sProjID = ") + Q +
+                          QStringLiteral(" and iYear = ") + Y + QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) +
+                          QLatin1Char(')'))))
                 findings.add(fprefix + QStringLiteral(" 页签名为[表5-6]") + kInconsistent, kError);
         }
         progress.step();
@@ -416,7 +434,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                              QStringLiteral(" and tBNDF01F.iYear = ") + Y + join + QStringLiteral(" and (") + ne(total, sum.join(QLatin1Char('+'))) +
                              QStringLiteral(" or ") + ne(total, inner.join(QLatin1Char('+'))) + QLatin1Char(')');
             }
-            if (anyRow(*this, tb(parts.join(QStringLiteral(" union ")))))
+            if (anyRow(tb(parts.join(QStringLiteral(" union ")))))
                 findings.add(fprefix + QStringLiteral(" 页签名为[表5]") + kInconsistent, kError);
         }
         progress.step();
@@ -440,14 +458,15 @@ bool TCommon::VerifyOtherRelations_P(const QString& sProjID, int, const QString&
 {
     if (sDataType != QStringLiteral("D") && sDataType != QStringLiteral("E"))
         return true;
-    const QString Q = quoted(sProjID);
+    const QString Q = QStringLiteral("?1");
+    const auto anyRow = [&](const QString& sql) { return anyRowFor(*this, sql, sProjID, 0); };
     const QString prefix = QStringLiteral("项目（课题）编号为") + sProjID;
     Findings findings(CellGrid, iCurrentLine, bError, bWarning);
     ProgressRun progress(QStringLiteral("正在审核特殊数据关系..."), 5);
     try {
-        if (anyRow(*this, QStringLiteral("select v.sProjID from (select sProjID from tBPDD0 union all select sProjID from tBPDE0)v "
-                                         "where v.sProjID = ") +
-                              Q + QStringLiteral(" group by v.sProjID having count(v.sProjID) > 1")))
+        if (anyRow(QStringLiteral("select v.sProjID from (select sProjID from tBPDD0 union all select sProjID from tBPDE0)v "
+                                  "where v.sProjID = ") +
+                   Q + QStringLiteral(" group by v.sProjID having count(v.sProjID) > 1")))
             findings.add(prefix + QStringLiteral(" 页签名为[封面]的数据表内部存在数据冗余情况，请进行检查。"), kError);
         progress.step();
         if (sDataType != QStringLiteral("E"))
@@ -478,8 +497,8 @@ bool TCommon::VerifyOtherRelations_P(const QString& sProjID, int, const QString&
             terms << ne(QStringLiteral("tBPDE01F.F") + two(b.firstColumn),
                         QStringLiteral("tBPDE01F.F") + two(b.firstColumn + 1) + QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 2) +
                             QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 3) + QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 4));
-            if (anyRow(*this, QStringLiteral("select tBPDE01F.sProjID from ") + from + QStringLiteral(" where tBPDE01F.sProjID = ") + Q + join +
-                                  QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')')))
+            if (anyRow(QStringLiteral("select tBPDE01F.sProjID from ") + from + QStringLiteral(" where tBPDE01F.sProjID = ") + Q +
+                       join + QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')')))
                 findings.add(prefix + QStringLiteral(" 页签名为[附表2]的数据表的“") + QString::fromUtf8(b.part) +
                                  QStringLiteral("”部分存在数据不一致情况，请切换到相应页签进行编辑保存以保证数据的正确性。"),
                              kError);

@@ -4,6 +4,7 @@
 #include "PublicVar.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +14,15 @@
 #include <QVBoxLayout>
 
 TfrmProgress* frmProgress = nullptr;
+
+namespace {
+
+// The shown gauge lags the steps by at most this many milliseconds.
+constexpr qint64 kUpdateInterval = 40;
+QElapsedTimer gLastUpdate;
+int gHolds = 0;
+
+} // namespace
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -72,23 +82,42 @@ ProgressRun::ProgressRun(const QString& caption, int maximum, QWidget* owner) : 
         ownerWasEnabled_ = owner_->isEnabled();
         owner_->setEnabled(false);
     }
+    bool recent = false;
     if (frmProgress) {
+        // A run that follows another one on the shown window (the next step of a batch) repaints it
+        // with the other updates, not at once.
+        recent = frmProgress->isVisible() && gLastUpdate.isValid() && gLastUpdate.elapsed() < kUpdateInterval;
+        frmProgress->setUpdatesEnabled(false);
         frmProgress->Gauge1->setMinimum(0);
         frmProgress->Gauge1->setMaximum(qMax(1, maximum));
         frmProgress->Gauge1->setValue(0);
         frmProgress->lblCaption->setText(caption);
+        frmProgress->setUpdatesEnabled(true);
         frmProgress->show();
     }
+    if (recent)
+        return;
     vantrel::waits().processEvents();
+    gLastUpdate.start();
 }
 
 ProgressRun::~ProgressRun() { finish(); }
 
 void ProgressRun::step()
 {
-    if (frmProgress && frmProgress->Gauge1->value() < frmProgress->Gauge1->maximum())
-        frmProgress->Gauge1->setValue(frmProgress->Gauge1->value() + 1);
+    ++pending_;
+    if (frmProgress && frmProgress->isVisible() && gLastUpdate.isValid() && gLastUpdate.elapsed() < kUpdateInterval)
+        return;
+    update();
+}
+
+void ProgressRun::update()
+{
+    if (frmProgress)
+        frmProgress->Gauge1->setValue(qMin(frmProgress->Gauge1->value() + pending_, frmProgress->Gauge1->maximum()));
+    pending_ = 0;
     vantrel::waits().processEvents();
+    gLastUpdate.start();
 }
 
 void ProgressRun::step(const QString& caption)
@@ -114,8 +143,19 @@ void ProgressRun::finish()
     if (finished_)
         return;
     finished_ = true;
-    if (frmProgress)
+    if (frmProgress && gHolds == 0)
         frmProgress->hide();
     if (owner_)
         owner_->setEnabled(ownerWasEnabled_);
+}
+
+ProgressHold::ProgressHold()
+{
+    ++gHolds;
+}
+
+ProgressHold::~ProgressHold()
+{
+    if (--gHolds == 0 && frmProgress)
+        frmProgress->hide();
 }

@@ -31,6 +31,9 @@ protected:
 
 extern TfrmProgress* frmProgress;
 
+// Drives the shared window for one operation. The gauge and the pending events are brought up to
+// date at most every few hundredths of a second while the window is shown: repainting the gauge for
+// each of thousands of small steps would cost more than the work it shows.
 class ProgressRun {
 public:
     // `owner` (optional) is disabled for the length of the run.
@@ -46,7 +49,19 @@ public:
     void finish();
 
 private:
+    void update();
     QPointer<QWidget> owner_;
     bool ownerWasEnabled_ = true;
     bool finished_ = false;
+    int pending_ = 0; // steps not yet shown on the gauge
+};
+
+// Keeps the window up across the runs made while it lives (a batch of records, each with runs of its
+// own): those runs do not hide it when they end, this hold does. Holds nest.
+class ProgressHold {
+public:
+    ProgressHold();
+    ~ProgressHold();
+    ProgressHold(const ProgressHold&) = delete;
+    ProgressHold& operator=(const ProgressHold&) = delete;
 };

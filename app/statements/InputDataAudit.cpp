@@ -11,6 +11,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "StatementServices.h"
@@ -153,6 +154,7 @@ void TfrmInputData::cmdVerifyClick()
             return;
         Busy busy(this);
         const AuditBatch batch(Datam->cn);
+        const ProgressHold progress; // the progress window stays up from one record to the next
         auto& services = statementServices();
         bool runError = false, runWarning = false;
         int k = 0;
@@ -209,6 +211,7 @@ void TfrmInputData::compareVerifyClick()
             return;
         Busy busy(this);
         const AuditBatch batch(Datam->cn);
+        const ProgressHold progress; // the progress window stays up from one record to the next
         bool runError = false, runWarning = false;
         int k = 0;
         const bool acceptance = traits_.moduleCode == QStringLiteral("P");

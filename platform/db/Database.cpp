@@ -41,15 +41,15 @@ public:
             sqlite3_finalize(stmt);
             return;
         }
-        if (entries_.size() >= kCapacity) {
-            auto oldest = entries_.begin();
-            for (auto it = entries_.begin(); it != entries_.end(); ++it)
-                if (it->used < oldest->used)
-                    oldest = it;
-            sqlite3_finalize(oldest->stmt);
-            entries_.erase(oldest);
-        }
+        if (keepAll == 0 && entries_.size() >= kCapacity)
+            evictOldest();
         entries_.insert(sql, {stmt, ++clock_});
+    }
+    // Back to the usual size once no KeepStatements scope is left.
+    void trim()
+    {
+        while (keepAll == 0 && entries_.size() > kCapacity)
+            evictOldest();
     }
     void clear()
     {
@@ -59,8 +59,18 @@ public:
     }
 
     quint64 prepared = 0;
+    int keepAll = 0; // open KeepStatements scopes: nothing is evicted meanwhile
 
 private:
+    void evictOldest()
+    {
+        auto oldest = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        sqlite3_finalize(oldest->stmt);
+        entries_.erase(oldest);
+    }
     static constexpr qsizetype kCapacity = 64;
     struct Entry {
         sqlite3_stmt* stmt = nullptr;
@@ -226,6 +236,19 @@ DbError::Cause DbError::cause() const
 Connection::Connection() : statements_(std::make_unique<detail::StatementCache>()) {}
 
 quint64 Connection::preparedCount() const { return statements_->prepared; }
+
+KeepStatements::KeepStatements(Connection& connection) : connection_(connection)
+{
+    ++connection_.statements().keepAll;
+}
+
+KeepStatements::~KeepStatements()
+{
+    detail::StatementCache& cache = connection_.statements();
+    if (cache.keepAll > 0)
+        --cache.keepAll;
+    cache.trim();
+}
 
 Connection::~Connection() { close(); }
 

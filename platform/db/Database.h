@@ -109,6 +109,21 @@ private:
     QString databaseFile_;
 };
 
+// While one lives, the connection keeps every statement it prepares for reuse, not only the 64
+// used last: a run that repeats a larger set of statements for each of many records (the audit's
+// rules in a batch) then prepares each of them once. Scopes nest; when the last one ends the cache
+// goes back to its usual size.
+class KeepStatements {
+public:
+    explicit KeepStatements(Connection& connection);
+    ~KeepStatements();
+    KeepStatements(const KeepStatements&) = delete;
+    KeepStatements& operator=(const KeepStatements&) = delete;
+
+private:
+    Connection& connection_;
+};
+
 // RAII transaction: rolls back unless commit() was called.
 class Transaction {
 public:

@@ -89,10 +89,14 @@ void TCell::syncTabs()
     while (m_tabs->count() > m_book.sheetCount())
         m_tabs->removeTab(m_tabs->count() - 1);
     for (int i = 0; i < m_book.sheetCount(); ++i) {
-        if (i < m_tabs->count())
-            m_tabs->setTabText(i, m_book.sheet(i).label());
-        else
+        // A tab whose text changes lays the whole bar out again: only changed labels are set, so
+        // that a grid of hundreds of sheets (a batch audit's findings) stays quick to change.
+        if (i < m_tabs->count()) {
+            if (m_tabs->tabText(i) != m_book.sheet(i).label())
+                m_tabs->setTabText(i, m_book.sheet(i).label());
+        } else {
             m_tabs->addTab(m_book.sheet(i).label());
+        }
     }
     if (m_cur >= 0 && m_cur < m_tabs->count())
         m_tabs->setCurrentIndex(m_cur);

@@ -1,13 +1,14 @@
 // The audit engine on the generated program folder: rule sets, findings rows, the negative-value
 // and report-text checks, field rules, the equal-cell check and the fixed checks of N, M and P.
 
+#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
+#include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
-#include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,6 +265,27 @@ TEST_F(AuditTest, EqualCellCheckFindsTwoDifferingCells)
     EXPECT_TRUE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF14F"), QStringLiteral("tBNDF01")));
     user(QStringLiteral("update tBNDF01 set F0401=null"));
     EXPECT_TRUE(Common->VerifyRelationByTag_N(id, 2012, sheet, QStringLiteral("tBNDF13F"), QStringLiteral("tBNDF01")));
+}
+
+// In a batch the project and the year are parameters of the audit's statements: the records after
+// the first of each data type prepare nothing, whichever project they belong to.
+TEST_F(AuditTest, ABatchPreparesEachStatementOnce)
+{
+    const QString other = QStringLiteral("2013ZX01001002");
+    user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '课题', 2013, 1)"), {other});
+    const AuditBatch batch(Datam->cn);
+    const auto audit = [&](const QString& project) {
+        for (const int year : {0, 2012}) {
+            bool error = false, warning = false, cellError = false, textError = false;
+            Common->VerifyRelation(project, year, year == 0 ? QStringLiteral("E") : QStringLiteral("F"), QStringLiteral("N"),
+                                   nullptr, &grid, line, error, warning, cellError, textError);
+        }
+    };
+    audit(id);
+    const quint64 prepared = Datam->cn.preparedCount();
+    audit(other);
+    EXPECT_EQ(Datam->cn.preparedCount(), prepared);
+    EXPECT_EQ(folder.errorLog(), QString());
 }
 
 // Every fixed check of every module and data type prepares against the generated workbook.

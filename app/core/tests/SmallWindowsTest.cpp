@@ -45,6 +45,26 @@ TEST(ProgressWindow, HidingDoesNotStopTheOperationAndTheOwnerIsLockedMeanwhile)
     EXPECT_EQ(frmProgress->Gauge1->value(), 4);
 }
 
+// The runs of a batch, each with its own caption, share one shown window: a hold keeps it up from
+// one run to the next and hides it when the batch ends.
+TEST(ProgressWindow, AHoldKeepsTheWindowUpBetweenRuns)
+{
+    vantrel::ScriptedPrompts prompts;
+    TestProgramFolder folder;
+    folder.start();
+    {
+        const ProgressHold hold;
+        for (const QString& caption : {QStringLiteral("正在审核数据关系,请稍候..."), QStringLiteral("正在审核特殊数据关系...")}) {
+            ProgressRun run(caption, 3);
+            EXPECT_TRUE(frmProgress->isVisible());
+            EXPECT_EQ(frmProgress->lblCaption->text(), caption);
+            run.step();
+        }
+        EXPECT_TRUE(frmProgress->isVisible());
+    }
+    EXPECT_FALSE(frmProgress->isVisible());
+}
+
 TEST(IconLegend, OneInstanceWhileOpenAndANewOneAfterClosing)
 {
     TfrmPicInfo* first = ensurePicInfo();

@@ -185,6 +185,33 @@ TEST_F(Fixture, AStatementTextThatRunsAgainIsNotPreparedAgain)
     EXPECT_EQ(rs.recordCount(), 1);
 }
 
+// Inside a KeepStatements scope every statement stays prepared, however many there are; afterwards
+// the cache goes back to its usual size, which so many statements in turn outgrow.
+TEST_F(Fixture, KeepStatementsPreparesEachOfManyStatementsOnce)
+{
+    const auto runAll = [&] {
+        DataSet rs(&cn);
+        for (int i = 0; i < 200; ++i) {
+            rs.open(QStringLiteral("select %1 as n, sProjName from tProjInfo where sProjID=?").arg(i),
+                    {QStringLiteral("2013AA001")});
+            ASSERT_EQ(rs.asInteger(QStringLiteral("n")), i);
+        }
+    };
+    const quint64 before = cn.preparedCount();
+    {
+        KeepStatements keep(cn);
+        {
+            KeepStatements inner(cn);
+            runAll();
+        }
+        runAll();
+        EXPECT_EQ(cn.preparedCount(), before + 200);
+    }
+    runAll();
+    runAll();
+    EXPECT_EQ(cn.preparedCount(), before + 600);
+}
+
 TEST_F(Fixture, AHeaderOnlyOpenReadsTheSchemaOnFirstUse)
 {
     Connection lazy;
