@@ -270,7 +270,9 @@ private:
                                    "sSheetName text collate nocase, sTableName text collate nocase, iFixedTable integer, "
                                    "sFieldName text collate nocase, iRow integer, iCol integer, iTitle integer, sFormat text, "
                                    "sControl text, iSave integer, iChangeStr integer)"));
+        // The indexes of the shipped library.
         lib.execute(QStringLiteral("create index ixDescribeCell on tDescribeCell (sFileName, iSheetIndex)"));
+        lib.execute(QStringLiteral("create index ixDescribeCellTable on tDescribeCell (sTableName)"));
         lib.execute(QStringLiteral("create table tTransferCtrl (sFileName text collate nocase, sSheetName text collate nocase, "
                                    "sFieldName text collate nocase, sValue text, iValue integer)"));
         vantrel::db::Transaction t(lib);

@@ -18,7 +18,9 @@ namespace vantrel::db {
 namespace detail {
 
 // The prepared statements of one connection that are not in use, by statement text. The least
-// recently used one is finalized when the cache is full.
+// recently used one is finalized when the cache is full. Opening a statement workspace and showing
+// every sheet runs about 150 distinct texts, so the cache holds them all and the next open prepares
+// nothing again.
 class StatementCache {
 public:
     ~StatementCache() { clear(); }
@@ -71,7 +73,7 @@ private:
         sqlite3_finalize(oldest->stmt);
         entries_.erase(oldest);
     }
-    static constexpr qsizetype kCapacity = 64;
+    static constexpr qsizetype kCapacity = 256;
     struct Entry {
         sqlite3_stmt* stmt = nullptr;
         quint64 used = 0;
@@ -637,15 +639,22 @@ void DataSet::open()
         fields_.push_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
     try {
         while (st.step()) {
-            std::vector<QVariant> row;
-            row.reserve(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                row.push_back(st.column(i));
-            rows_.push_back(std::move(row));
+            for (int i = 0; i < n; ++i) {
+                // The first chunk grows as needed (most results are a few rows); later ones are
+                // allocated whole.
+                if (values_.empty() || values_.back().size() == kChunk) {
+                    values_.emplace_back();
+                    if (values_.size() > 1)
+                        values_.back().reserve(kChunk);
+                }
+                values_.back().push_back(st.column(i));
+            }
+            ++rowCount_;
         }
     } catch (...) {
         fields_.clear();
-        rows_.clear();
+        values_.clear();
+        rowCount_ = 0;
         throw;
     }
     active_ = true;
@@ -663,7 +672,8 @@ void DataSet::close()
 {
     active_ = false;
     fields_.clear();
-    rows_.clear();
+    values_.clear();
+    rowCount_ = 0;
     current_ = 0;
 }
 
@@ -697,7 +707,8 @@ Field DataSet::field(int index) const
         throw DbError(QStringLiteral("字段序号越界：%1").arg(index));
     if (eof() || current_ < 0)
         throw DbError(QStringLiteral("没有当前记录"));
-    return Field(fields_[static_cast<size_t>(index)], rows_[static_cast<size_t>(current_)][static_cast<size_t>(index)]);
+    const size_t at = static_cast<size_t>(current_) * fields_.size() + static_cast<size_t>(index);
+    return Field(fields_[static_cast<size_t>(index)], values_[at >> kChunkBits][at & (kChunk - 1)]);
 }
 
 QString quoted(const QString& text)

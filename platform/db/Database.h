@@ -208,7 +208,7 @@ public:
     void close();
     bool active() const { return active_; }
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const { return rowCount_; }
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     QString fieldName(int index) const { return fields_.at(static_cast<size_t>(index)); }
     QStringList fieldNames() const;
@@ -240,7 +240,11 @@ private:
     QVariantList params_;
     bool active_ = false;
     std::vector<QString> fields_;
-    std::vector<std::vector<QVariant>> rows_;
+    // The rows one after the other, fieldCount() values each, in chunks of kChunk values: a large
+    // result grows without moving what was read, and without an allocation per row.
+    static constexpr size_t kChunkBits = 12, kChunk = size_t(1) << kChunkBits;
+    std::vector<std::vector<QVariant>> values_;
+    int rowCount_ = 0;
     int current_ = 0;
 };
 

@@ -3,10 +3,12 @@
 #include "Barcode.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace vantrel::sheet {
 
@@ -89,6 +91,41 @@ double oneLineHeight(const CellFormat& format, int flags)
     const QFontMetricsF fm(SheetRenderer::cellFont(format));
     const double height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, QStringLiteral("汉")).height() + 4;
     heights.emplace(key, height);
+    return height;
+}
+
+// The height `text` needs in the font of `format` within `width`, laid out with `flags` (+ 4 for
+// the cell's margins). Laying out a text costs far more than looking it up, and the same texts are
+// measured again whenever a sheet is filled, so the heights are kept (a bounded number of them).
+double textHeight(const CellFormat& format, int flags, double width, const QString& text)
+{
+    struct Measured {
+        QString fontName;
+        double fontSize;
+        bool bold, italic, underline;
+        int flags;
+        double width;
+        QString text;
+        bool operator==(const Measured&) const = default;
+    };
+    struct MeasuredHash {
+        size_t operator()(const Measured& m) const noexcept
+        {
+            return qHashMulti(0, m.fontName, m.fontSize, m.bold, m.italic, m.underline, m.flags, m.width, m.text);
+        }
+    };
+    static std::unordered_map<Measured, double, MeasuredHash> heights;
+    constexpr size_t kMaxHeights = 20000;
+
+    Measured key{format.fontName, format.fontSize, format.bold, format.italic, format.underline, flags, width, text};
+    const auto it = heights.find(key);
+    if (it != heights.end())
+        return it->second;
+    const QFontMetricsF fm(SheetRenderer::cellFont(format));
+    const double height = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height() + 4;
+    if (heights.size() >= kMaxHeights)
+        heights.clear();
+    heights.emplace(std::move(key), height);
     return height;
 }
 
@@ -296,21 +333,25 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         if (area.col1 != c)
             continue;                     // covered by a merge anchored further left
         const Cell& cell = *sh.cellAt(area.col1, area.row1);
-        const QString text = displayText(cell);
-        if (text.isEmpty())
+        if (cell.kind == Cell::Kind::Empty)
+            continue;
+        // An unwrapped number shows on one line (a date cell without a date shows nothing), so its
+        // text need not be formatted to know its height.
+        const bool number = cell.kind == Cell::Kind::Number && !cell.format.wrap;
+        if (number && cell.format.numType == 2 && cell.number <= 0)
+            continue;
+        const QString text = number ? QString() : displayText(cell);
+        if (!number && text.isEmpty())
             continue;
         double height = 0;
-        if (!cell.format.wrap && !text.contains(u'\n')) {
+        if (number || (!cell.format.wrap && !text.contains(u'\n'))) {
             // One line: its height depends on the font only, so a short sample stands for the text.
             height = oneLineHeight(cell.format, textFlags(cell));
         } else {
-            const QFontMetricsF fm(SheetRenderer::cellFont(cell.format));
             double width = 0;
             for (int k = area.col1; k <= area.col2; ++k)
                 width += sh.colWidth(k);
-            const QRectF needed = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPadding), 1e6),
-                                                  textFlags(cell), text);
-            height = needed.height() + 4;
+            height = textHeight(cell.format, textFlags(cell), width - 2 * kCellPadding, text);
         }
         // A merged area shares the height with its other rows.
         for (int r = area.row1; r <= area.row2; ++r)

@@ -279,6 +279,52 @@ TEST_F(TCellTest, OneLineRowHeightsFollowTheFontOnly)
         }
 }
 
+// Wrapped texts are measured once per font, width and text, and numbers without formatting their
+// text: the heights stay those of laying out each cell's text.
+TEST_F(TCellTest, WrappedTextAndNumberRowHeightsStayMeasured)
+{
+    struct Case { bool wrap; int width; const char* text; };
+    const Case cases[] = {{true, 60, "材料费（含试剂、耗材及小型仪器设备购置）"}, {true, 214, "资产12"},
+                          {true, 40, "Equipment 2013"}, {false, 60, "一\n二\n三"}, {true, 94, ""}};
+    cell.SetCurSheet(1); // 表2: empty
+    const auto laidOut = [&](const Cell& one, int width, const QString& text) {
+        const QFontMetricsF fm(SheetRenderer::cellFont(one.format));
+        int flags = int(SheetRenderer::alignment(one));
+        if (one.format.wrap)
+            flags |= Qt::TextWordWrap;
+        const double h = fm.boundingRect(QRectF(0, 0, width - 2 * vantrel::sheet::kCellPadding, 1e6), flags, text).height();
+        return std::max(cell.workbook().sheet(1).defaultRowHeight(), int(std::ceil(h + 4)));
+    };
+    for (int round = 0; round < 2; ++round) // the second round is served by the kept heights
+        for (const Case& c : cases) {
+            cell.SetColWidth(1, c.width, 2, 1);
+            cell.SetCellWrap(2, 2, 1, c.wrap);
+            const QString text = QString::fromUtf8(c.text);
+            cell.SetCellString(2, 2, 1, text);
+            const Cell& one = *cell.workbook().sheet(1).cellAt(2, 2);
+            const int expected = text.isEmpty() ? cell.workbook().sheet(1).defaultRowHeight() : laidOut(one, c.width, text);
+            EXPECT_EQ(cell.GetRowBestHeight(2), expected) << c.text;
+        }
+
+    // Numbers: one line unless wrapped; a date cell without a date shows nothing.
+    cell.SetCellWrap(2, 2, 1, false);
+    cell.SetCellFontSize(2, 2, 1, 20);
+    cell.SetCellDouble(2, 2, 1, 1234.5);
+    const int oneLine = cell.GetRowBestHeight(2);
+    EXPECT_EQ(oneLine, laidOut(*cell.workbook().sheet(1).cellAt(2, 2), 1000, QStringLiteral("1234.5")));
+    EXPECT_GT(oneLine, 22);
+    cell.SetCellNumType(2, 2, 1, 2);
+    cell.SetCellDouble(2, 2, 1, 0);
+    EXPECT_EQ(cell.GetRowBestHeight(2), 22);
+    cell.SetCellDouble(2, 2, 1, 41275);
+    EXPECT_EQ(cell.GetRowBestHeight(2), oneLine);
+    cell.SetCellNumType(2, 2, 1, 1);
+    cell.SetCellWrap(2, 2, 1, true);
+    cell.SetColWidth(1, 20, 2, 1);
+    cell.SetCellDouble(2, 2, 1, 123456789.25);
+    EXPECT_EQ(cell.GetRowBestHeight(2), laidOut(*cell.workbook().sheet(1).cellAt(2, 2), 20, QStringLiteral("123456789.25")));
+}
+
 TEST_F(TCellTest, CopySheetAndSheetOperations)
 {
     cell.SetCellDouble(3, 5, 0, 10);
