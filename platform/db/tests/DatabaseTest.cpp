@@ -189,9 +189,11 @@ TEST_F(Fixture, AStatementTextThatRunsAgainIsNotPreparedAgain)
 // the cache goes back to its usual size, which so many statements in turn outgrow.
 TEST_F(Fixture, KeepStatementsPreparesEachOfManyStatementsOnce)
 {
+    // More distinct statements than the connection's cache holds.
+    constexpr int kStatements = 300;
     const auto runAll = [&] {
         DataSet rs(&cn);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kStatements; ++i) {
             rs.open(QStringLiteral("select %1 as n, sProjName from tProjInfo where sProjID=?").arg(i),
                     {QStringLiteral("2013AA001")});
             ASSERT_EQ(rs.asInteger(QStringLiteral("n")), i);
@@ -205,11 +207,11 @@ TEST_F(Fixture, KeepStatementsPreparesEachOfManyStatementsOnce)
             runAll();
         }
         runAll();
-        EXPECT_EQ(cn.preparedCount(), before + 200);
+        EXPECT_EQ(cn.preparedCount(), before + kStatements);
     }
     runAll();
     runAll();
-    EXPECT_EQ(cn.preparedCount(), before + 600);
+    EXPECT_EQ(cn.preparedCount(), before + 3 * kStatements);
 }
 
 TEST_F(Fixture, AHeaderOnlyOpenReadsTheSchemaOnFirstUse)
