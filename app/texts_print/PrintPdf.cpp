@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 using vantrel::db::DataSet;
@@ -30,6 +31,24 @@ namespace {
 QString partFile(const QString& dir, int k)
 {
     return dir + QLatin1Char('/') + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + QStringLiteral(".pdf");
+}
+
+// The project's row of the acceptance year with its first and last budget year; none without a row.
+struct YearRange {
+    QString sProjID;
+    QString sProjName;
+    int first = 0;
+    int last = 0;
+};
+
+std::optional<YearRange> yearRangeOf(const QString& id)
+{
+    DataSet rs(&Datam->cn);
+    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {id, giYearLX});
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    return YearRange{rs.asString(QStringLiteral("sProjID")), rs.asString(QStringLiteral("sProjName")),
+                     rs.asInteger(QStringLiteral("iMinYear")), rs.asInteger(QStringLiteral("iMaxYear"))};
 }
 
 } // namespace
@@ -61,17 +80,12 @@ bool TfrmPrint::yearPdfRunDue() const
 // every later run and the statement workspace then do).
 void TfrmPrint::writeYearKeyRows()
 {
-    if (!yearPdfRunDue())
+    const std::optional<YearRange> years = yearPdfRunDue() ? yearRangeOf(sProjID) : std::nullopt;
+    if (!years)
         return;
-    DataSet rs(&Datam->cn);
-    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {sProjID, giYearLX});
-    if (rs.recordCount() == 0)
-        return;
-    const QString id = rs.asString(QStringLiteral("sProjID"));
-    const int minYear = rs.asInteger(QStringLiteral("iMinYear"));
-    const int maxYear = rs.asInteger(QStringLiteral("iMaxYear"));
+    const QString id = years->sProjID;
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    for (int y = minYear; y <= maxYear && minYear > 0; ++y) {
+    for (int y = years->first; y <= years->last && years->first > 0; ++y) {
         const QString type = Common->GetDataTypeCodeFromProjID(id, y);
         const QString file = gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll");
         for (const SheetSetup& item : readSheetSetups(file, SheetSetupTable::Print)) {
@@ -98,18 +112,13 @@ void TfrmPrint::writeYearKeyRows()
 
 void TfrmPrint::yearPdfRun()
 {
-    if (!yearPdfRunDue())
+    const std::optional<YearRange> years = yearPdfRunDue() ? yearRangeOf(sProjID) : std::nullopt;
+    if (!years)
         return;
-    DataSet rs(&Datam->cn);
-    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {sProjID, giYearLX});
-    if (rs.recordCount() == 0)
-        return;
-    sProjID = rs.asString(QStringLiteral("sProjID"));
-    sProjName = rs.asString(QStringLiteral("sProjName"));
+    sProjID = years->sProjID;
+    sProjName = years->sProjName;
     iBaseFlag = Common->GetBaseFlag(sProjID);
-    const int minYear = rs.asInteger(QStringLiteral("iMinYear"));
-    const int maxYear = rs.asInteger(QStringLiteral("iMaxYear"));
-    for (int y = minYear; y <= maxYear && minYear > 0; ++y) {
+    for (int y = years->first; y <= years->last && years->first > 0; ++y) {
         iYear = y;
         sProjType = Common->GetDataTypeCodeFromProjID(sProjID, y);
         sFileName = gsTaskCode + traits_.moduleCode + sProjType + QStringLiteral(".cll");
