@@ -487,6 +487,8 @@ bool TfrmPrint::printLoop(bool pdf)
         ProgressRun progress(QStringLiteral("正在打印..."), lvSheet->topLevelItemCount());
         const FillWriteBatch writes;
         emptyTempFolder();
+        if (pdf)
+            writeYearKeyRows();
         for (int i = 0; i < lvSheet->topLevelItemCount(); ++i) {
             progress.step();
             QTreeWidgetItem* item = lvSheet->topLevelItem(i);

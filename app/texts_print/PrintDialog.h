@@ -131,7 +131,11 @@ private:
     void restoreTemplateSheet(int sheet);
     bool fillSummary(int iSheet, const QString& label, int year);
     void fillCover(int iSheet);
+    // A sheet filled from the summary views rather than through the print dictionary.
+    bool summarySheet(const QString& label, const QString& dataType) const;
+    bool yearPdfRunDue() const;
     void yearPdfRun();
+    void writeYearKeyRows();
     bool printLoop(bool pdf);
     bool copyFinished(const QString& part, const QString& target);
 

@@ -151,6 +151,14 @@ void TfrmPrint::fillCover(int iSheet)
     }
 }
 
+bool TfrmPrint::summarySheet(const QString& label, const QString& dataType) const
+{
+    const QString family = label.left(2);
+    return !traits_.attachedTable2 &&
+           (family == QStringLiteral("表2") || family == QStringLiteral("表3") || family == QStringLiteral("表4") ||
+            (family == QStringLiteral("表5") && dataType != QStringLiteral("F")));
+}
+
 bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
 {
     bool filled = true;
@@ -164,12 +172,7 @@ bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
         Cell1->PrintSetTopTitle(setup->iTitleStartRow, setup->iTitleEndRow);
 
         const QString label = Cell1->GetSheetLabel(Cell1->GetCurSheet());
-        const QString family = label.left(2);
-        const bool summary =
-            !traits_.attachedTable2 &&
-            (family == QStringLiteral("表2") || family == QStringLiteral("表3") || family == QStringLiteral("表4") ||
-             (family == QStringLiteral("表5") && sProjType != QStringLiteral("F")));
-        if (summary) {
+        if (summarySheet(label, sProjType)) {
             filled = fillSummary(iSheet, label, iYearArg);
         } else {
             const int rowCount = setup->iRowCount;

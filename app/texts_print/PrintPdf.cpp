@@ -11,13 +11,16 @@
 #include "PdfKit.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SheetSetup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 using vantrel::db::DataSet;
@@ -28,6 +31,24 @@ namespace {
 QString partFile(const QString& dir, int k)
 {
     return dir + QLatin1Char('/') + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + QStringLiteral(".pdf");
+}
+
+// The project's row of the acceptance year with its first and last budget year; none without a row.
+struct YearRange {
+    QString sProjID;
+    QString sProjName;
+    int first = 0;
+    int last = 0;
+};
+
+std::optional<YearRange> yearRangeOf(const QString& id)
+{
+    DataSet rs(&Datam->cn);
+    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {id, giYearLX});
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    return YearRange{rs.asString(QStringLiteral("sProjID")), rs.asString(QStringLiteral("sProjName")),
+                     rs.asInteger(QStringLiteral("iMinYear")), rs.asInteger(QStringLiteral("iMaxYear"))};
 }
 
 } // namespace
@@ -48,20 +69,56 @@ bool TfrmPrint::PrintContent()
 
 // The budget years of a base project at year 0 after its own printout, in ascending order, in the
 // same file (audit and income and expenditure dialogs).
+bool TfrmPrint::yearPdfRunDue() const
+{
+    return traits_.yearPdfRun && iBaseFlag == 1 && iYear == 0 && iPDFPringFlag == 1;
+}
+
+// The fills of the per-year sheets add the missing key row (project, year) of each statement table
+// they read, and the summary views then count that year. Those rows are written here, before the
+// year-0 sheets are filled, so that 表2 of this run already lists every year the run prints (as
+// every later run and the statement workspace then do).
+void TfrmPrint::writeYearKeyRows()
+{
+    const std::optional<YearRange> years = yearPdfRunDue() ? yearRangeOf(sProjID) : std::nullopt;
+    if (!years)
+        return;
+    const QString id = years->sProjID;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (int y = years->first; y <= years->last && years->first > 0; ++y) {
+        const QString type = Common->GetDataTypeCodeFromProjID(id, y);
+        const QString file = gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll");
+        for (const SheetSetup& item : readSheetSetups(file, SheetSetupTable::Print)) {
+            if ((!sPrintFlag.isEmpty() && item.sPrintFlag != sPrintFlag) || item.sSheetName == traits_.reportName ||
+                summarySheet(item.sSheetName, type))
+                continue;
+            DataSet tables(&Datam->cnLib);
+            Common->ExecSQLQuery(tables, QStringLiteral("select distinct sTableName from tDescribeCellPrint where sFileName=? and "
+                                                        "iSheetIndex=? and iFixedTable<>0"),
+                                 {file, item.iSheetIndex});
+            for (tables.first(); !tables.eof(); tables.next()) {
+                const QString table = tables.asString(QStringLiteral("sTableName")).trimmed();
+                const QString lower = table.toLower();
+                if (!identifier.match(table).hasMatch() || lower.startsWith(QLatin1Char('v')) || lower == QStringLiteral("tprojinfo"))
+                    continue;
+                Common->ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) select ?, ? where not exists "
+                                                                                           "(select 1 from ") +
+                                           table + QStringLiteral(" where sProjID=? and iYear=?)"),
+                                       {id, y, id, y});
+            }
+        }
+    }
+}
+
 void TfrmPrint::yearPdfRun()
 {
-    if (!traits_.yearPdfRun || iBaseFlag != 1 || iYear != 0 || iPDFPringFlag != 1)
+    const std::optional<YearRange> years = yearPdfRunDue() ? yearRangeOf(sProjID) : std::nullopt;
+    if (!years)
         return;
-    DataSet rs(&Datam->cn);
-    Common->ExecSQLQuery(rs, QStringLiteral("Select * from vProjInfoWithYear Where sProjID=? And iYearLX=?"), {sProjID, giYearLX});
-    if (rs.recordCount() == 0)
-        return;
-    sProjID = rs.asString(QStringLiteral("sProjID"));
-    sProjName = rs.asString(QStringLiteral("sProjName"));
+    sProjID = years->sProjID;
+    sProjName = years->sProjName;
     iBaseFlag = Common->GetBaseFlag(sProjID);
-    const int minYear = rs.asInteger(QStringLiteral("iMinYear"));
-    const int maxYear = rs.asInteger(QStringLiteral("iMaxYear"));
-    for (int y = minYear; y <= maxYear && minYear > 0; ++y) {
+    for (int y = years->first; y <= years->last && years->first > 0; ++y) {
         iYear = y;
         sProjType = Common->GetDataTypeCodeFromProjID(sProjID, y);
         sFileName = gsTaskCode + traits_.moduleCode + sProjType + QStringLiteral(".cll");

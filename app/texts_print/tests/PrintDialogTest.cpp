@@ -479,3 +479,22 @@ TEST_F(PrintDialogTest, CloseHidesAndKeepsTheDialog)
         EXPECT_GT(d->Cell1->workbook().sheetCount(), 0) << module;
     }
 }
+
+TEST_F(PrintDialogTest, FirstPdfRunListsOnTable2EveryYearItPrints)
+{
+    // A freshly filled base project: 2012 typed in, 2013 never opened. The run's per-year sheets add
+    // the key rows of 2013; 表2 of the same run, printed before them, must already list 2013.
+    user(QStringLiteral("insert into tBNDF01 (sProjID, iYear, F0102) values (?, 2012, 10)"), {kBase});
+    const auto pdfRun = [&] {
+        TfrmPrint* d = show(kBase, 0, true);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.pdf"));
+        EXPECT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << d->pdfError().toStdString();
+        return pdfText(target);
+    };
+    const QString first = pdfRun();
+    EXPECT_TRUE(first.contains(QStringLiteral("2012年小计")));
+    EXPECT_TRUE(first.contains(QStringLiteral("2013年小计")));
+    // A second run prints the same pages.
+    EXPECT_EQ(first, pdfRun());
+}
