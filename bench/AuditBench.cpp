@@ -7,6 +7,7 @@
 //
 //   bench_audit
 
+#include "BenchMain.h"
 #include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
@@ -127,12 +128,8 @@ BENCHMARK(BM_AuditProgrammeNoGrid)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The workbooks are copies of the generated program folder.
     qputenv("VANTREL_PROGRAM_DIR", QByteArrayLiteral(VANTREL_GENERATED_PROGRAM_DIR));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApp bench(argc, argv);
+    return bench.run();
 }

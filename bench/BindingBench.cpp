@@ -8,6 +8,7 @@
 //
 //   bench_binding
 
+#include "BenchMain.h"
 #include "Common.h"
 #include "Datam.h"
 #include "Prompts.h"
@@ -425,10 +426,6 @@ BENCHMARK(BM_SaveSheetBySheet)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApp bench(argc, argv);
+    return bench.run();
 }

@@ -1,5 +1,6 @@
 // The report document: open, save, paginate with footer and watermark, and print to PDF a report
 // of about 60 pages (Chinese text, 20 tables, 5 pictures).
+#include "BenchMain.h"
 #include "DocumentPages.h"
 #include "PrintRouter.h"
 #include "ReportDocument.h"
@@ -155,12 +156,7 @@ BENCHMARK(BM_PrintReportToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    BenchApp bench(argc, argv);
     sample(); // the sample report is written before any timing
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench.run();
 }

@@ -7,6 +7,7 @@
 // Export: the programme's package of module N. Import: that package picked and merged into a
 // second workbook of the same year. Transfer: N -> M of one base topic (type E).
 
+#include "BenchMain.h"
 #include "Common.h"
 #include "DataTransfer.h"
 #include "Datam.h"
@@ -193,10 +194,6 @@ BENCHMARK(BM_TransferTopicToM)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApp bench(argc, argv);
+    return bench.run();
 }

@@ -7,6 +7,7 @@
 //
 // BENCH_PRINT_OUT=<folder> keeps the written files there (to look at the pages).
 
+#include "BenchMain.h"
 #include "Common.h"
 #include "Datam.h"
 #include "PdfKit.h"
@@ -145,12 +146,8 @@ BENCHMARK(BM_PdfBatchOf20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    BenchApp bench(argc, argv);
     Fixture f;
     fixture = &f;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench.run();
 }

@@ -5,6 +5,7 @@
 //
 //   bench_search --benchmark_min_time=20x
 
+#include "BenchMain.h"
 #include "Database.h"
 #include "Datam.h"
 #include "PublicVar.h"
@@ -123,12 +124,8 @@ BENCHMARK(BM_SearchStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    BenchApp bench(argc, argv);
     Fixture f;
     fixture = &f;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench.run();
 }

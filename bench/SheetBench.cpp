@@ -1,5 +1,6 @@
 // The spreadsheet control on a large template: 20 sheets, 10,000 value cells, 2,000 formulas.
 // Open, fill every value cell, recalculate all, export to xlsx, paginate one sheet to PDF.
+#include "BenchMain.h"
 #include "CllFile.h"
 #include "PrintRouter.h"
 #include "SheetPrinter.h"
@@ -167,11 +168,6 @@ BENCHMARK(BM_PaginateSheetToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApp bench(argc, argv);
+    return bench.run();
 }

@@ -6,6 +6,7 @@
 //
 //   bench_statements --benchmark_min_time=10x
 
+#include "BenchMain.h"
 #include "Datam.h"
 #include "InputData.h"
 #include "Login.h"
@@ -133,13 +134,9 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    BenchApp bench(argc, argv);
     Fixture f;
     fixture = &f;
     peakAtStartMiB = peakMiB();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench.run();
 }
