@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "Datam.h"
 #include "PublicVar.h"
+#include "QuietPrompts.h"
 #include "ScriptedPrompts.h"
 #include "Search.h"
 #include "ShellActions.h"
@@ -31,13 +32,7 @@ class Fixture {
 public:
     Fixture()
     {
-        const QDir src(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR));
-        for (const QFileInfo& e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (e.isDir())
-                vantrel::copyFolderTree(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-            else if (e.suffix() == QStringLiteral("ini"))
-                QFile::copy(e.absoluteFilePath(), dir_.filePath(e.fileName()));
-        }
+        copyProgramFolder(QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR), dir_.path());
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
         gsWorkBook = QStringLiteral("2013验收");
         giYearLX = 2013;
