@@ -15,6 +15,7 @@
 #include "PublicVar.h"
 #include "QuietPrompts.h"
 #include "ShellActions.h"
+#include "MainWindow.h"
 #include "StartUp.h"
 #include "TCell.h"
 
@@ -63,6 +64,9 @@ public:
         }
         resetPublicVars();
         createApplicationObjects(dir_.path() + QLatin1Char('/'));
+        // A project is opened from the shown main window: the window system and the fonts are up.
+        frmMain->show();
+        QCoreApplication::processEvents();
         giYearLX = 2013;
         gsModuleCode = QStringLiteral("N");
         buildDictionary();
@@ -373,7 +377,7 @@ void BM_Load(benchmark::State& state)
     }
     reportRatio(state, path, limit, 4);
 }
-BENCHMARK(BM_Load)->Arg(2500)->Arg(250000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Load)->Arg(2500)->Arg(250000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") ? qEnvironmentVariableIntValue("BENCH_ITER") : 5);
 
 // Save of the whole project in one transaction, against the C API storing the same rows with one
 // prepared statement per table in one transaction.
@@ -407,7 +411,7 @@ void BM_Save(benchmark::State& state)
         state.SkipWithError("rows lost");
     reportRatio(state, path, limit, 2);
 }
-BENCHMARK(BM_Save)->Arg(2500)->Arg(250000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Save)->Arg(2500)->Arg(250000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") ? qEnvironmentVariableIntValue("BENCH_ITER") : 5);
 
 // The same save with each sheet in a transaction of its own (how a sheet is saved on its own).
 void BM_SaveSheetBySheet(benchmark::State& state)

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <stdexcept>
@@ -98,6 +99,81 @@ std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
         cells.push_back(std::move(c));
     }
     return cells;
+}
+
+// Dictionary rows read once and kept while the library holds the same data: a workbook's load and
+// save ask the same questions of the dictionary for every sheet, each time a project is opened.
+class DictionaryMemo {
+public:
+    // One table bound on a sheet, as the distinct query of a sheet's tables gives it.
+    struct Table {
+        QString name; // trimmed, checked where it is used
+        QString sheetName;
+        bool fixed = false;
+    };
+    using Tables = std::shared_ptr<const std::vector<Table>>;
+    using Cells = std::shared_ptr<const std::vector<BoundCell>>;
+
+    Tables tables(TCommon& common, vantrel::db::Connection& cn, const QString& sql, const QVariantList& params)
+    {
+        const QString key = keyOf(cn, sql, params);
+        if (const auto it = tables_.constFind(key); it != tables_.cend())
+            return it.value();
+        DataSet ds(&cn);
+        common.ExecSQLQuery(ds, sql, params);
+        auto rows = std::make_shared<std::vector<Table>>();
+        for (ds.first(); !ds.eof(); ds.next())
+            rows->push_back({ds.asString(QStringLiteral("sTableName")).trimmed(), ds.asString(QStringLiteral("sSheetName")),
+                             ds.asInteger(QStringLiteral("iFixedTable")) != 0});
+        return remember(tables_, key, Tables(std::move(rows)));
+    }
+
+    Cells cells(TCommon& common, vantrel::db::Connection& cn, const QString& sql, const QVariantList& params, bool bindingOnly)
+    {
+        const QString key = keyOf(cn, sql, params) + (bindingOnly ? QLatin1Char('1') : QLatin1Char('0'));
+        if (const auto it = cells_.constFind(key); it != cells_.cend())
+            return it.value();
+        DataSet ds(&cn);
+        common.ExecSQLQuery(ds, sql, params);
+        return remember(cells_, key, Cells(std::make_shared<std::vector<BoundCell>>(boundCells(ds, bindingOnly))));
+    }
+
+private:
+    // The key of a query; what was kept is dropped first when the library may have changed.
+    QString keyOf(vantrel::db::Connection& cn, const QString& sql, const QVariantList& params)
+    {
+        const vantrel::db::Connection::Stamp stamp = cn.stamp();
+        if (&cn != connection_ || !(stamp == stamp_)) {
+            tables_.clear();
+            cells_.clear();
+            connection_ = &cn;
+            stamp_ = stamp;
+        }
+        QString key = sql;
+        for (const QVariant& p : params)
+            key += QLatin1Char('\x1f') + QString::number(p.userType()) + QLatin1Char(':') + p.toString();
+        return key;
+    }
+    template <typename Map, typename Value>
+    Value remember(Map& map, const QString& key, Value value)
+    {
+        if (map.size() >= kMaxEntries) // a bound on what is kept; the next queries fill it again
+            map.clear();
+        map.insert(key, value);
+        return value;
+    }
+
+    static constexpr qsizetype kMaxEntries = 4096;
+    vantrel::db::Connection* connection_ = nullptr;
+    vantrel::db::Connection::Stamp stamp_;
+    QHash<QString, Tables> tables_;
+    QHash<QString, Cells> cells_;
+};
+
+DictionaryMemo& dictionary()
+{
+    static DictionaryMemo memo;
+    return memo;
 }
 
 // The column of each bound cell in a data query, looked up once per query instead of once per
@@ -264,8 +340,6 @@ int TCommon::GetDataFromString(const QString& sFileName, const QString& sSheetNa
 void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
                             int iRowCount, int iSheetIndex, TCell* Cell1)
 {
-    DataSet rsTables(&Datam->cnLib);
-    DataSet rsDict(&Datam->cnLib);
     DataSet rsData(&Datam->cn);
     std::optional<ProgressRun> progress;
     const bool manual = Cell1 ? Cell1->CalcManaually() : false;
@@ -273,11 +347,14 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
         if (!Cell1)
             throw std::invalid_argument("no sheet control");
         const QString dict = identifier(sDictTableName);
-        ExecSQLQuery(rsTables, QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
-                                   QStringLiteral(" where sFileName=? and iSheetIndex=?"),
-                     {sFileName, iSheetIndex});
-        const QString sheetName = rsTables.eof() ? QString() : rsTables.asString(QStringLiteral("sSheetName"));
-        progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), rsTables.recordCount());
+        DictionaryMemo& memo = dictionary();
+        const DictionaryMemo::Tables tables =
+            memo.tables(*this, Datam->cnLib,
+                        QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
+                            QStringLiteral(" where sFileName=? and iSheetIndex=?"),
+                        {sFileName, iSheetIndex});
+        const QString sheetName = tables->empty() ? QString() : tables->front().sheetName;
+        progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), static_cast<int>(tables->size()));
         CodeTables codes(*this, sFileName);
         Cell1->setCalcManaually(true);
 
@@ -296,15 +373,17 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 Cell1->SetCellDouble(c.col, row, iSheetIndex, value.asFloat());
         };
 
-        for (rsTables.first(); !rsTables.eof(); rsTables.next()) {
+        for (const DictionaryMemo::Table& bound : *tables) {
             progress->step();
-            const QString table = identifier(rsTables.asString(QStringLiteral("sTableName")).trimmed());
+            const QString table = identifier(bound.name);
             const QString lower = table.toLower();
-            if (rsTables.asInteger(QStringLiteral("iFixedTable")) != 0) {
-                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
-                                         QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
-                             {sheetName, table, sFileName});
-                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+            if (bound.fixed) {
+                const DictionaryMemo::Cells kept =
+                    memo.cells(*this, Datam->cnLib,
+                               QStringLiteral("select * from ") + dict +
+                                   QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
+                               {sheetName, table, sFileName}, true);
+                const std::vector<BoundCell>& cells = *kept;
                 const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
                                     lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
                 const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=?") +
@@ -322,10 +401,12 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 for (size_t i = 0; i < cells.size(); ++i)
                     fill(cells[i], rsData.field(columns[i]), cells[i].fixedRow(iRowCount));
             } else {
-                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
-                                         QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
-                             {sFileName, sheetName, table});
-                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                const DictionaryMemo::Cells kept =
+                    memo.cells(*this, Datam->cnLib,
+                               QStringLiteral("select * from ") + dict +
+                                   QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
+                               {sFileName, sheetName, table}, true);
+                const std::vector<BoundCell>& cells = *kept;
                 ExecSQLQuery(rsData, QStringLiteral("select * from ") + table +
                                          QStringLiteral(" where sProjID=? and iYear=? order by iRowID"),
                              {sProjID, iYear});
@@ -360,8 +441,6 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
 bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
                              int iRowCount, int iSheetIndex, TCell* Cell1)
 {
-    DataSet rsTables(&Datam->cnLib);
-    DataSet rsDict(&Datam->cnLib);
     DataSet rsData(&Datam->cn);
     QString sheetName;
     QString field; // the field being stored, for the message
@@ -372,11 +451,14 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
         if (iRowCount < 0)
             throw std::invalid_argument("negative number of floating rows");
         const QString dict = identifier(sDictTableName);
-        ExecSQLQuery(rsTables, QStringLiteral("select distinct sTableName, iFixedTable, sSheetName from ") + dict +
-                                   QStringLiteral(" where sFileName=? and iSheetIndex=?"),
-                     {sFileName, iSheetIndex});
-        sheetName = rsTables.eof() ? QString() : rsTables.asString(QStringLiteral("sSheetName"));
-        progress.emplace(QStringLiteral("正在保存表数据..."), rsTables.recordCount());
+        DictionaryMemo& memo = dictionary();
+        const DictionaryMemo::Tables tables =
+            memo.tables(*this, Datam->cnLib,
+                        QStringLiteral("select distinct sTableName, iFixedTable, sSheetName from ") + dict +
+                            QStringLiteral(" where sFileName=? and iSheetIndex=?"),
+                        {sFileName, iSheetIndex});
+        sheetName = tables->empty() ? QString() : tables->front().sheetName;
+        progress.emplace(QStringLiteral("正在保存表数据..."), static_cast<int>(tables->size()));
         CodeTables codes(*this, sFileName);
         Cell1->SaveEdit();
 
@@ -400,15 +482,17 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
         };
 
         vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("table_save"));
-        for (rsTables.first(); !rsTables.eof(); rsTables.next()) {
+        for (const DictionaryMemo::Table& bound : *tables) {
             progress->step();
-            const QString table = identifier(rsTables.asString(QStringLiteral("sTableName")).trimmed());
-            if (rsTables.asInteger(QStringLiteral("iFixedTable")) != 0) {
-                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
-                                         QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? "
-                                                        "and sTableName=? and iSave=1"),
-                             {sFileName, iSheetIndex, table});
-                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+            const QString table = identifier(bound.name);
+            if (bound.fixed) {
+                const DictionaryMemo::Cells kept =
+                    memo.cells(*this, Datam->cnLib,
+                               QStringLiteral("select * from ") + dict +
+                                   QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? "
+                                                  "and sTableName=? and iSave=1"),
+                               {sFileName, iSheetIndex, table}, true);
+                const std::vector<BoundCell>& cells = *kept;
                 if (cells.empty())
                     continue;
                 ExecSQLQuery(rsData, QStringLiteral("select sProjID from ") + table +
@@ -437,10 +521,12 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                     });
                 }
             } else {
-                ExecSQLQuery(rsDict, QStringLiteral("select * from ") + dict +
-                                         QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
-                             {sFileName, iSheetIndex, table});
-                const std::vector<BoundCell> cells = boundCells(rsDict, true);
+                const DictionaryMemo::Cells kept =
+                    memo.cells(*this, Datam->cnLib,
+                               QStringLiteral("select * from ") + dict +
+                                   QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
+                               {sFileName, iSheetIndex, table}, true);
+                const std::vector<BoundCell>& cells = *kept;
                 ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
                                {sProjID, iYear});
                 // Every row of the area, empty ones too, numbered 1 .. iRowCount; several rows per

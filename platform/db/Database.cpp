@@ -239,6 +239,23 @@ Connection::Connection() : statements_(std::make_unique<detail::StatementCache>(
 
 quint64 Connection::preparedCount() const { return statements_->prepared; }
 
+namespace {
+quint64 nextOpening()
+{
+    static quint64 openings = 0;
+    return ++openings;
+}
+} // namespace
+
+Connection::Stamp Connection::stamp()
+{
+    if (!db_)
+        return {};
+    // data_version moves with the commits of other connections, total_changes with this one's rows.
+    const qint64 version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return {opening_, static_cast<qint64>(sqlite3_total_changes64(db_)), version};
+}
+
 KeepStatements::KeepStatements(Connection& connection) : connection_(connection)
 {
     ++connection_.statements().keepAll;
@@ -322,6 +339,7 @@ void Connection::open(const QString& path, OpenCheck check)
         db_ = db;
     }
     path_ = path;
+    opening_ = nextOpening();
     sqlite3_busy_timeout(db_, 10000);
     try {
         // Rollback journal: a closed database is one file that can be copied as a whole. Setting it
@@ -372,6 +390,7 @@ void Connection::create(const QString& path)
     }
     db_ = db;
     path_ = path;
+    opening_ = nextOpening();
     // Writing the header at once makes even an empty database a recognisable database file.
     execute(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA user_version=1"));
 }

@@ -101,10 +101,22 @@ public:
     // How many statements were prepared on this connection so far (reuses not counted).
     quint64 preparedCount() const;
 
+    // Differs from an earlier stamp whenever the main database may hold other data since: a row
+    // written through this connection, a commit by another connection, another file opened. What
+    // was derived from the data stays valid while the stamp stays the same.
+    struct Stamp {
+        quint64 opening = 0;
+        qint64 changes = 0;
+        qint64 dataVersion = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp();
+
 private:
     void requireOpen() const;
     std::unique_ptr<detail::StatementCache> statements_;
     sqlite3* db_ = nullptr;
+    quint64 opening_ = 0; // which opening of a database this is, unique in the process
     QString path_;
     QString databaseFile_;
 };
