@@ -14,6 +14,15 @@ double roundHalfAwayFromZero(double value, int decimals)
         return value == 0.0 ? 0.0 : value;
     decimals = decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals);
 
+    // The usual amount has no digits behind the rounding place and comes back as it is. It is one
+    // when the decimal k / 10^decimals nearest to it reads back as `value` (the division of two
+    // exact doubles rounds correctly): its shortest text then has no more decimals either.
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scale = kScale[decimals];
+    const double scaled = std::nearbyint(value * scale);
+    if (std::fabs(scaled) < 0x1p52 && scaled / scale == value)
+        return value;
+
     // The shortest text that reads back as `value`, in the form d.ddddde±x: this is the decimal
     // number the user typed or saw, not the binary approximation behind it.
     char buf[64];

@@ -34,6 +34,9 @@ namespace {
 const QString kCaller = QStringLiteral("COMMON");
 // Bound parameters per statement: SQLite's smallest compiled-in limit, so every build takes it.
 constexpr int kMaxParams = 999;
+// Rows per insert of a floating area: an insert of more rows hardly runs faster, but takes longer
+// to prepare the first time.
+constexpr int kRowsPerInsert = 20;
 
 // Table and field names come from the library's dictionary and are spliced into statements as
 // identifiers: only plain names are accepted.
@@ -488,7 +491,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             if (bound.fixed) {
                 const DictionaryMemo::Cells kept =
                     memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select * from ") + dict +
+                               QStringLiteral("select sSheetName, sFieldName, iRow, iCol, iTitle, sFormat, sControl, iChangeStr from ") + dict +
                                    QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? "
                                                   "and sTableName=? and iSave=1"),
                                {sFileName, iSheetIndex, table}, true);
@@ -503,10 +506,15 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                                    {sProjID, iYear});
                 // The whole row in one statement.
                 QString sets;
+                sets.reserve(static_cast<qsizetype>(cells.size()) * 12);
                 QVariantList params;
+                params.reserve(static_cast<qsizetype>(cells.size()) + 2);
                 for (const BoundCell& c : cells) {
                     field = c.field;
-                    sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + c.field + QStringLiteral("=?");
+                    if (!sets.isEmpty())
+                        sets += QLatin1String(", ");
+                    sets += c.field;
+                    sets += QLatin1String("=?");
                     params << value(c, c.fixedRow(iRowCount));
                 }
                 params << sProjID << iYear;
@@ -523,7 +531,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             } else {
                 const DictionaryMemo::Cells kept =
                     memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select * from ") + dict +
+                               QStringLiteral("select sSheetName, sFieldName, iRow, iCol, iTitle, sFormat, sControl, iChangeStr from ") + dict +
                                    QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
                                {sFileName, iSheetIndex, table}, true);
                 const std::vector<BoundCell>& cells = *kept;
@@ -538,7 +546,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 const int perRow = 3 + static_cast<int>(cells.size());
                 const QString placeholders =
                     QLatin1Char('(') + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
-                const int rowsPerStatement = qMax(1, kMaxParams / perRow);
+                const int rowsPerStatement = qMax(1, qMin(kMaxParams / perRow, kRowsPerInsert));
                 const auto insertOf = [&](int rows) {
                     return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns + QStringLiteral(") values ") +
                            (placeholders + QStringLiteral(", ")).repeated(rows - 1) + placeholders;

@@ -6,10 +6,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -88,6 +91,24 @@ namespace {
 
 QString lastError(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接"); }
 
+// Writes a text as UTF-8 at `out`, which has room for 3 bytes per UTF-16 unit, and returns the
+// end: the same bytes as QString::toUtf8() without an allocation. A text with surrogates goes
+// through toUtf8() itself, which writes a lone one as '?' where the encoder would write U+FFFD.
+char* toUtf8(const QString& text, char* out)
+{
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    bool plain = true;
+    for (const char16_t* p = begin; p != end; ++p)
+        plain &= (*p & 0xF800) != 0xD800;
+    if (!plain) {
+        const QByteArray b = text.toUtf8();
+        return std::copy(b.cbegin(), b.cend(), out);
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    return encoder.appendToBuffer(out, text);
+}
+
 // A prepared statement for one statement text of a connection. A text that holds one statement is
 // taken from the connection's cache when it ran before and given back, reset, when done; any other
 // statement is finalized.
@@ -128,31 +149,76 @@ public:
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return stmt_; }
 
+    // Binds the parameters in order. Texts are converted to UTF-8 into a buffer that lives as long
+    // as this statement and bound without SQLite copying them again; a text that is the same
+    // string as one of the last few (the project ID of every row of an insert) is converted once.
     void bind(const QVariantList& params)
     {
         const int expected = sqlite3_bind_parameter_count(stmt_);
         if (expected != params.size())
             throw DbError(QStringLiteral("参数个数不符：需要 %1 个，给出 %2 个").arg(expected).arg(params.size()));
+        qsizetype room = 1; // never empty: an empty text is bound as text, not as Null
+        for (const QVariant& v : params)
+            if (v.typeId() == QMetaType::QString)
+                room += 3 * static_cast<const QString*>(v.constData())->size(); // at most 3 bytes a UTF-16 unit
+        if (room > textRoom_) {
+            texts_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(room));
+            textRoom_ = room;
+        }
+        char* free = texts_.get();
+        struct Converted {
+            const QChar* source = nullptr;
+            qsizetype size = 0;
+            const char* utf8 = nullptr;
+            int bytes = 0;
+        };
+        Converted recent[4];
+        int nextRecent = 0;
         for (int i = 0; i < params.size(); ++i) {
             const QVariant& v = params[i];
+            const void* data = v.constData();
             int rc = SQLITE_OK;
-            if (v.isNull() || !v.isValid()) {
+            if (v.isNull()) {
                 rc = sqlite3_bind_null(stmt_, i + 1);
             } else {
                 switch (v.typeId()) {
                 case QMetaType::Int:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, *static_cast<const int*>(data));
+                    break;
                 case QMetaType::LongLong:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, *static_cast<const qlonglong*>(data));
+                    break;
                 case QMetaType::UInt:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, *static_cast<const uint*>(data));
+                    break;
                 case QMetaType::Bool:
-                    rc = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong());
+                    rc = sqlite3_bind_int64(stmt_, i + 1, *static_cast<const bool*>(data) ? 1 : 0);
                     break;
                 case QMetaType::Double:
+                    rc = sqlite3_bind_double(stmt_, i + 1, *static_cast<const double*>(data));
+                    break;
                 case QMetaType::Float:
-                    rc = sqlite3_bind_double(stmt_, i + 1, v.toDouble());
+                    rc = sqlite3_bind_double(stmt_, i + 1, *static_cast<const float*>(data));
                     break;
                 case QMetaType::QByteArray: {
-                    const QByteArray b = v.toByteArray();
+                    const QByteArray& b = *static_cast<const QByteArray*>(data);
                     rc = sqlite3_bind_blob(stmt_, i + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QString: {
+                    const QString& text = *static_cast<const QString*>(data);
+                    const Converted* hit = nullptr;
+                    for (const Converted& c : recent)
+                        if (c.source == text.constData() && c.size == text.size() && c.utf8)
+                            hit = &c;
+                    if (!hit) {
+                        Converted& c = recent[nextRecent++ % 4];
+                        c = {text.constData(), text.size(), free, 0};
+                        free = toUtf8(text, free);
+                        c.bytes = static_cast<int>(free - c.utf8);
+                        hit = &c;
+                    }
+                    rc = sqlite3_bind_text(stmt_, i + 1, hit->utf8, hit->bytes, SQLITE_STATIC);
                     break;
                 }
                 default: {
@@ -197,6 +263,8 @@ private:
     detail::StatementCache& cache_;
     sqlite3_stmt* stmt_ = nullptr;
     QByteArray key_; // the statement text when the statement goes back to the cache
+    std::unique_ptr<char[]> texts_; // the bound texts as UTF-8, bound without a copy of their own
+    qsizetype textRoom_ = 0;
 };
 
 bool hasDatabaseHeader(const QString& path)

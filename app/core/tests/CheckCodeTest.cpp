@@ -96,6 +96,18 @@ TEST(Amounts, RoundHalfAwayFromZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(roundHalfAwayFromZero(c.in, c.decimals), c.out) << c.in << " @" << c.decimals;
+    // Amounts that already have at most the kept decimals come back as they are, next to ones just
+    // off them, which do not.
+    for (long long k : {1LL, 7LL, 10LL, 99LL, 101LL, 105LL, 12345LL, 999999LL, 100000001LL, 123456789012345LL, 4503599627370495LL})
+        for (int sign : {1, -1}) {
+            const double amount = static_cast<double>(sign * k) / 100;
+            EXPECT_EQ(roundAmount(amount), amount) << amount;
+            EXPECT_EQ(roundHalfAwayFromZero(static_cast<double>(sign * k) / 1000, 3), static_cast<double>(sign * k) / 1000) << k;
+            if (k < 100000000000LL) { // k.kk4 and k.kk5, read from their decimal text
+                EXPECT_EQ(roundAmount(static_cast<double>(sign * (k * 10 + 4)) / 1000), amount) << amount;
+                EXPECT_EQ(roundAmount(static_cast<double>(sign * (k * 10 + 5)) / 1000), static_cast<double>(sign * (k + 1)) / 100) << amount;
+            }
+        }
     EXPECT_FALSE(std::signbit(roundAmount(-0.004)));
     EXPECT_EQ(amountSqlText(-12.345), QStringLiteral("-12.35"));
     EXPECT_EQ(amountSqlText(1234567.125), QStringLiteral("1234567.13"));

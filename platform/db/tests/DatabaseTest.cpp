@@ -91,6 +91,45 @@ TEST_F(Fixture, BoundParametersCarryQuotesAndWildcardsAsText)
     EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo where sProjName=") + quoted(QStringLiteral("50% O'Neil"))).toInt(), 1);
 }
 
+// Texts are stored as the bytes QString::toUtf8() gives, whether they repeat within one statement
+// (the same string object or equal copies) or not; an empty or null text is stored as empty text,
+// a null variant as Null.
+TEST_F(Fixture, BoundTextsAreStoredAsTheirUtf8)
+{
+    const QString id = QStringLiteral("2013ZX01001");
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QString pair = QStringLiteral("x") + QChar(0xD83D) + QChar(0xDE00);
+    const QList<QString> texts{QStringLiteral("第1行说明"), QString(), QStringLiteral(""), lone, pair,
+                               QStringLiteral("plain ascii"), QString(QLatin1Char('y')).repeated(5000)};
+    QVariantList params;
+    for (const QString& t : texts)
+        params << id << t << 1 << QVariant();
+    QString values = QStringLiteral("(?, ?, ?, ?)");
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        values += QStringLiteral(", (?, ?, ?, ?)");
+    cn.execute(QStringLiteral("delete from tProjInfo"));
+    cn.execute(QStringLiteral("insert into tProjInfo values ") + values, params);
+    cn.execute(QStringLiteral("insert into tProjInfo values (?, ?, ?, ?)"), {QString(id), id, 2, QVariant(QMetaType(QMetaType::QString))});
+
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(cn.handle(), "select sProjID, sProjName, typeof(sProjName) from tProjInfo order by rowid", -1, &st, nullptr),
+              SQLITE_OK);
+    QList<QByteArray> stored, types;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), id.toUtf8());
+        stored << QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+        types << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(stored.size(), texts.size() + 1);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(stored[i], texts[i].toUtf8()) << i;
+        EXPECT_EQ(types[i], QByteArray("text")) << i;
+    }
+    EXPECT_EQ(stored.back(), id.toUtf8());
+    EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo where fAmount is null")).toInt(), texts.size() + 1);
+}
+
 TEST_F(Fixture, FailedTransactionLeavesTheOldRowsWhole)
 {
     try {
