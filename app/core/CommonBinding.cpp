@@ -476,9 +476,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
         CodeTables codes(*this, sFileName);
         Cell1->SaveEdit();
 
-        // The value of a bound cell as it is stored: coded cells as their code, text fields (`text`,
-        // isTextField of its field) as text, numbers rounded to two decimals.
-        auto value = [&](const BoundCell& c, bool text, int row) -> QVariant {
+        // The value of a bound cell as it is stored: coded cells as their code, text fields as text,
+        // numbers rounded to two decimals.
+        auto value = [&](const BoundCell& c, int row) -> QVariant {
             if (c.coded()) {
                 const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
                 const int code = codes.code(sheetName, c.field, text);
@@ -488,9 +488,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                                           QStringLiteral("的内容“") + text + QStringLiteral("”不在可选列表中！"));
                 return code;
             }
-            if (text) {
-                const QString cellText = Cell1->GetCellString(c.col, row, iSheetIndex);
-                return c.changeStr == 1 ? ChangeString(cellText) : cellText;
+            if (c.textField) {
+                const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
+                return c.changeStr == 1 ? ChangeString(text) : text;
             }
             return roundAmount(Cell1->GetCellDouble(c.col, row, iSheetIndex));
         };
@@ -526,7 +526,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                         sets += QLatin1String(", ");
                     sets += c.field;
                     sets += QLatin1String("=?");
-                    params << value(c, isTextField(c.field), c.fixedRow(iRowCount));
+                    params << value(c, c.fixedRow(iRowCount));
                 }
                 params << sProjID << iYear;
                 try {
@@ -564,9 +564,6 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 };
                 const int fullRows = qMin(rowsPerStatement, iRowCount);
                 const QString fullChunk = insertOf(qMax(1, fullRows));
-                std::vector<char> textual; // isTextField of each cell, decided once for all rows
-                for (const BoundCell& c : cells)
-                    textual.push_back(isTextField(c.field));
                 QVariantList params;
                 for (int first = 1; first <= iRowCount; first += rowsPerStatement) {
                     const int last = qMin(iRowCount, first + rowsPerStatement - 1);
@@ -574,9 +571,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                     params.reserve((last - first + 1) * perRow);
                     for (int i = first; i <= last; ++i) {
                         params << sProjID << iYear << i;
-                        for (size_t k = 0; k < cells.size(); ++k) {
-                            field = cells[k].field;
-                            params << value(cells[k], textual[k], cells[k].row + i);
+                        for (const BoundCell& c : cells) {
+                            field = c.field;
+                            params << value(c, c.row + i);
                         }
                     }
                     const int rows = last - first + 1;
