@@ -466,9 +466,10 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             throw std::invalid_argument("negative number of floating rows");
         const QString dict = identifier(sDictTableName);
         DictionaryMemo& memo = dictionary();
+        // The same query as the load's, so that a save after a load finds the sheet's tables kept.
         const DictionaryMemo::Tables tables =
             memo.tables(*this, Datam->cnLib,
-                        QStringLiteral("select distinct sTableName, iFixedTable, sSheetName from ") + dict +
+                        QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
                             QStringLiteral(" where sFileName=? and iSheetIndex=?"),
                         {sFileName, iSheetIndex});
         sheetName = tables->empty() ? QString() : tables->front().sheetName;
