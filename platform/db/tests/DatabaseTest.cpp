@@ -83,7 +83,7 @@ TEST_F(Fixture, DataSetReadsFieldsByNameWithNullAsZeroOrEmpty)
 TEST_F(Fixture, RowReaderReadsWhatADataSetReads)
 {
     cn.execute(QStringLiteral("insert into tProjInfo values ('2013AA003', ' 7.5 ', 2013, 'abc')"));
-    cn.execute(QStringLiteral("insert into tProjInfo values ('2013AA004', x'41', -3, 2.5e300)"));
+    cn.execute(QStringLiteral("insert into tProjInfo values ('2013AA004', x'41', 2013, -2.5e300)"));
     const QString sql = QStringLiteral("select * from tProjInfo where iYearLX<>? order by sProjID");
     DataSet ds(&cn);
     ds.open(sql, {0});
