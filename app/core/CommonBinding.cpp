@@ -213,6 +213,16 @@ DictionaryMemo& dictionary()
     return memo;
 }
 
+// The tables bound on one sheet of a template. Load and save ask with the same text, so that a
+// save after a load finds them kept.
+DictionaryMemo::Tables sheetTables(TCommon& common, const QString& dict, const QString& sFileName, int iSheetIndex)
+{
+    return dictionary().tables(common, Datam->cnLib,
+                               QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
+                                   QStringLiteral(" where sFileName=? and iSheetIndex=?"),
+                               {sFileName, iSheetIndex});
+}
+
 // The column of each bound cell in a data query, looked up once per query instead of once per
 // value.
 template <typename Rows>
@@ -387,11 +397,7 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
             throw std::invalid_argument("no sheet control");
         const QString dict = identifier(sDictTableName);
         DictionaryMemo& memo = dictionary();
-        const DictionaryMemo::Tables tables =
-            memo.tables(*this, Datam->cnLib,
-                        QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
-                            QStringLiteral(" where sFileName=? and iSheetIndex=?"),
-                        {sFileName, iSheetIndex});
+        const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
         const QString sheetName = tables->empty() ? QString() : tables->front().sheetName;
         progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), static_cast<int>(tables->size()));
         CodeTables codes(*this, sFileName);
@@ -495,12 +501,7 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             throw std::invalid_argument("negative number of floating rows");
         const QString dict = identifier(sDictTableName);
         DictionaryMemo& memo = dictionary();
-        // The same query as the load's, so that a save after a load finds the sheet's tables kept.
-        const DictionaryMemo::Tables tables =
-            memo.tables(*this, Datam->cnLib,
-                        QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
-                            QStringLiteral(" where sFileName=? and iSheetIndex=?"),
-                        {sFileName, iSheetIndex});
+        const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
         sheetName = tables->empty() ? QString() : tables->front().sheetName;
         progress.emplace(QStringLiteral("正在保存表数据..."), static_cast<int>(tables->size()));
         CodeTables codes(*this, sFileName);
