@@ -51,6 +51,11 @@ public:
     const CellRange* mergeAt(int col, int row) const;
     // The area a cell covers: its merge, or the cell alone.
     CellRange areaAt(int col, int row) const;
+    // What pasting a block with `blockMerges` (relative to the block: (1, 1) is its top left cell)
+    // `times` times does to the merges, the first copy covering `area`, each further one right
+    // under the one before: the merges the copies touch go, the block's merges are laid over
+    // each copy.
+    void pasteMerges(const CellRange& area, int times, const std::vector<CellRange>& blockMerges);
 
     // Structure. Formulas of this sheet, merges and the repeated title rows follow the change.
     // Inserting at rows() + 1 appends.
