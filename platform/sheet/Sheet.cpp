@@ -144,8 +144,15 @@ void Sheet::insertRows(int at, int count)
 {
     if (count <= 0 || at < 1 || at > m_rows + 1)
         return;
-    // Blank cells are built in place rather than copied from a blank row: many rows at a time
-    // are inserted for a statement's floating rows.
+    // The formulas move before the rows go in: the new rows are blank, so only the old ones are
+    // read (many rows at a time are inserted for a statement's floating rows).
+    for (Row& r : m_rowData)
+        for (Cell& c : r.cells)
+            if (c.hasFormula()) {
+                c.formula = formula::shiftRows(c.formula, at, count);
+                c.compiled.reset();
+            }
+    // Blank cells are built in place rather than copied from a blank row.
     const auto first = m_rowData.insert(m_rowData.begin() + (at - 1), std::size_t(count), Row{});
     for (auto row = first; row != first + count; ++row)
         row->cells.resize(std::size_t(m_cols));
@@ -154,12 +161,6 @@ void Sheet::insertRows(int at, int count)
         shiftInterval(m.row1, m.row2, at, count);
     if (m_print.titleRowFirst > 0)
         shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
-    for (Row& r : m_rowData)
-        for (Cell& c : r.cells)
-            if (c.hasFormula()) {
-                c.formula = formula::shiftRows(c.formula, at, count);
-                c.compiled.reset();
-            }
 }
 
 void Sheet::deleteRows(int at, int count)

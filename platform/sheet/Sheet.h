@@ -31,6 +31,10 @@ public:
     // nullptr outside the grid.
     const Cell* cellAt(int col, int row) const;
     Cell* cellAt(int col, int row);
+    // The cells of a row, cols() of them from column 1, for passes over whole rows; nullptr
+    // outside the grid.
+    const Cell* rowCells(int row) const { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
+    Cell* rowCells(int row) { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
 
     // Row heights and column widths in pixels; 0 means the default.
     int rowHeight(int row) const;

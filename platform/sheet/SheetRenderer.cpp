@@ -356,11 +356,12 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         return CellRange{c, row, c, row};
     };
     double best = sh.defaultRowHeight();
+    const Cell* cells = sh.rowCells(row);
     for (int c = 1; c <= sh.cols(); ++c) {
         const CellRange area = crossing.empty() ? CellRange{c, row, c, row} : areaAt(c);
         if (area.col1 != c)
             continue;                     // covered by a merge anchored further left
-        const Cell& cell = *sh.cellAt(area.col1, area.row1);
+        const Cell& cell = area.row1 == row ? cells[c - 1] : *sh.cellAt(area.col1, area.row1);
         if (cell.kind == Cell::Kind::Empty)
             continue;
         // An unwrapped number shows on one line (a date cell without a date shows nothing), so its

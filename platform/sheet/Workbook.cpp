@@ -374,10 +374,13 @@ void Workbook::pasteDown(int sheet, int col, int row, int times, const CellBlock
         const int top = row + k * block.rows;
         const int drow = top - block.sourceRow;
         for (int r = 1; r <= block.rows; ++r) {
+            Cell* cells = sh.rowCells(top + r - 1);
+            if (!cells)
+                continue;
             for (int c = 1; c <= block.cols; ++c) {
-                Cell* target = sh.cellAt(col + c - 1, top + r - 1);
-                if (!target)
+                if (col + c - 1 < 1 || col + c - 1 > sh.cols())
                     continue;
+                Cell* target = cells + (col + c - 2);
                 const Cell& source = block.at(c, r);
                 if (skipBlanks && source.isEmpty())
                     continue;
