@@ -18,7 +18,6 @@
 #include "TCell.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -39,8 +38,11 @@ constexpr int kMaxParams = 999;
 // identifiers: only plain names are accepted.
 const QString& identifier(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool plain = !name.isEmpty() && letter(name.front().unicode());
+    for (qsizetype i = 1; plain && i < name.size(); ++i)
+        plain = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!plain)
         throw std::invalid_argument("not a table or field name: " + name.toStdString());
     return name;
 }
@@ -60,6 +62,8 @@ struct BoundCell {
     QString format;
     QString control;
     int changeStr = 0;
+    bool textField = false; // isTextField(field), found once
+    bool zeroBlank = false; // sControl "3": a zero is left blank
 
     bool coded() const { return format == QStringLiteral("4"); }
     // The row of a fixed-table cell when `addedRows` rows were added to the sheet's floating area.
@@ -96,6 +100,8 @@ std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
         c.title = title >= 0 ? ds.field(title).asInteger() : 0;
         c.control = ds.field(control).asString().trimmed();
         c.changeStr = changeStr >= 0 ? ds.field(changeStr).asInteger() : 0;
+        c.textField = isTextField(c.field);
+        c.zeroBlank = c.control == QStringLiteral("3");
         cells.push_back(std::move(c));
     }
     return cells;
@@ -178,7 +184,8 @@ DictionaryMemo& dictionary()
 
 // The column of each bound cell in a data query, looked up once per query instead of once per
 // value.
-std::vector<int> columnIndexes(const DataSet& ds, const std::vector<BoundCell>& cells)
+template <typename Rows>
+std::vector<int> columnIndexes(const Rows& ds, const std::vector<BoundCell>& cells)
 {
     QHash<QString, int> byName;
     for (int i = ds.fieldCount() - 1; i >= 0; --i) // the first of equal names wins
@@ -362,15 +369,16 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
         // numbers as numbers (a zero left blank where the dictionary asks for it).
         // A cell that carries a template formula (a stored total) keeps its formula: the total is
         // recomputed from the loaded entries rather than frozen at the stored value.
-        auto fill = [&](const BoundCell& c, const vantrel::db::Field& value, int row) {
+        using vantrel::db::Field;
+        auto fill = [&](const BoundCell& c, const QVariant& value, int row) {
             if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
                 return;
             if (c.coded())
-                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, value.asInteger()));
-            else if (isTextField(c.field))
-                Cell1->SetCellString(c.col, row, iSheetIndex, value.asString());
-            else if (!(c.control == QStringLiteral("3") && value.asFloat() == 0))
-                Cell1->SetCellDouble(c.col, row, iSheetIndex, value.asFloat());
+                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, Field::toInteger(value)));
+            else if (c.textField)
+                Cell1->SetCellString(c.col, row, iSheetIndex, Field::toString(value));
+            else if (const double number = Field::toFloat(value); !(c.zeroBlank && number == 0))
+                Cell1->SetCellDouble(c.col, row, iSheetIndex, number);
         };
 
         for (const DictionaryMemo::Table& bound : *tables) {
@@ -399,7 +407,7 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                     continue;
                 const std::vector<int> columns = columnIndexes(rsData, cells);
                 for (size_t i = 0; i < cells.size(); ++i)
-                    fill(cells[i], rsData.field(columns[i]), cells[i].fixedRow(iRowCount));
+                    fill(cells[i], rsData.field(columns[i]).value(), cells[i].fixedRow(iRowCount));
             } else {
                 const DictionaryMemo::Cells kept =
                     memo.cells(*this, Datam->cnLib,
@@ -407,15 +415,18 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                                    QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
                                {sFileName, sheetName, table}, true);
                 const std::vector<BoundCell>& cells = *kept;
-                ExecSQLQuery(rsData, QStringLiteral("select * from ") + table +
-                                         QStringLiteral(" where sProjID=? and iYear=? order by iRowID"),
-                             {sProjID, iYear});
-                const std::vector<int> columns = rsData.eof() ? std::vector<int>() : columnIndexes(rsData, cells);
+                // The records are read as they come: they are many, and each is read once.
+                const QString select = QStringLiteral("select * from ") + table +
+                                       QStringLiteral(" where sProjID=? and iYear=? order by iRowID");
+                std::optional<vantrel::db::RowReader> records;
+                runLogged(QStringLiteral("TCommon.ExecSQLQuery"), select,
+                          [&] { records.emplace(Datam->cn, select, QVariantList{sProjID, iYear}); });
+                const std::vector<int> columns = records->eof() ? std::vector<int>() : columnIndexes(*records, cells);
                 int k = 0;
-                for (rsData.first(); !rsData.eof(); rsData.next()) {
+                for (; !records->eof(); records->next()) {
                     ++k;
                     for (size_t i = 0; i < cells.size(); ++i)
-                        fill(cells[i], rsData.field(columns[i]), cells[i].row + k);
+                        fill(cells[i], records->value(columns[i]), cells[i].row + k);
                     if (!cells.empty()) {
                         const int row = cells.front().row + k;
                         const int best = Cell1->GetRowBestHeight(row);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 TfrmProgress* frmProgress = nullptr;
 
@@ -44,11 +43,11 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::W
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(lblCaption);
-    layout->addWidget(Gauge1);
-    layout->addWidget(Button1, 0, Qt::AlignRight);
+    // Fixed places on the fixed-size window: a new caption for each step of a long run then only
+    // repaints the label instead of laying the window out again.
+    lblCaption->setGeometry(5, 5, 404, 24);
+    Gauge1->move(5, 33);
+    Button1->setGeometry(329, 66, 80, 28);
 
     connect(Button1, &QPushButton::clicked, this, &TfrmProgress::Button1Click);
     connect(Timer1, &QTimer::timeout, this, &TfrmProgress::Timer1Timer);

@@ -615,31 +615,27 @@ int Command::execute()
     return connection_->execute(commandText_);
 }
 
-QString Field::asString() const
+QString Field::toString(const QVariant& value)
 {
-    if (isNull())
+    if (value.isNull() || !value.isValid())
         return {};
-    if (value_.typeId() == QMetaType::Double)
-        return QString::number(value_.toDouble(), 'g', 15);
-    return value_.toString();
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
 }
 
-double Field::asFloat() const
+double Field::toFloat(const QVariant& value)
 {
-    if (isNull())
+    if (value.isNull() || !value.isValid())
         return 0.0;
+    if (value.typeId() == QMetaType::Double)
+        return value.toDouble();
     bool ok = false;
-    const double d = value_.typeId() == QMetaType::QString ? value_.toString().trimmed().toDouble(&ok) : value_.toDouble(&ok);
+    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     return ok ? d : 0.0;
 }
 
-int Field::asInteger() const
-{
-    const double d = asFloat();
-    return static_cast<int>(std::llround(d));
-}
-
-bool Field::asBoolean() const { return asFloat() != 0.0; }
+int Field::toInteger(const QVariant& value) { return static_cast<int>(std::llround(toFloat(value))); }
 
 void DataSet::open()
 {
@@ -678,6 +674,45 @@ void DataSet::open()
     }
     active_ = true;
     current_ = 0;
+}
+
+class RowReader::Query : public Statement {
+public:
+    Query(Connection& cn, const QByteArray& sql, int* next) : Statement(cn, sql, 0, next) {}
+};
+
+RowReader::RowReader(Connection& connection, const QString& sql, const QVariantList& params)
+{
+    if (!connection.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QByteArray text = sql.toUtf8();
+    int next = 0;
+    query_ = std::make_unique<Query>(connection, text, &next);
+    if (!query_->get())
+        throw DbError(QStringLiteral("空的查询语句"));
+    query_->bind(params);
+    const int n = sqlite3_column_count(query_->get());
+    fields_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        fields_.push_back(QString::fromUtf8(sqlite3_column_name(query_->get(), i)));
+    eof_ = !query_->step();
+}
+
+RowReader::~RowReader() = default;
+
+void RowReader::next()
+{
+    if (!eof_)
+        eof_ = !query_->step();
+}
+
+QVariant RowReader::value(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(QStringLiteral("字段序号越界：%1").arg(index));
+    if (eof_)
+        throw DbError(QStringLiteral("没有当前记录"));
+    return query_->column(index);
 }
 
 void DataSet::open(const QString& sql, const QVariantList& params)

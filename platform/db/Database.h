@@ -195,10 +195,15 @@ public:
     const QString& name() const { return name_; }
     const QVariant& value() const { return value_; }
     bool isNull() const { return value_.isNull() || !value_.isValid(); }
-    QString asString() const;   // Null reads as empty text
-    double asFloat() const;     // Null and non-numbers read as 0
-    int asInteger() const;      // Null and non-numbers read as 0
-    bool asBoolean() const;
+    QString asString() const { return toString(value_); }    // Null reads as empty text
+    double asFloat() const { return toFloat(value_); }       // Null and non-numbers read as 0
+    int asInteger() const { return toInteger(value_); }      // Null and non-numbers read as 0
+    bool asBoolean() const { return toFloat(value_) != 0.0; }
+
+    // The same readings of a value that is not held in a field.
+    static QString toString(const QVariant& value);
+    static double toFloat(const QVariant& value);
+    static int toInteger(const QVariant& value);
 
 private:
     QString name_;
@@ -258,6 +263,29 @@ private:
     std::vector<std::vector<QVariant>> values_;
     int rowCount_ = 0;
     int current_ = 0;
+};
+
+// The rows of one query read forward, one at a time, straight from the statement: a large result
+// that is read once from first to last is neither copied nor kept. The values are those a DataSet
+// would hold. Like DataSet::open(), the constructor runs the query and stands on the first row.
+class RowReader {
+public:
+    RowReader(Connection& connection, const QString& sql, const QVariantList& params = {});
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    bool eof() const { return eof_; }
+    void next();
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const QString& fieldName(int index) const { return fields_.at(static_cast<size_t>(index)); }
+    QVariant value(int index) const;  // of the current row
+
+private:
+    class Query;
+    std::unique_ptr<Query> query_;
+    std::vector<QString> fields_;
+    bool eof_ = true;
 };
 
 // The one quoting helper: a text as an SQL literal, single quotes doubled.

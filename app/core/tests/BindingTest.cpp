@@ -398,3 +398,32 @@ TEST_F(BindingTest, AStoredTotalKeepsItsTemplateFormula)
     ASSERT_TRUE(saveSheet(cell, 0));
     EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F0101 from tTstFix")).toDouble(), 42.0);
 }
+
+TEST_F(BindingTest, ADictionaryChangeIsSeenByTheNextLoadAndSave)
+{
+    user(QStringLiteral("insert into tTstFix (sProjID, iYear, F0101, F0201) values (?, 0, 12.5, 7)"), {kID});
+    loadSheet(cell, 0);
+    ASSERT_DOUBLE_EQ(cell.GetCellDouble(3, 3, 0), 12.5);
+
+    // Changed through the program's own library connection: F0101 moves to another cell.
+    lib(QStringLiteral("update tDescribeCell set iRow=4, iCol=4 where sFieldName='F0101' and sFileName=?"), {kFile});
+    TCell second;
+    openTemplate(second);
+    loadSheet(second, 0);
+    EXPECT_EQ(second.GetCellString(3, 3, 0), QString());
+    EXPECT_DOUBLE_EQ(second.GetCellDouble(4, 4, 0), 12.5);
+
+    // Changed by another connection to the library file: F0201, unbound so far, is bound.
+    {
+        vantrel::db::Connection other;
+        other.open(Datam->cnLib.path());
+        other.execute(QStringLiteral("update tDescribeCell set sFormat='' where sFieldName='F0201' and sFileName=?"), {kFile});
+    }
+    TCell third;
+    openTemplate(third);
+    loadSheet(third, 0);
+    EXPECT_DOUBLE_EQ(third.GetCellDouble(3, 7, 0), 7);
+    third.SetCellDouble(3, 7, 0, 8);
+    ASSERT_TRUE(saveSheet(third, 0));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F0201 from tTstFix where sProjID=?"), {kID}).toDouble(), 8);
+}
