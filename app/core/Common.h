@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTextEdit;
@@ -39,6 +40,9 @@ public:
     // raised again with the dataset left closed.
     void ExecSQLQuery(vantrel::db::DataSet& DataSet, const QString& sSQL);
     void ExecSQLQuery(vantrel::db::DataSet& DataSet, const QString& sSQL, const QVariantList& params);
+    // The same for a query read forward once (many rows): `rows` stands on the first row.
+    void ExecSQLQuery(vantrel::db::Connection& connection, std::optional<vantrel::db::RowReader>& rows, const QString& sSQL,
+                      const QVariantList& params);
     void RecordClientError(const QString& sUserID, const QString& sFuncName, const QString& sErrMsg);
     QString GetRandomFileName();
     QString GetTempFileName(const QString& sFileName);

@@ -74,6 +74,13 @@ void TCommon::ExecSQLQuery(vantrel::db::DataSet& DataSet, const QString& sSQL, c
     runLogged(QStringLiteral("TCommon.ExecSQLQuery"), sSQL, [&] { DataSet.open(sSQL, params); });
 }
 
+void TCommon::ExecSQLQuery(vantrel::db::Connection& connection, std::optional<vantrel::db::RowReader>& rows,
+                           const QString& sSQL, const QVariantList& params)
+{
+    rows.reset();
+    runLogged(QStringLiteral("TCommon.ExecSQLQuery"), sSQL, [&] { rows.emplace(connection, sSQL, params); });
+}
+
 void TCommon::RecordClientError(const QString& sUserID, const QString& sFuncName, const QString& sErrMsg)
 {
     recordClientError(sUserID, sFuncName, sErrMsg);

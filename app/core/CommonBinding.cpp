@@ -52,6 +52,20 @@ bool isTextField(const QString& field)
     return field.startsWith(QLatin1Char('C'), Qt::CaseInsensitive) || field.startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
 }
 
+// A name folded for comparing without regard to case (plain names are lowered without tables).
+QString folded(const QString& name)
+{
+    QString out = name;
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(c + (u'a' - u'A'));
+    }
+    return out;
+}
+
 // One row of the cell dictionary, as the binding reads it.
 struct BoundCell {
     QString sheetName;
@@ -62,6 +76,7 @@ struct BoundCell {
     QString format;
     QString control;
     int changeStr = 0;
+    QString key;            // the field's name folded, for finding its column
     bool textField = false; // isTextField(field), found once
     bool zeroBlank = false; // sControl "3": a zero is left blank
 
@@ -70,16 +85,27 @@ struct BoundCell {
     int fixedRow(int addedRows) const { return title == 1 ? row : row + addedRows; }
 };
 
-// The dictionary rows of a query; `bindingOnly` leaves out the unbound ones (sFormat "1"). The
-// columns are found once per query, not once per row.
-std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
+// A dataset's current record read by column index, as a RowReader reads its row.
+struct CurrentRecord {
+    const DataSet& ds;
+    QString asString(int column) const { return ds.field(column).asString(); }
+    double asFloat(int column) const { return ds.field(column).asFloat(); }
+    int asInteger(int column) const { return ds.field(column).asInteger(); }
+};
+CurrentRecord recordOf(const DataSet& ds) { return {ds}; }
+const vantrel::db::RowReader& recordOf(const vantrel::db::RowReader& rows) { return rows; }
+
+// The dictionary rows of a query from its current record on (a DataSet or a RowReader);
+// `bindingOnly` leaves out the unbound ones (sFormat "1"). The columns are found once per query,
+// not once per row.
+template <typename Rows>
+std::vector<BoundCell> boundCells(Rows& rows, bool bindingOnly = false)
 {
     std::vector<BoundCell> cells;
-    cells.reserve(static_cast<size_t>(ds.recordCount()));
-    if (ds.eof())
+    if (rows.eof())
         return cells;
-    const auto column = [&ds](const QString& name) {
-        const int i = ds.fieldIndex(name);
+    const auto column = [&rows](const QString& name) {
+        const int i = rows.fieldIndex(name);
         if (i < 0)
             throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(name));
         return i;
@@ -87,19 +113,21 @@ std::vector<BoundCell> boundCells(DataSet& ds, bool bindingOnly = false)
     const int sheetName = column(QStringLiteral("sSheetName")), field = column(QStringLiteral("sFieldName"));
     const int row = column(QStringLiteral("iRow")), col = column(QStringLiteral("iCol"));
     const int format = column(QStringLiteral("sFormat")), control = column(QStringLiteral("sControl"));
-    const int title = ds.fieldIndex(QStringLiteral("iTitle")), changeStr = ds.fieldIndex(QStringLiteral("iChangeStr"));
-    for (ds.first(); !ds.eof(); ds.next()) {
+    const int title = rows.fieldIndex(QStringLiteral("iTitle")), changeStr = rows.fieldIndex(QStringLiteral("iChangeStr"));
+    for (; !rows.eof(); rows.next()) {
+        const auto& record = recordOf(rows);
         BoundCell c;
-        c.field = identifier(ds.field(field).asString().trimmed());
-        c.format = ds.field(format).asString().trimmed();
+        c.field = identifier(record.asString(field).trimmed());
+        c.format = record.asString(format).trimmed();
         if (bindingOnly && c.format == QStringLiteral("1"))
             continue;
-        c.sheetName = ds.field(sheetName).asString();
-        c.row = ds.field(row).asInteger();
-        c.col = ds.field(col).asInteger();
-        c.title = title >= 0 ? ds.field(title).asInteger() : 0;
-        c.control = ds.field(control).asString().trimmed();
-        c.changeStr = changeStr >= 0 ? ds.field(changeStr).asInteger() : 0;
+        c.sheetName = record.asString(sheetName);
+        c.row = record.asInteger(row);
+        c.col = record.asInteger(col);
+        c.title = title >= 0 ? record.asInteger(title) : 0;
+        c.control = record.asString(control).trimmed();
+        c.changeStr = changeStr >= 0 ? record.asInteger(changeStr) : 0;
+        c.key = folded(c.field);
         c.textField = isTextField(c.field);
         c.zeroBlank = c.control == QStringLiteral("3");
         cells.push_back(std::move(c));
@@ -139,9 +167,9 @@ public:
         const QString key = keyOf(cn, sql, params) + (bindingOnly ? QLatin1Char('1') : QLatin1Char('0'));
         if (const auto it = cells_.constFind(key); it != cells_.cend())
             return it.value();
-        DataSet ds(&cn);
-        common.ExecSQLQuery(ds, sql, params);
-        return remember(cells_, key, Cells(std::make_shared<std::vector<BoundCell>>(boundCells(ds, bindingOnly))));
+        std::optional<vantrel::db::RowReader> rows;
+        common.ExecSQLQuery(cn, rows, sql, params);
+        return remember(cells_, key, Cells(std::make_shared<std::vector<BoundCell>>(boundCells(*rows, bindingOnly))));
     }
 
 private:
@@ -188,12 +216,13 @@ template <typename Rows>
 std::vector<int> columnIndexes(const Rows& ds, const std::vector<BoundCell>& cells)
 {
     QHash<QString, int> byName;
+    byName.reserve(ds.fieldCount());
     for (int i = ds.fieldCount() - 1; i >= 0; --i) // the first of equal names wins
-        byName.insert(ds.fieldName(i).toCaseFolded(), i);
+        byName.insert(folded(ds.fieldName(i)), i);
     std::vector<int> indexes;
     indexes.reserve(cells.size());
     for (const BoundCell& c : cells) {
-        const int index = byName.value(c.field.toCaseFolded(), -1);
+        const int index = byName.value(c.key, -1);
         if (index < 0)
             throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(c.field));
         indexes.push_back(index);
@@ -369,15 +398,15 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
         // numbers as numbers (a zero left blank where the dictionary asks for it).
         // A cell that carries a template formula (a stored total) keeps its formula: the total is
         // recomputed from the loaded entries rather than frozen at the stored value.
-        using vantrel::db::Field;
-        auto fill = [&](const BoundCell& c, const QVariant& value, int row) {
+        // `rows` is the data query on its current record, `column` the bound cell's column in it.
+        auto fill = [&](const BoundCell& c, const auto& rows, int column, int row) {
             if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
                 return;
             if (c.coded())
-                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, Field::toInteger(value)));
+                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, rows.asInteger(column)));
             else if (c.textField)
-                Cell1->SetCellString(c.col, row, iSheetIndex, Field::toString(value));
-            else if (const double number = Field::toFloat(value); !(c.zeroBlank && number == 0))
+                Cell1->SetCellString(c.col, row, iSheetIndex, rows.asString(column));
+            else if (const double number = rows.asFloat(column); !(c.zeroBlank && number == 0))
                 Cell1->SetCellDouble(c.col, row, iSheetIndex, number);
         };
 
@@ -406,8 +435,9 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 if (rsData.eof())
                     continue;
                 const std::vector<int> columns = columnIndexes(rsData, cells);
+                const CurrentRecord record{rsData};
                 for (size_t i = 0; i < cells.size(); ++i)
-                    fill(cells[i], rsData.field(columns[i]).value(), cells[i].fixedRow(iRowCount));
+                    fill(cells[i], record, columns[i], cells[i].fixedRow(iRowCount));
             } else {
                 const DictionaryMemo::Cells kept =
                     memo.cells(*this, Datam->cnLib,
@@ -419,14 +449,13 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 const QString select = QStringLiteral("select * from ") + table +
                                        QStringLiteral(" where sProjID=? and iYear=? order by iRowID");
                 std::optional<vantrel::db::RowReader> records;
-                runLogged(QStringLiteral("TCommon.ExecSQLQuery"), select,
-                          [&] { records.emplace(Datam->cn, select, QVariantList{sProjID, iYear}); });
+                ExecSQLQuery(Datam->cn, records, select, {sProjID, iYear});
                 const std::vector<int> columns = records->eof() ? std::vector<int>() : columnIndexes(*records, cells);
                 int k = 0;
                 for (; !records->eof(); records->next()) {
                     ++k;
                     for (size_t i = 0; i < cells.size(); ++i)
-                        fill(cells[i], records->value(columns[i]), cells[i].row + k);
+                        fill(cells[i], *records, columns[i], cells[i].row + k);
                     if (!cells.empty()) {
                         const int row = cells.front().row + k;
                         const int best = Cell1->GetRowBestHeight(row);

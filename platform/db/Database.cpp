@@ -715,6 +715,28 @@ QVariant RowReader::value(int index) const
     return query_->column(index);
 }
 
+int RowReader::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+double RowReader::asFloat(int index) const
+{
+    if (index >= 0 && index < fieldCount() && !eof_) {
+        sqlite3_stmt* st = query_->get();
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_FLOAT: return sqlite3_column_double(st, index);
+        case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(st, index));
+        case SQLITE_NULL: return 0.0;
+        default: break;
+        }
+    }
+    return Field::toFloat(value(index));
+}
+
 void DataSet::open(const QString& sql, const QVariantList& params)
 {
     commandText_ = sql;

@@ -79,6 +79,46 @@ TEST_F(Fixture, DataSetReadsFieldsByNameWithNullAsZeroOrEmpty)
     EXPECT_TRUE(rs.eof());
 }
 
+// A row reader reads every kind of value as a dataset does, and gives its statement back for reuse.
+TEST_F(Fixture, RowReaderReadsWhatADataSetReads)
+{
+    cn.execute(QStringLiteral("insert into tProjInfo values ('2013AA003', ' 7.5 ', 2013, 'abc')"));
+    cn.execute(QStringLiteral("insert into tProjInfo values ('2013AA004', x'41', 2013, -2.5e300)"));
+    const QString sql = QStringLiteral("select * from tProjInfo where iYearLX<>? order by sProjID");
+    DataSet ds(&cn);
+    ds.open(sql, {0});
+    {
+        RowReader rows(cn, sql, {0});
+        ASSERT_EQ(rows.fieldCount(), ds.fieldCount());
+        EXPECT_EQ(rows.fieldIndex(QStringLiteral("FAMOUNT")), 3);
+        EXPECT_EQ(rows.fieldIndex(QStringLiteral("none")), -1);
+        int n = 0;
+        for (; !rows.eof(); rows.next(), ds.next(), ++n) {
+            ASSERT_FALSE(ds.eof());
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                const Field f = ds.field(i);
+                EXPECT_EQ(rows.value(i), f.value()) << n << ' ' << i;
+                EXPECT_EQ(rows.asString(i), f.asString()) << n << ' ' << i;
+                EXPECT_EQ(rows.asFloat(i), f.asFloat()) << n << ' ' << i;
+                EXPECT_EQ(rows.asInteger(i), f.asInteger()) << n << ' ' << i;
+            }
+        }
+        EXPECT_EQ(n, 4);
+        EXPECT_TRUE(ds.eof());
+        rows.next();
+        EXPECT_TRUE(rows.eof());
+        EXPECT_THROW(rows.value(0), DbError);
+    }
+
+    const quint64 prepared = cn.preparedCount();
+    RowReader none(cn, sql, {2013});
+    EXPECT_TRUE(none.eof());
+    EXPECT_EQ(none.fieldCount(), 4);
+    EXPECT_EQ(cn.preparedCount(), prepared) << "the text ran before";
+    EXPECT_THROW(RowReader(cn, QStringLiteral("select nothing from nowhere")), DbError);
+    EXPECT_THROW(RowReader(cn, sql, {}), DbError);
+}
+
 TEST_F(Fixture, BoundParametersCarryQuotesAndWildcardsAsText)
 {
     cn.execute(QStringLiteral("insert into tProjInfo values (?, ?, ?, ?)"),
