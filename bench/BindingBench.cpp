@@ -330,10 +330,11 @@ private:
     QTemporaryDir dir_;
 };
 
-// One project at a time: the objects of the run are process-wide.
+// One project at a time: the objects of the run are process-wide. It goes before Qt does.
+std::unique_ptr<Project> current;
+
 Project& project(int floatRows)
 {
-    static std::unique_ptr<Project> current;
     if (!current || current->rowsPerSheet() * kFloatSheets != floatRows) {
         current.reset();
         current = std::make_unique<Project>(floatRows);
@@ -431,5 +432,7 @@ BENCHMARK(BM_SaveSheetBySheet)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char** argv)
 {
     BenchApp bench(argc, argv);
-    return bench.run();
+    const int rc = bench.run();
+    current.reset();
+    return rc;
 }

@@ -755,10 +755,9 @@ void TCommon::AppendRowEx(int iStartRow, int iRowCount, int iFormatRow, int iCur
             Cell1->SetCellInput(c, iStartRow + 1, sheet, 0);
         if (iRowCount > 1)
             Cell1->InsertRow(iStartRow + 2, iRowCount - 1, sheet);
-        for (int i = 1; i <= iRowCount; ++i) {
-            Cell1->Paste(1, iStartRow + i, 0, 1, 0);
+        Cell1->PasteDown(1, iStartRow + 1, iRowCount);
+        for (int i = 1; i <= iRowCount; ++i)
             Cell1->SetRowHeight(1, 28, iStartRow + i, sheet);
-        }
         Cell1->SetRowUnhidden(iStartRow + 1, iStartRow + iRowCount);
         SortSeries(1, iFormatRow + 1, iFormatRow + iRowCount + iCurrentRecord, sheet, Cell1);
         Cell1->ReDraw();

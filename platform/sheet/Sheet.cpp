@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel::sheet {
@@ -103,24 +104,63 @@ CellRange Sheet::areaAt(int col, int row) const
     return {col, row, col, row};
 }
 
+void Sheet::pasteMerges(const CellRange& area, int times, const std::vector<CellRange>& blockMerges)
+{
+    const int step = area.height();
+    const CellRange block{1, 1, area.width(), step};
+    const bool inside = std::all_of(blockMerges.begin(), blockMerges.end(), [&](const CellRange& m) {
+        return block.contains(m.col1, m.row1) && block.contains(m.col2, m.row2);
+    });
+    if (!inside) {
+        // A merge reaching out of its block may meet any merge: one copy after the other.
+        for (int k = 0; k < times; ++k) {
+            const int col = area.col1, row = area.row1 + k * step;
+            unmerge({col, row, area.col2, row + step - 1});
+            for (const CellRange& m : blockMerges)
+                merge({m.col1 + col - 1, m.row1 + row - 1, m.col2 + col - 1, m.row2 + row - 1});
+        }
+        return;
+    }
+    // The copies do not overlap, so a merge laid over one copy can only meet the merges laid
+    // over the same copy before it; the rest are scanned once, not once per merge.
+    unmerge({area.col1, area.row1, area.col2, area.row1 + times * step - 1});
+    for (int k = 0; k < times; ++k) {
+        const int col = area.col1, row = area.row1 + k * step;
+        const auto first = std::ptrdiff_t(m_merges.size());
+        for (const CellRange& m : blockMerges) {
+            const CellRange range{m.col1 + col - 1, m.row1 + row - 1, m.col2 + col - 1, m.row2 + row - 1};
+            if (!range.isValid() || range.col2 > m_cols || range.row2 > m_rows)
+                continue;
+            m_merges.erase(std::remove_if(m_merges.begin() + first, m_merges.end(),
+                                          [&](const CellRange& o) { return o.intersects(range); }),
+                           m_merges.end());
+            if (range.width() > 1 || range.height() > 1)
+                m_merges.push_back(range);
+        }
+    }
+}
+
 void Sheet::insertRows(int at, int count)
 {
     if (count <= 0 || at < 1 || at > m_rows + 1)
         return;
-    Row blank;
-    blank.cells.resize(m_cols);
-    m_rowData.insert(m_rowData.begin() + (at - 1), count, blank);
-    m_rows += count;
-    for (CellRange& m : m_merges)
-        shiftInterval(m.row1, m.row2, at, count);
-    if (m_print.titleRowFirst > 0)
-        shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
+    // The formulas move before the rows go in: the new rows are blank, so only the old ones are
+    // read (many rows at a time are inserted for a statement's floating rows).
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)
             if (c.hasFormula()) {
                 c.formula = formula::shiftRows(c.formula, at, count);
                 c.compiled.reset();
             }
+    // Blank cells are built in place rather than copied from a blank row.
+    const auto first = m_rowData.insert(m_rowData.begin() + (at - 1), std::size_t(count), Row{});
+    for (auto row = first; row != first + count; ++row)
+        row->cells.resize(std::size_t(m_cols));
+    m_rows += count;
+    for (CellRange& m : m_merges)
+        shiftInterval(m.row1, m.row2, at, count);
+    if (m_print.titleRowFirst > 0)
+        shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
 }
 
 void Sheet::deleteRows(int at, int count)

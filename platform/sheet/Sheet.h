@@ -31,6 +31,10 @@ public:
     // nullptr outside the grid.
     const Cell* cellAt(int col, int row) const;
     Cell* cellAt(int col, int row);
+    // The cells of a row, cols() of them from column 1, for passes over whole rows; nullptr
+    // outside the grid.
+    const Cell* rowCells(int row) const { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
+    Cell* rowCells(int row) { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
 
     // Row heights and column widths in pixels; 0 means the default.
     int rowHeight(int row) const;
@@ -51,6 +55,11 @@ public:
     const CellRange* mergeAt(int col, int row) const;
     // The area a cell covers: its merge, or the cell alone.
     CellRange areaAt(int col, int row) const;
+    // What pasting a block with `blockMerges` (relative to the block: (1, 1) is its top left cell)
+    // `times` times does to the merges, the first copy covering `area`, each further one right
+    // under the one before: the merges the copies touch go, the block's merges are laid over
+    // each copy.
+    void pasteMerges(const CellRange& area, int times, const std::vector<CellRange>& blockMerges);
 
     // Structure. Formulas of this sheet, merges and the repeated title rows follow the change.
     // Inserting at rows() + 1 appends.

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -84,14 +85,29 @@ double oneLineHeight(const CellFormat& format, int flags)
 {
     using Key = std::tuple<QString, double, bool, bool, bool, int>;
     static std::map<Key, double> heights;
-    const Key key{format.fontName, format.fontSize, format.bold, format.italic, format.underline, flags};
-    const auto it = heights.find(key);
-    if (it != heights.end())
-        return it->second;
-    const QFontMetricsF fm(SheetRenderer::cellFont(format));
-    const double height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, QStringLiteral("汉")).height() + 4;
-    heights.emplace(key, height);
-    return height;
+    // The cells of a row mostly share a few fonts and alignments: the last answers are compared
+    // field by field before the map (whose key would copy the font name) is searched.
+    struct Recent {
+        const Key* key = nullptr;     // into `heights`, whose nodes never move
+        double height = 0;
+    };
+    static std::array<Recent, 4> recent;
+    static std::size_t next = 0;
+    for (const Recent& r : recent)
+        if (r.key && std::get<1>(*r.key) == format.fontSize && std::get<2>(*r.key) == format.bold
+            && std::get<3>(*r.key) == format.italic && std::get<4>(*r.key) == format.underline
+            && std::get<5>(*r.key) == flags && std::get<0>(*r.key) == format.fontName)
+            return r.height;
+    Key key{format.fontName, format.fontSize, format.bold, format.italic, format.underline, flags};
+    auto it = heights.find(key);
+    if (it == heights.end()) {
+        const QFontMetricsF fm(SheetRenderer::cellFont(format));
+        const double height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, QStringLiteral("汉")).height() + 4;
+        it = heights.emplace(std::move(key), height).first;
+    }
+    recent[next] = {&it->first, it->second};
+    next = (next + 1) % recent.size();
+    return it->second;
 }
 
 // The height `text` needs in the font of `format` within `width`, laid out with `flags` (+ 4 for
@@ -327,12 +343,25 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
     const Sheet& sh = book.sheet(sheetIndex);
     if (row < 1 || row > sh.rows())
         return sh.defaultRowHeight();
+    // The merges crossing this row, in the sheet's order (so that each cell finds the merge areaAt
+    // would find), are collected once: a template may hold many merges, most rows cross none.
+    std::vector<const CellRange*> crossing;
+    for (const CellRange& m : sh.merges())
+        if (row >= m.row1 && row <= m.row2)
+            crossing.push_back(&m);
+    auto areaAt = [&](int c) {
+        for (const CellRange* m : crossing)
+            if (c >= m->col1 && c <= m->col2)
+                return *m;
+        return CellRange{c, row, c, row};
+    };
     double best = sh.defaultRowHeight();
+    const Cell* cells = sh.rowCells(row);
     for (int c = 1; c <= sh.cols(); ++c) {
-        const CellRange area = sh.areaAt(c, row);
+        const CellRange area = crossing.empty() ? CellRange{c, row, c, row} : areaAt(c);
         if (area.col1 != c)
             continue;                     // covered by a merge anchored further left
-        const Cell& cell = *sh.cellAt(area.col1, area.row1);
+        const Cell& cell = area.row1 == row ? cells[c - 1] : *sh.cellAt(area.col1, area.row1);
         if (cell.kind == Cell::Kind::Empty)
             continue;
         // An unwrapped number shows on one line (a date cell without a date shows nothing), so its
@@ -340,7 +369,11 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const bool number = cell.kind == Cell::Kind::Number && !cell.format.wrap;
         if (number && cell.format.numType == 2 && cell.number <= 0)
             continue;
-        const QString text = number ? QString() : displayText(cell);
+        // A text cell shows its own text: it is read in place, not copied.
+        QString formatted;
+        if (!number && cell.kind != Cell::Kind::Text)
+            formatted = displayText(cell);
+        const QString& text = cell.kind == Cell::Kind::Text ? cell.text : formatted;
         if (!number && text.isEmpty())
             continue;
         double height = 0;

@@ -64,20 +64,21 @@ struct CellRange {
     bool operator==(const CellRange&) const = default;
 };
 
+// Members are ordered by size so that the many copies of a format (one in every cell) carry no padding.
 struct CellFormat {
+    QString fontName;                 // empty: the control's default font
+    double fontSize = 0;              // points; 0: the default size
     int align = 0;                    // AlignBits; 0: text left, numbers right, vertically middle
     ColorRef textColor = kDefaultColor;
     ColorRef backColor = kDefaultColor;
-    QString fontName;                 // empty: the control's default font
-    double fontSize = 0;              // points; 0: the default size
+    int numType = 0;                  // 0 general / text, 1 numeric, 2 date (a day number shown as yyyy-MM-dd)
+    int decimals = -1;                // decimal places of a numeric cell; -1 general
+    int borders = 0;                  // BorderBits
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool wrap = false;                // wrap text inside the cell (or merged area)
-    int numType = 0;                  // 0 general / text, 1 numeric, 2 date (a day number shown as yyyy-MM-dd)
-    int decimals = -1;                // decimal places of a numeric cell; -1 general
     bool thousands = false;           // thousands separators for numeric cells
-    int borders = 0;                  // BorderBits
 
     bool operator==(const CellFormat&) const = default;
 };
@@ -85,19 +86,19 @@ struct CellFormat {
 struct Cell {
     enum class Kind : std::uint8_t { Empty, Number, Text };
 
-    Kind kind = Kind::Empty;
+    // Members are ordered by size: a sheet holds rows × columns cells, so padding costs memory.
     double number = 0;
     QString text;
     QString formula;                  // without a leading "="; empty: a plain value
-    CellFormat format;
-    int inputMode = InputFree;
     QString dropList;                 // entries each followed by LF CR, as callers hand them over
-    int dropOption = 0;               // 1: only the list's entries are allowed
-    bool barcode = false;             // drawn as a Code 128 symbol with its text beneath
-
+    CellFormat format;
     // Parsed form of `formula`, built on first use; shared between copies (it is immutable).
     mutable std::shared_ptr<const formula::Expr> compiled;
+    int inputMode = InputFree;
+    int dropOption = 0;               // 1: only the list's entries are allowed
     mutable std::uint32_t calcStamp = 0;
+    Kind kind = Kind::Empty;
+    bool barcode = false;             // drawn as a Code 128 symbol with its text beneath
     mutable bool calcBusy = false;
 
     bool isEmpty() const { return kind == Kind::Empty && formula.isEmpty(); }

@@ -96,6 +96,9 @@ public:
     // Pastes the copied range at (col, row) of the current sheet; type 0 copies value, formula
     // (moved), format, input mode and drop list.
     void Paste(int col, int row, int type = 0, int sameSize = 1, int skipBlanks = 0);
+    // Pastes the copied range `times` times, the first copy at (col, row), each further one right
+    // under the one before: what that many Paste calls do, in one pass.
+    void PasteDown(int col, int row, int times, int type = 0, int skipBlanks = 0);
     // Alignment bits: 1 left, 2 right, 4 centre, 8 top, 16 bottom, 32 middle.
     void SetCellAlign(int col, int row, int sheet, int align);
     int GetCellAlign(int col, int row, int sheet = -1) const;

@@ -193,6 +193,14 @@ void TCell::Paste(int col, int row, int type, int sameSize, int skipBlanks)
     viewport()->update();
 }
 
+void TCell::PasteDown(int col, int row, int times, int type, int skipBlanks)
+{
+    if (m_clip.isEmpty())
+        return;
+    m_book.pasteDown(m_cur, col, row, times, m_clip, type, skipBlanks != 0);
+    viewport()->update();
+}
+
 void TCell::SetCellAlign(int col, int row, int sheet, int align)
 {
     if (Cell* c = cellPtr(col, row, sheet)) {

@@ -358,49 +358,56 @@ void Workbook::paste(int sheet, int col, int row, const CellBlock& block, int ty
                      bool skipBlanks)
 {
     Q_UNUSED(sameSize);
-    if (!hasSheet(sheet) || block.isEmpty())
+    pasteDown(sheet, col, row, 1, block, type, skipBlanks);
+}
+
+void Workbook::pasteDown(int sheet, int col, int row, int times, const CellBlock& block, int type, bool skipBlanks)
+{
+    if (!hasSheet(sheet) || block.isEmpty() || times <= 0)
         return;
     Sheet& sh = m_sheets[std::size_t(sheet)];
     const int dcol = col - block.sourceCol;
-    const int drow = row - block.sourceRow;
     const bool values = type == PasteAll || type == PasteValues || type == PasteFormulas;
     const bool formulas = type == PasteAll || type == PasteFormulas;
     const bool formats = type == PasteAll || type == PasteFormats;
-    for (int r = 1; r <= block.rows; ++r) {
-        for (int c = 1; c <= block.cols; ++c) {
-            Cell* target = sh.cellAt(col + c - 1, row + r - 1);
-            if (!target)
+    for (int k = 0; k < times; ++k) {
+        const int top = row + k * block.rows;
+        const int drow = top - block.sourceRow;
+        for (int r = 1; r <= block.rows; ++r) {
+            Cell* cells = sh.rowCells(top + r - 1);
+            if (!cells)
                 continue;
-            const Cell& source = block.at(c, r);
-            if (skipBlanks && source.isEmpty())
-                continue;
-            if (values) {
-                target->kind = source.kind;
-                target->number = source.number;
-                target->text = source.text;
-                target->formula.clear();
-                target->compiled.reset();
-                if (formulas && source.hasFormula()) {
-                    target->formula = formula::offset(source.formula, dcol, drow);
-                    target->calcStamp = 0;
-                    sh.noteFormula(target->formula);
+            for (int c = 1; c <= block.cols; ++c) {
+                if (col + c - 1 < 1 || col + c - 1 > sh.cols())
+                    continue;
+                Cell* target = cells + (col + c - 2);
+                const Cell& source = block.at(c, r);
+                if (skipBlanks && source.isEmpty())
+                    continue;
+                if (values) {
+                    target->kind = source.kind;
+                    target->number = source.number;
+                    target->text = source.text;
+                    target->formula.clear();
+                    target->compiled.reset();
+                    if (formulas && source.hasFormula()) {
+                        target->formula = formula::offset(source.formula, dcol, drow);
+                        target->calcStamp = 0;
+                        sh.noteFormula(target->formula);
+                    }
                 }
-            }
-            if (formats) {
-                target->format = source.format;
-                target->inputMode = source.inputMode;
-                target->dropList = source.dropList;
-                target->dropOption = source.dropOption;
-                target->barcode = source.barcode;
+                if (formats) {
+                    target->format = source.format;
+                    target->inputMode = source.inputMode;
+                    target->dropList = source.dropList;
+                    target->dropOption = source.dropOption;
+                    target->barcode = source.barcode;
+                }
             }
         }
     }
-    if (formats) {
-        const CellRange area{col, row, col + block.cols - 1, row + block.rows - 1};
-        sh.unmerge(area);
-        for (const CellRange& m : block.merges)
-            sh.merge({m.col1 + col - 1, m.row1 + row - 1, m.col2 + col - 1, m.row2 + row - 1});
-    }
+    if (formats)
+        sh.pasteMerges({col, row, col + block.cols - 1, row + block.rows - 1}, times, block.merges);
     afterValueChange(sheet);
 }
 

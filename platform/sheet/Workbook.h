@@ -80,6 +80,10 @@ public:
     // dropped.
     void paste(int sheet, int col, int row, const CellBlock& block, int type = PasteAll,
                bool sameSize = true, bool skipBlanks = false);
+    // Pastes the block `times` times, the first copy at (col, row), each further one right under
+    // the one before: the same as that many paste calls, row after row, with one recalculation.
+    void pasteDown(int sheet, int col, int row, int times, const CellBlock& block, int type = PasteAll,
+                   bool skipBlanks = false);
 
     // Row insert/delete and column insert with their formulas and merges (see Sheet).
     void insertRows(int sheet, int at, int count);

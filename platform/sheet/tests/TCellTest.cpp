@@ -258,6 +258,47 @@ TEST_F(TCellTest, BestRowHeightFitsWrappedAndMergedText)
     EXPECT_GT(cell.GetRowBestHeight(7), 3 * 12);
 }
 
+// A merged area counts from its anchor only, with its whole width; one over several rows shares its
+// height with the others; merges on other rows change nothing.
+TEST_F(TCellTest, BestRowHeightOfMergedAreas)
+{
+    const QString longText = QStringLiteral("材料费（含试剂、耗材及小型仪器设备购置）");
+    const QString lines = QStringLiteral("一\n二\n三\n四");
+    cell.SetCurSheet(1); // 表2: 3 × 3, empty
+    // The texts alone in one cell as wide as the areas below: the heights the areas need.
+    cell.SetColWidth(1, 120, 1, 1);
+    cell.SetCellWrap(1, 1, 1, true);
+    cell.SetCellString(1, 1, 1, longText);
+    const int wide = cell.GetRowBestHeight(1);
+    cell.SetCellWrap(1, 1, 1, false);
+    cell.SetCellString(1, 1, 1, lines);
+    const int tall = cell.GetRowBestHeight(1);
+    ASSERT_GT(wide, 22);
+    ASSERT_GT(tall - 20, 22);
+    cell.SetCellString(1, 1, 1, QString());
+    for (int c = 1; c <= 3; ++c)
+        cell.SetColWidth(1, 60, c, 1);
+
+    // B2:C2 holds the wrapped text; C2 keeps a tall text of its own, hidden under the merge; a
+    // merge on row 3 comes first in the sheet's list.
+    cell.MergeCells(1, 3, 2, 3, 1);
+    cell.SetCellWrap(2, 2, 1, true);
+    cell.SetCellString(2, 2, 1, longText);
+    cell.SetCellString(3, 2, 1, lines);
+    cell.MergeCells(2, 2, 3, 2, 1);
+    EXPECT_EQ(cell.GetRowBestHeight(2), wide);
+
+    // A1:A3 holds the lines; rows 1 and 3 are 10 high, so row 2 needs what is left of them.
+    cell.SetCellString(2, 2, 1, QString());
+    cell.UnmergeCells(1, 3, 2, 3, 1);
+    cell.SetCellString(1, 1, 1, lines);
+    cell.MergeCells(1, 1, 1, 3, 1);
+    cell.SetRowHeight(1, 10, 1, 1);
+    cell.SetRowHeight(1, 10, 3, 1);
+    EXPECT_EQ(cell.GetRowBestHeight(2), tall - 20);
+    EXPECT_EQ(cell.GetRowBestHeight(1), tall - 22 - 10);
+}
+
 // A one-line cell needs the height of one line of its font, whatever its text: measured once per
 // font, the heights stay those of measuring each cell.
 TEST_F(TCellTest, OneLineRowHeightsFollowTheFontOnly)
