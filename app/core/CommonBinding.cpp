@@ -419,16 +419,17 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 Cell1->SetCellDouble(c.col, row, iSheetIndex, number);
         };
 
+        // The bound cells of one table of the sheet, as the dictionary rows under `where` give them.
+        const auto boundOf = [&](const QString& where, const QVariantList& params) {
+            return memo.cells(*this, Datam->cnLib, QStringLiteral("select * from ") + dict + where, params, true);
+        };
         for (const DictionaryMemo::Table& bound : *tables) {
             progress->step();
             const QString table = identifier(bound.name);
             const QString lower = table.toLower();
             if (bound.fixed) {
                 const DictionaryMemo::Cells kept =
-                    memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select * from ") + dict +
-                                   QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
-                               {sheetName, table, sFileName}, true);
+                    boundOf(QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"), {sheetName, table, sFileName});
                 const std::vector<BoundCell>& cells = *kept;
                 const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
                                     lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
@@ -449,10 +450,7 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                     fill(cells[i], record, columns[i], cells[i].fixedRow(iRowCount));
             } else {
                 const DictionaryMemo::Cells kept =
-                    memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select * from ") + dict +
-                                   QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
-                               {sFileName, sheetName, table}, true);
+                    boundOf(QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"), {sFileName, sheetName, table});
                 const std::vector<BoundCell>& cells = *kept;
                 // The records are read as they come: they are many, and each is read once.
                 const QString select = QStringLiteral("select * from ") + table +
