@@ -165,14 +165,15 @@ public:
         return remember(tables_, key, Tables(std::move(rows)));
     }
 
-    Cells cells(TCommon& common, vantrel::db::Connection& cn, const QString& sql, const QVariantList& params, bool bindingOnly)
+    // The bound cells of a dictionary query (the unbound ones left out).
+    Cells cells(TCommon& common, vantrel::db::Connection& cn, const QString& sql, const QVariantList& params)
     {
-        const QString key = keyOf(cn, sql, params) + (bindingOnly ? QLatin1Char('1') : QLatin1Char('0'));
+        const QString key = keyOf(cn, sql, params);
         if (const auto it = cells_.constFind(key); it != cells_.cend())
             return it.value();
         std::optional<vantrel::db::RowReader> rows;
         common.ExecSQLQuery(cn, rows, sql, params);
-        return remember(cells_, key, Cells(std::make_shared<std::vector<BoundCell>>(boundCells(*rows, bindingOnly))));
+        return remember(cells_, key, Cells(std::make_shared<std::vector<BoundCell>>(boundCells(*rows, true))));
     }
 
 private:
@@ -221,6 +222,12 @@ DictionaryMemo::Tables sheetTables(TCommon& common, const QString& dict, const Q
                                QStringLiteral("select distinct sTableName, sSheetName, iFixedTable from ") + dict +
                                    QStringLiteral(" where sFileName=? and iSheetIndex=?"),
                                {sFileName, iSheetIndex});
+}
+
+// The bound cells of one table of a sheet, as the dictionary rows under `where` give them.
+DictionaryMemo::Cells tableCells(TCommon& common, const QString& dict, const QString& where, const QVariantList& params)
+{
+    return dictionary().cells(common, Datam->cnLib, QStringLiteral("select * from ") + dict + where, params);
 }
 
 // The column of each bound cell in a data query, looked up once per query instead of once per
@@ -396,7 +403,6 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
         if (!Cell1)
             throw std::invalid_argument("no sheet control");
         const QString dict = identifier(sDictTableName);
-        DictionaryMemo& memo = dictionary();
         const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
         const QString sheetName = tables->empty() ? QString() : tables->front().sheetName;
         progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), static_cast<int>(tables->size()));
@@ -419,17 +425,14 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                 Cell1->SetCellDouble(c.col, row, iSheetIndex, number);
         };
 
-        // The bound cells of one table of the sheet, as the dictionary rows under `where` give them.
-        const auto boundOf = [&](const QString& where, const QVariantList& params) {
-            return memo.cells(*this, Datam->cnLib, QStringLiteral("select * from ") + dict + where, params, true);
-        };
         for (const DictionaryMemo::Table& bound : *tables) {
             progress->step();
             const QString table = identifier(bound.name);
             const QString lower = table.toLower();
             if (bound.fixed) {
                 const DictionaryMemo::Cells kept =
-                    boundOf(QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"), {sheetName, table, sFileName});
+                    tableCells(*this, dict, QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
+                               {sheetName, table, sFileName});
                 const std::vector<BoundCell>& cells = *kept;
                 const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
                                     lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
@@ -450,7 +453,8 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
                     fill(cells[i], record, columns[i], cells[i].fixedRow(iRowCount));
             } else {
                 const DictionaryMemo::Cells kept =
-                    boundOf(QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"), {sFileName, sheetName, table});
+                    tableCells(*this, dict, QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
+                               {sFileName, sheetName, table});
                 const std::vector<BoundCell>& cells = *kept;
                 // The records are read as they come: they are many, and each is read once.
                 const QString select = QStringLiteral("select * from ") + table +
@@ -498,7 +502,6 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
         if (iRowCount < 0)
             throw std::invalid_argument("negative number of floating rows");
         const QString dict = identifier(sDictTableName);
-        DictionaryMemo& memo = dictionary();
         const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
         sheetName = tables->empty() ? QString() : tables->front().sheetName;
         progress.emplace(QStringLiteral("正在保存表数据..."), static_cast<int>(tables->size()));
@@ -530,11 +533,9 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
             const QString table = identifier(bound.name);
             if (bound.fixed) {
                 const DictionaryMemo::Cells kept =
-                    memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select sSheetName, sFieldName, iRow, iCol, iTitle, sFormat, sControl, iChangeStr from ") + dict +
-                                   QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? "
-                                                  "and sTableName=? and iSave=1"),
-                               {sFileName, iSheetIndex, table}, true);
+                    tableCells(*this, dict,
+                               QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? and sTableName=? and iSave=1"),
+                               {sFileName, iSheetIndex, table});
                 const std::vector<BoundCell>& cells = *kept;
                 if (cells.empty())
                     continue;
@@ -570,10 +571,8 @@ bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& s
                 }
             } else {
                 const DictionaryMemo::Cells kept =
-                    memo.cells(*this, Datam->cnLib,
-                               QStringLiteral("select sSheetName, sFieldName, iRow, iCol, iTitle, sFormat, sControl, iChangeStr from ") + dict +
-                                   QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
-                               {sFileName, iSheetIndex, table}, true);
+                    tableCells(*this, dict, QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
+                               {sFileName, iSheetIndex, table});
                 const std::vector<BoundCell>& cells = *kept;
                 ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
                                {sProjID, iYear});
