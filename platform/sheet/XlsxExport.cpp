@@ -140,7 +140,10 @@ lxw_error writeSheet(lxw_worksheet* ws, const Sheet& sh, FormatCache& formats)
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
             lxw_error e = LXW_NO_ERROR;
-            if (cell.kind == Cell::Kind::Number) {
+            // A date cell without a date (0 or less) shows nothing on screen; written as its
+            // number under the date format, Excel would show a date that is not there.
+            const bool noDate = cell.format.numType == 2 && formatNumber(cell.number, cell.format).isEmpty();
+            if (cell.kind == Cell::Kind::Number && !noDate) {
                 e = worksheet_write_number(ws, row, col, cell.number, f);
             } else if (cell.kind == Cell::Kind::Text && !cell.text.isEmpty()) {
                 e = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -136,6 +137,34 @@ TEST(ExcelExport, SheetsValuesMergesAndFormats)
     // A failing write leaves nothing behind and says why.
     EXPECT_FALSE(exportWorkbookToXlsx(book, dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), 0, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A date cell shows nothing on screen unless it holds a day number above 0; in Excel it must be
+// blank then, not a number under the date format (Excel would show 1899-12-30 or worse).
+TEST(ExcelExport, DateCellsWithoutADateAreWrittenEmpty)
+{
+    QTemporaryDir dir;
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("日期"), 5, 1);
+    for (int c = 1; c <= 5; ++c)
+        sh.cellAt(c, 1)->format.numType = 2;
+    sh.merge({4, 1, 5, 1});
+    const struct {
+        int col;
+        double value;
+    } values[] = {{1, 41275}, {2, 0}, {3, -3}, {4, 0}};
+    for (const auto& v : values)
+        book.setCellNumber(0, v.col, 1, v.value);
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportWorkbookToXlsx(book, path, 0, &error)) << error.toStdString();
+
+    const QString sheetXml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheetXml.contains(QRegularExpression(QStringLiteral("<c r=\"A1\" s=\"\\d+\"><v>41275</v></c>"))));
+    for (const char* ref : {"B1", "C1", "D1", "E1"})
+        EXPECT_TRUE(sheetXml.contains(QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*/>").arg(QLatin1String(ref)))))
+            << ref << ": " << sheetXml.toStdString();
+    EXPECT_TRUE(zipEntry(path, "xl/styles.xml").contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
 }
 
 TEST(ExcelExport, DumpWritesAWhiteCopyOrNothingWhenCancelled)
