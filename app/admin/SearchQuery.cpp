@@ -149,6 +149,9 @@ void TfrmSearch::btnSearchClick()
         lvResult->setColumnWidth(0, 10);
         const QFontMetrics metrics(lvResult->header()->font());
         for (int c = 1; c < captions.size(); ++c) {
+            // Each column keeps the alias of its field: the export treats the columns the list was
+            // built with, whatever is ticked in the field tree since.
+            lvResult->headerItem()->setData(c, TCommon::StringData2Role, fields[c - 1].aliasName);
             lvResult->setColumnWidth(c, metrics.horizontalAdvance(captions[c]) + 10 + 16);
             if (isAmount(fields[c - 1].aliasName))
                 lvResult->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -190,7 +193,6 @@ void TfrmSearch::GetPrintCurInfo()
     const int columns = lvResult->columnCount();
     if (Cell2->GetCols(sheet) < columns)
         Cell2->InsertCol(Cell2->GetCols(sheet), columns - Cell2->GetCols(sheet), sheet);
-    const QList<SearchField> fields = CheckedFields();
     for (int c = 1; c < columns; ++c) {
         Cell2->SetCellString(c, 1, sheet, lvResult->headerItem()->text(c));
         Cell2->SetColWidth(1, std::max(80, lvResult->columnWidth(c)), c, sheet);
@@ -200,7 +202,7 @@ void TfrmSearch::GetPrintCurInfo()
         Cell2->InsertRow(Cell2->GetRows(sheet), 1, sheet);
         for (int c = 1; c < columns; ++c) {
             // Amounts go out as numbers of two decimals, so that Excel can total them.
-            if (c - 1 < fields.size() && isAmount(fields[c - 1].aliasName)) {
+            if (isAmount(lvResult->headerItem()->data(c, TCommon::StringData2Role).toString())) {
                 Cell2->SetCellNumType(c, r + 2, sheet, 1);
                 Cell2->SetCellDigital(c, r + 2, sheet, 2);
                 Cell2->SetCellDouble(c, r + 2, sheet, QLocale::c().toDouble(item->text(c)));

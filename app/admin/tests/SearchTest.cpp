@@ -36,6 +36,47 @@ const QString T1 = QStringLiteral("2013ZX01001001");
 const QString T2 = QStringLiteral("2013ZX01001002");
 const QString T3 = QStringLiteral("2013ZX01002001");
 
+// The cells of the first sheet of an .xlsx: reference -> (type attribute, value), shared strings
+// resolved ("s" stays the type of a text cell; a number has no type).
+std::map<QString, std::pair<QString, QString>> xlsxCells(const QString& path)
+{
+    const auto entry = [&](const char* name) {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        QByteArray data;
+        zip_stat_t st;
+        if (z && zip_stat(z, name, 0, &st) == 0) {
+            if (zip_file_t* f = zip_fopen(z, name, 0)) {
+                data.resize(qsizetype(st.size));
+                zip_fread(f, data.data(), st.size);
+                zip_fclose(f);
+            }
+        }
+        if (z)
+            zip_close(z);
+        return data;
+    };
+    QStringList strings;
+    for (QXmlStreamReader x(entry("xl/sharedStrings.xml")); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
+            strings << x.readElementText();
+    std::map<QString, std::pair<QString, QString>> cells;
+    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QLatin1String("r")).toString();
+            type = x.attributes().value(QLatin1String("t")).toString();
+        } else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            cells[ref] = {type, type == QLatin1String("s") ? strings.value(v.toInt()) : v};
+        }
+    }
+    return cells;
+}
+
 // The shipped workbook 2013验收 of a fresh program folder, opened as the current workbook.
 struct SearchWorkbook : ::testing::Test {
     vantrel::ScriptedPrompts prompts;
@@ -436,40 +477,9 @@ TEST_F(SearchWindow, ExportWritesTheListToAnXlsxWithTheSameValues)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导出Excel成功！"));
 
     // Read the sheet back: shared strings and the cells of sheet 1.
-    const auto entry = [&](const char* name) {
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(target).constData(), ZIP_RDONLY, &err);
-        QByteArray data;
-        zip_stat_t st;
-        if (z && zip_stat(z, name, 0, &st) == 0) {
-            if (zip_file_t* f = zip_fopen(z, name, 0)) {
-                data.resize(qsizetype(st.size));
-                zip_fread(f, data.data(), st.size);
-                zip_fclose(f);
-            }
-        }
-        if (z)
-            zip_close(z);
-        return data;
-    };
-    QStringList strings;
-    for (QXmlStreamReader x(entry("xl/sharedStrings.xml")); !x.atEnd();)
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
-            strings << x.readElementText();
     std::map<QString, QString> values;
-    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == QLatin1String("c")) {
-            ref = x.attributes().value(QLatin1String("r")).toString();
-            type = x.attributes().value(QLatin1String("t")).toString();
-        } else if (x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            values[ref] = type == QLatin1String("s") ? strings.value(v.toInt()) : v;
-        }
-    }
+    for (const auto& [ref, cell] : xlsxCells(target))
+        values[ref] = cell.second;
     EXPECT_EQ(values[QStringLiteral("A1")], QStringLiteral("项目（课题）编号"));
     EXPECT_EQ(values[QStringLiteral("C1")], QStringLiteral("预算批复数：支出合计"));
     const QList<QStringList> rows = listRows();
@@ -477,6 +487,41 @@ TEST_F(SearchWindow, ExportWritesTheListToAnXlsxWithTheSameValues)
         EXPECT_EQ(values[QStringLiteral("A%1").arg(r + 2)], rows[r][0]);
         EXPECT_EQ(values[QStringLiteral("B%1").arg(r + 2)], rows[r][1]);
         EXPECT_DOUBLE_EQ(values[QStringLiteral("C%1").arg(r + 2)].toDouble(), rows[r][2].toDouble());
+    }
+}
+
+// The export writes the columns the list shows, typed by the fields the list was built with, not
+// by what is ticked in the field tree afterwards: unticking the ID and the name made the ID an
+// amount "0.00" and the amounts text.
+TEST_F(SearchWindow, ExportTypesTheListsColumnsNotTheFieldsTickedSince)
+{
+    addFixtureProjects();
+    openWindow();
+    openKind(QStringLiteral("BR_1&6.cll"));
+    showFields({QStringLiteral("sProjID"), QStringLiteral("sProjName"), QStringLiteral("FA0101"), QStringLiteral("FC0101")});
+    setLevels(true, false, false, false);
+    win->btnSearch->click();
+    const QList<QStringList> rows = listRows();
+    ASSERT_EQ(rows.size(), 2);
+    showFields({QStringLiteral("FA0101"), QStringLiteral("FC0101")});
+    const QString target = folder.file(QStringLiteral("查询结果.xlsx"));
+    prompts.files = {target};
+    win->btnToExcel->trigger();
+    ASSERT_EQ(prompts.lastText(), QStringLiteral("导出Excel成功！"));
+
+    const auto cells = xlsxCells(target);
+    const auto at = [&](const char* column, int row) {
+        const auto it = cells.find(QLatin1String(column) + QString::number(row));
+        return it == cells.end() ? std::pair<QString, QString>() : it->second;
+    };
+    EXPECT_EQ(at("D", 1).second, QStringLiteral("实际支出数：支出合计"));
+    for (int r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(at("A", r + 2), std::pair(QStringLiteral("s"), rows[r][0])) << r; // text
+        EXPECT_EQ(at("B", r + 2), std::pair(QStringLiteral("s"), rows[r][1])) << r;
+        for (const char* amount : {"C", "D"}) {
+            EXPECT_EQ(at(amount, r + 2).first, QString()) << amount << r; // a number
+            EXPECT_DOUBLE_EQ(at(amount, r + 2).second.toDouble(), rows[r][amount[0] - 'A'].toDouble()) << amount << r;
+        }
     }
 }
 
