@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -42,16 +43,86 @@ const Level kLevels[] = {{&TfrmSearch::chkProject, ProjLevel::Project},
 
 bool isAmount(const QString& alias) { return alias.startsWith(QLatin1Char('F')); }
 
-// The statistics tables of a query part replaced by the per-level views `prefix` ("vBR3_" or
-// "vBR4_") of one level; the fixed table first, as its name contains the others'.
-QString levelPart(QString sql, const QString& prefix, const QString& letter)
+// The statistics tables that the per-level views total, by the view's prefix: "vBR4_k_L" totals
+// tBRDF0k (iYear 0), "vBR3_k_L" the yearly statements tBNDF k, k + 4 and k + 8 of module N
+// (iYear <> 0), each over the base projects below every project of level L.
+QStringList totalledTables(const QString& prefix, int k, QString* yearCondition)
 {
+    const auto table = [](const char* stem, int n) {
+        return QLatin1String(stem) + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    };
+    if (prefix == QStringLiteral("vBR4_")) {
+        *yearCondition = QStringLiteral("iYear = 0");
+        return {table("tBRDF", k)};
+    }
+    *yearCondition = QStringLiteral("iYear <> 0");
+    return {table("tBNDF", k), table("tBNDF", k + 4), table("tBNDF", k + 8)};
+}
+
+// The per-level view `view` as a derived table of the same name and rows (every project of the
+// level once) that totals the columns the query reads in one pass over the stored rows: each base
+// row counts for the project of the level its ID begins with, and the level's own rows keep the
+// projects without any. The view itself computes each column by a subquery of its own for every
+// project, so a query of many amount fields would cost fields × projects subtree scans.
+QString levelTotals(const QString& view, const QStringList& tables, const QString& yearCondition, int idLength,
+                    const QStringList& columns)
+{
+    const QString length = QString::number(idLength);
+    const QString levelRows =
+        QStringLiteral(" FROM tProjInfo p WHERE length(p.sProjID) = ") + length +
+        QStringLiteral(" AND p.iYearLX = (SELECT MIN(q.iYearLX) FROM tProjInfo q WHERE q.sProjID = p.sProjID)");
+    if (columns.isEmpty())
+        return QStringLiteral("(SELECT p.sProjID AS sProjID") + levelRows + QStringLiteral(") AS ") + view;
+    QStringList nulls, values, sums;
+    for (const QString& column : columns) {
+        nulls << QStringLiteral("NULL AS ") + column;
+        values << QStringLiteral("t.") + column;
+        sums << QStringLiteral("COALESCE(SUM(%1), 0.0) AS %1").arg(column);
+    }
+    QStringList arms = {QStringLiteral("SELECT p.sProjID AS sProjID, 1 AS bLevel, ") + nulls.join(QStringLiteral(", ")) +
+                        levelRows};
+    for (const QString& table : tables)
+        arms << QStringLiteral("SELECT substr(t.sProjID, 1, ") + length + QStringLiteral("), 0, ") +
+                    values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + QStringLiteral(" t WHERE t.") +
+                    yearCondition + QStringLiteral(" AND length(t.sProjID) >= ") + length +
+                    QStringLiteral(" AND EXISTS (SELECT 1 FROM tProjInfo b WHERE b.sProjID = t.sProjID AND b.iBaseFlag = 1)");
+    return QStringLiteral("(SELECT sProjID, ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+           arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") GROUP BY sProjID HAVING MAX(bLevel) = 1) AS ") + view;
+}
+
+// The statistics tables of a query part replaced by the per-level views `prefix` ("vBR3_" or
+// "vBR4_") of one level; the fixed table first, as its name contains the others'. The totalling
+// views in the table list are then computed as levelTotals, under their own names.
+QString levelPart(QString sql, const QString& prefix, ProjLevel level)
+{
+    const QString letter = projectLevel(level).letter;
     sql.replace(QStringLiteral("tBRDF01F"), prefix + QLatin1Char('F'));
     for (int k = 1; k <= 3; ++k)
         sql.replace(QStringLiteral("tBRDF0") + QString::number(k), prefix + QString::number(k) + QLatin1Char('_') + letter);
+
+    const QString from = QStringLiteral(" from ");
+    const qsizetype begin = sql.indexOf(from);
+    const qsizetype end = begin < 0 ? -1 : sql.indexOf(QStringLiteral(" Where 1=1 "), begin);
+    if (end < 0)
+        return sql;
+    QStringList tables = sql.mid(begin + from.size(), end - begin - from.size()).split(QLatin1Char(','));
+    for (QString& table : tables)
+        for (int k = 1; k <= 3; ++k) {
+            if (table != prefix + QString::number(k) + QLatin1Char('_') + letter)
+                continue;
+            QStringList columns;
+            const QRegularExpression read(QStringLiteral("\\b") + QRegularExpression::escape(table) +
+                                          QStringLiteral("\\.(\\w+)"));
+            for (auto it = read.globalMatch(sql); it.hasNext();)
+                if (const QString column = it.next().captured(1); !columns.contains(column, Qt::CaseInsensitive))
+                    columns << column;
+            QString yearCondition;
+            const QStringList stored = totalledTables(prefix, k, &yearCondition);
+            table = levelTotals(table, stored, yearCondition, projIDLength(level), columns);
+        }
+    sql.replace(begin + from.size(), end - begin - from.size(), tables.join(QLatin1Char(',')));
     return sql;
 }
-
 
 } // namespace
 
@@ -123,7 +194,7 @@ SearchQuery TfrmSearch::SearchSql()
         const bool keepTables = sLoadFileName == kByStatistics && level.level == ProjLevel::Task;
         if (!query.isEmpty())
             query.sql += QStringLiteral(" Union ");
-        query.sql += (keepTables ? base.sql : levelPart(base.sql, prefix, projectLevel(level.level).letter)) + extra.sql;
+        query.sql += (keepTables ? base.sql : levelPart(base.sql, prefix, level.level)) + extra.sql;
         query.params += base.params + extra.params;
     }
     query.sql += order;

@@ -8,7 +8,9 @@
 //  - vBR3_k_L totals the same amounts from the yearly statements of module N (tBNDF01 … 12: the
 //    approved, adjusted and spent tables of the three unit groups, over all years), vBR3_F takes
 //    the project facts from 表1 and the cover of module N, the base table (E) first.
-// Every project has a row in each view, so joining all of them drops none.
+// Every project has a row in each view, so joining all of them drops none. The statistics query
+// computes the totals of vBR3_k_L and vBR4_k_L in one pass instead (levelTotals in
+// app/admin/SearchQuery.cpp): a change of what they total is made in both places.
 #include "Views.h"
 
 #include <sstream>

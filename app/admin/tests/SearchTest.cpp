@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <map>
@@ -523,6 +525,56 @@ TEST_F(SearchWindow, ExportTypesTheListsColumnsNotTheFieldsTickedSince)
             EXPECT_DOUBLE_EQ(at(amount, r + 2).second.toDouble(), rows[r][amount[0] - 'A'].toDouble()) << amount << r;
         }
     }
+}
+
+// Each amount of the per-level views totals a subtree; computed field by field, the query's cost grew
+// with fields × projects. Counted in SQLite's steps, 18 amount fields cost about what 3 do.
+TEST_F(SearchWindow, QueryCostGrowsWithTheProjectsNotWithTheAmountFields)
+{
+    {
+        vantrel::db::Transaction t(Datam->cn);
+        for (int p = 1; p <= 20; ++p) {
+            const QString project = QStringLiteral("2013ZX01%1").arg(p, 3, 10, QLatin1Char('0'));
+            addProject(project, QStringLiteral("项目"), 0);
+            for (int k = 1; k <= 5; ++k) {
+                const QString topic = project + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+                addProject(topic, QStringLiteral("课题"), 1, 2011, 2013);
+                for (int y = 2011; y <= 2013; ++y)
+                    for (const char* table : {"tBNDF01", "tBNDF02", "tBNDF03"})
+                        exec(QStringLiteral("insert into %1 (sProjID, iYear, F0101, F0102, F0201) values (?, ?, ?, 1, 2)")
+                                 .arg(QLatin1String(table)),
+                             {topic, y, 10.0 * k});
+            }
+        }
+        t.commit();
+    }
+    openWindow();
+    ASSERT_EQ(win->sLoadFileName, QStringLiteral("BR_1&5.cll"));
+    setLevels(true, true, false, false);
+    QStringList totals; // the subtree amounts, in tree order
+    for (int i = 0; i < win->tvResultField->topLevelItemCount(); ++i)
+        if (const QString alias = TCommon::NodeStringData2(field(i));
+            QRegularExpression(QStringLiteral("^F[ABC]")).match(alias).hasMatch())
+            totals << alias;
+    ASSERT_GE(totals.size(), 18);
+    const auto steps = [&](const QStringList& amounts) {
+        showFields(QStringList{QStringLiteral("sProjID")} + amounts);
+        qint64 count = 0;
+        sqlite3_progress_handler(
+            Datam->cn.handle(), 100, [](void* n) { return ++*static_cast<qint64*>(n), 0; }, &count);
+        win->btnSearchClick();
+        sqlite3_progress_handler(Datam->cn.handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(listRows().size(), 120);
+        return count;
+    };
+    const qint64 few = steps({QStringLiteral("FA0101"), QStringLiteral("FB0101"), QStringLiteral("FC0101")});
+    const qint64 many = steps(totals.mid(0, 18));
+    EXPECT_LT(many, 2 * few) << "3 amounts: " << few << " steps, 18 amounts: " << many;
+    // The totals themselves: a project sums its five topics over the three years.
+    showFields({QStringLiteral("sProjID"), QStringLiteral("FA0101"), QStringLiteral("FA0102"), QStringLiteral("FA0201")});
+    win->btnSearchClick();
+    EXPECT_EQ(listRows().first(), (QStringList{QStringLiteral("2013ZX01001"), QStringLiteral("450.00"), QStringLiteral("15.00"),
+                                               QStringLiteral("30.00")}));
 }
 
 TEST_F(SearchWorkbook, TheMainWindowKeepsTheCommandHiddenAndDisabled)
