@@ -3,7 +3,9 @@
 #include "ScriptedPrompts.h"
 #include "TOfficeControl.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,4 +127,63 @@ TEST(TOfficeControl, TablesUndoAndFind)
     // Read-only: the commands change nothing.
     control.Protect(3, QString());
     EXPECT_EQ(control.insertTable(1, 1), nullptr);
+}
+
+// Entering and leaving full screen moves the control between windows of different fonts; the
+// document keeps its own default font, and a save writes none of the windows' fonts.
+TEST(TOfficeControl, FullScreenLeavesTheDocumentFontAlone)
+{
+    QTemporaryDir dir;
+    QWidget host;
+    QFont small(QStringLiteral("宋体"));
+    small.setPointSize(9);
+    host.setFont(small);
+    auto* layout = new QVBoxLayout(&host);
+    auto* control = new TOfficeControl(&host);
+    layout->addWidget(control);
+    const QString path = emptyFile(dir, QStringLiteral("N_1.DOC"));
+    control->OpenLocalFile(path);
+    const QFont opened = control->ActiveDocument()->text().defaultFont();
+    EXPECT_EQ(opened.pointSizeF(), ReportDocument::kDefaultFontPointSize);
+    for (bool on : {true, false, true, false}) {
+        control->setFullScreenMode(on);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(control->ActiveDocument()->text().defaultFont(), opened) << on;
+    }
+    EXPECT_FALSE(control->ActiveDocument()->text().isModified());
+    control->editor()->insertPlainText(QStringLiteral("正文"));
+    control->SaveToLocal();
+    ReportDocument again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(QFontInfo(again.text().begin().charFormat().font()).pointSizeF(), ReportDocument::kDefaultFontPointSize);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(f.readAll().contains("font-size:9pt"));
+}
+
+// A protected document cannot be changed by any path: the menu's and tool bar's undo and redo,
+// and the keyboard, wait for the protection to be lifted.
+TEST(TOfficeControl, ProtectionCoversUndoAndRedo)
+{
+    QTemporaryDir dir;
+    TOfficeControl control;
+    control.OpenLocalFile(emptyFile(dir, QStringLiteral("u.DOC")));
+    control.editor()->insertPlainText(QStringLiteral("已保存的文字"));
+    control.Protect(TOfficeControl::wdAllowOnlyReading, QStringLiteral("pw"));
+    QList<QAction*> undoRedo;
+    for (QAction* a : control.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("撤消") || a->text() == QStringLiteral("恢复"))
+            undoRedo << a;
+    ASSERT_EQ(undoRedo.size(), 4); // the 编辑 menu and the tool bar
+    for (QAction* a : undoRedo) {
+        a->trigger();
+        EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字")) << a->text().toStdString();
+    }
+    QTest::keyClick(control.editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字"));
+    control.UnProtect(QStringLiteral("pw"));
+    const auto undo =
+        std::find_if(undoRedo.begin(), undoRedo.end(), [](QAction* a) { return a->text() == QStringLiteral("撤消"); });
+    (*undo)->trigger();
+    EXPECT_TRUE(control.ActiveDocument()->text().toPlainText().isEmpty());
 }
