@@ -275,15 +275,18 @@ bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
     QString body = bodyOf(html);
     if (tableNesting(body) > kMaxTableNesting)
         return refuse(QStringLiteral("其中的表格嵌套超过%1层，编辑器无法在合理的时间内排版").arg(kMaxTableNesting));
-    body = dropOutsidePictures(extractPictures(body));
+    body = extractPictures(body);
     if (body.size() > kMaxTextChars)
         return refuse(
             QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(kMaxTextChars / 10000));
     // Spaces and tabs in paragraphs of our own files are what the user typed (Qt's writer keeps
-    // them, its reader would collapse them); other HTML keeps the usual white-space rule.
-    text_->setDefaultStyleSheet(html.contains(QLatin1String(kWordHtmlMarker)) ? QStringLiteral("p, li { white-space: pre-wrap; }")
-                                                                              : QString());
-    text_->setHtml(QStringLiteral("<html><body>") + pointLengthsToPixels(body) + QStringLiteral("</body></html>"));
+    // them, its reader would collapse them); other HTML, and HTML pasted later, keeps the usual
+    // white-space rule.
+    if (html.contains(QLatin1String(kWordHtmlMarker)))
+        text_->setDefaultStyleSheet(QStringLiteral("p, li { white-space: pre-wrap; }"));
+    text_->setHtml(QStringLiteral("<html><body>") + pointLengthsToPixels(dropOutsidePictures(body)) +
+                   QStringLiteral("</body></html>"));
+    text_->setDefaultStyleSheet(QString());
     text_->setModified(false);
     return true;
 }

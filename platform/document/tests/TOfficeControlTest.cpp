@@ -4,8 +4,10 @@
 #include "TOfficeControl.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,29 +163,35 @@ TEST(TOfficeControl, FullScreenLeavesTheDocumentFontAlone)
     EXPECT_FALSE(f.readAll().contains("font-size:9pt"));
 }
 
-// A protected document cannot be changed by any path: the menu's and tool bar's undo and redo,
-// and the keyboard, wait for the protection to be lifted.
-TEST(TOfficeControl, ProtectionCoversUndoAndRedo)
+// A protected document cannot be changed by any path: the menu's and tool bar's undo, redo, cut
+// and paste, and the keyboard, wait for the protection to be lifted.
+TEST(TOfficeControl, ProtectionCoversEveryEditingCommand)
 {
     QTemporaryDir dir;
     TOfficeControl control;
     control.OpenLocalFile(emptyFile(dir, QStringLiteral("u.DOC")));
     control.editor()->insertPlainText(QStringLiteral("已保存的文字"));
     control.Protect(TOfficeControl::wdAllowOnlyReading, QStringLiteral("pw"));
-    QList<QAction*> undoRedo;
+    QGuiApplication::clipboard()->setText(QStringLiteral("粘贴的文字"));
+    control.editor()->selectAll();
+    QList<QAction*> commands;
     for (QAction* a : control.findChildren<QAction*>())
-        if (a->text() == QStringLiteral("撤消") || a->text() == QStringLiteral("恢复"))
-            undoRedo << a;
-    ASSERT_EQ(undoRedo.size(), 4); // the 编辑 menu and the tool bar
-    for (QAction* a : undoRedo) {
+        if (QStringList{QStringLiteral("撤消"), QStringLiteral("恢复"), QStringLiteral("剪切"), QStringLiteral("粘贴")}.contains(
+                a->text()))
+            commands << a;
+    ASSERT_EQ(commands.size(), 6); // undo and redo in the 编辑 menu and the tool bar, cut and paste in the menu
+    for (QAction* a : commands) {
         a->trigger();
         EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字")) << a->text().toStdString();
     }
-    QTest::keyClick(control.editor(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字"));
+    for (const QKeySequence& key :
+         {QKeySequence(QKeySequence::Undo), QKeySequence(QKeySequence::Paste), QKeySequence(QKeySequence::Cut)}) {
+        QTest::keySequence(control.editor(), key);
+        EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字")) << key.toString().toStdString();
+    }
     control.UnProtect(QStringLiteral("pw"));
     const auto undo =
-        std::find_if(undoRedo.begin(), undoRedo.end(), [](QAction* a) { return a->text() == QStringLiteral("撤消"); });
+        std::find_if(commands.begin(), commands.end(), [](QAction* a) { return a->text() == QStringLiteral("撤消"); });
     (*undo)->trigger();
     EXPECT_TRUE(control.ActiveDocument()->text().toPlainText().isEmpty());
 }
