@@ -227,6 +227,11 @@ void TfrmInputText::showEvent(QShowEvent* event)
 void TfrmInputText::FormShow()
 {
     cmdDocClick();
+    // Shown again on the open node (back from the statements): its status may have changed there.
+    if (!sProjID.isEmpty() && ntko1->ActiveDocument() && !editing()) {
+        applyStatusCommands();
+        SetStatusShow(sProjID);
+    }
     if (UnitTree->topLevelItemCount() == 0 || !sProjID.isEmpty() || bfromData)
         return;
     QTreeWidgetItem* second = TCommon::TreeNodeAt(UnitTree, 1);
@@ -282,14 +287,7 @@ void TfrmInputText::UnitTreeDblClick()
         setEnabled(true);
         cmdExportWord->setEnabled(true);
 
-        QString reported;
-        int result = 0;
-        Common->GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, reported, result);
-        const TextCommandStates states = textCommandStatesFor(reported, sDataTypeCode);
-        mnuPrintReport->setEnabled(states.printReport);
-        cmdEdit->setEnabled(states.edit);
-        cmdExportWord->setEnabled(states.exportWord);
-        if (states.tip)
+        if (applyStatusCommands().tip)
             TipShow();
         cmdSave->setEnabled(false);
         cmdPrint->setEnabled(true);
@@ -300,6 +298,37 @@ void TfrmInputText::UnitTreeDblClick()
         SetStatusShow(sProjID);
         show();
     });
+}
+
+// Sets the commands that follow the open node's reported state and data type, read now.
+TextCommandStates TfrmInputText::applyStatusCommands()
+{
+    QString reported;
+    int result = 0;
+    Common->GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, reported, result);
+    const TextCommandStates states = textCommandStatesFor(reported, sDataTypeCode);
+    mnuPrintReport->setEnabled(states.printReport);
+    cmdEdit->setEnabled(states.edit);
+    cmdExportWord->setEnabled(states.exportWord);
+    return states;
+}
+
+// Whether the open project's text may change: never once it is reported, whatever the buttons
+// say (the statements may have reported it meanwhile), and never a summary node's welcome text.
+bool TfrmInputText::textMayChange()
+{
+    if (sProjID.isEmpty() || !ntko1->ActiveDocument() || sDataTypeCode == QLatin1String("A"))
+        return false;
+    QString reported;
+    int result = 0;
+    Common->GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, reported, result);
+    if (result == 1 && reported == QLatin1String("0"))
+        return true;
+    if (result == 1) {
+        cmdEdit->setEnabled(false);
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，数据已经上报，不允许修改文本！"));
+    }
+    return false;
 }
 
 // The document of the open node: the welcome text for summary nodes, else the project's report
@@ -315,7 +344,15 @@ void TfrmInputText::openDocument()
         }
         return;
     }
-    Common->ntkoOpenFile(ntko1, sProjID, gsTaskCode, gsModuleCode, sDataTypeCode);
+    if (!Common->ntkoOpenFile(ntko1, sProjID, gsTaskCode, gsModuleCode, sDataTypeCode)) {
+        // A file the editor refuses stays as it is and nothing is open: the user is told why.
+        const QString file = Common->GetTextFileName(sProjID, QString(), gsTaskCode, gsModuleCode);
+        vantrel::document::ReportDocument probe;
+        QString error;
+        if (probe.load(file, &error) || error.isEmpty())
+            error = QStringLiteral("无法打开报告文本“%1”。").arg(file);
+        throw std::runtime_error(error.toStdString());
+    }
     Common->ntkoSetReadOnly(ntko1, true);
 }
 
@@ -342,7 +379,7 @@ bool TfrmInputText::TipShow()
 
 void TfrmInputText::cmdEditClick()
 {
-    if (sProjID.isEmpty() || !ntko1->ActiveDocument())
+    if (!textMayChange())
         return;
     vantrel::waits().processEvents();
     Common->ntkoSetReadOnly(ntko1, false);
@@ -359,6 +396,8 @@ void TfrmInputText::cmdEditClick()
 // and the window leaves editing after it; a failed write keeps the window in editing.
 bool TfrmInputText::saveText()
 {
+    if (!textMayChange())
+        return false;
     bool saved = false;
     ToolBar1->setEnabled(false);
     runGuarded(kCaller, traits_.className + QStringLiteral(".cmdSaveClick"), [&] {
@@ -395,7 +434,7 @@ void TfrmInputText::cmdSaveClick()
 
 void TfrmInputText::cmdResetClick()
 {
-    if (!editing() || !ntko1->ActiveDocument())
+    if (!editing() || !textMayChange())
         return;
     if (!vantrel::prompts().askYesNo(
             gsSystemTitle,

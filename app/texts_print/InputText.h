@@ -100,6 +100,8 @@ private:
     void FormCreate();
     void FormShow();
     void openDocument();
+    TextCommandStates applyStatusCommands();
+    bool textMayChange();
     bool saveText();
     void setTreePanelHidden(bool hidden);
     int FindTreeNode(QTreeWidget* tree, const QString& projID);

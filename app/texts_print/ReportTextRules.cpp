@@ -1,5 +1,7 @@
 #include "ReportTextRules.h"
 
+#include "Common.h"
+
 #include <stdexcept>
 
 const ReportTextTraits& reportTextTraits(const QString& moduleCode)
@@ -34,7 +36,8 @@ TextCommandStates textCommandStatesFor(const QString& reportedChar, const QStrin
 
 QString exportWordProposal(const ReportTextTraits& traits, const QString& projID, const QString& projName)
 {
-    return traits.exportPrefix + projID + QLatin1Char('_') + projName;
+    // Usable as a file name, as the PDF export names its files: a "/" in the name is no folder.
+    return TCommon::ChangeString(traits.exportPrefix + projID + QLatin1Char('_') + projName);
 }
 
 QString withDocEnding(const QString& chosen)

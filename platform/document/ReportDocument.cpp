@@ -26,10 +26,16 @@ QString mimeOf(const QByteArray& bytes)
     return name.startsWith(QLatin1String("image/")) ? name : QStringLiteral("image/png");
 }
 
-// Decodes the file bytes: UTF-8 unless the file declares another character set (a document saved
-// by Word in its default Chinese encoding declares gb2312 or gbk).
-QString decodeHtml(const QByteArray& content)
+// Decodes the file bytes: by the byte-order mark when there is one, else UTF-8 unless the file
+// declares another character set (a document saved by Word in its default Chinese encoding
+// declares gb2312 or gbk). False when the bytes are not text in that encoding.
+bool decodeHtml(const QByteArray& content, QString* html)
 {
+    if (const auto bom = QStringConverter::encodingForData(content)) {
+        QStringDecoder decoder(*bom);
+        *html = decoder.decode(content);
+        return !decoder.hasError();
+    }
     static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_-]+)"),
                                               QRegularExpression::CaseInsensitiveOption);
     const QString head = QString::fromLatin1(content.left(2048));
@@ -40,11 +46,44 @@ QString decodeHtml(const QByteArray& content)
             name = QStringLiteral("GB18030");
         if (name != QLatin1String("utf-8")) {
             QStringDecoder decoder(name.toLatin1().constData());
-            if (decoder.isValid())
-                return decoder.decode(content);
+            if (decoder.isValid()) {
+                *html = decoder.decode(content);
+                return !decoder.hasError();
+            }
         }
     }
-    return QString::fromUtf8(content);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    *html = decoder.decode(content);
+    return !decoder.hasError();
+}
+
+// HTML text: empty, or beginning with a tag, and free of the control characters that only binary
+// files (a Word binary document, a picture, random bytes) hold.
+bool isHtmlText(const QString& html)
+{
+    for (const QChar c : html)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\f'))
+            return false;
+    const QString text = html.trimmed();
+    return text.isEmpty() || text.startsWith(QLatin1Char('<'));
+}
+
+// The deepest nesting of tables in an HTML text (a table that is never closed counts as open).
+int tableNesting(const QString& html)
+{
+    static const QRegularExpression tableRe(QStringLiteral("<\\s*(/?)\\s*table\\b"), QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    int deepest = 0;
+    auto it = tableRe.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) == 0)
+            deepest = std::max(deepest, ++depth);
+        else
+            depth = std::max(0, depth - 1);
+    }
+    return deepest;
 }
 
 // The part of an HTML text between <body ...> and </body>.
@@ -82,6 +121,48 @@ QString replaceMatches(const QString& text, const QRegularExpression& re, Replac
     return out;
 }
 
+// Drops every picture that is not inside the document: images, backgrounds of tables and cells
+// and style sheet addresses named by a path would be read from the local disk and shown, and an
+// image's bytes embedded on the next save.
+QString dropOutsidePictures(const QString& html)
+{
+    static const QRegularExpression tagRe(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)\\b[^>]*>"));
+    static const QRegularExpression ownRe(QStringLiteral("\\bsrc=\"") + kPictureScheme + QLatin1Char(':'));
+    static const QRegularExpression backgroundRe(QStringLiteral("\\sbackground\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression urlRe(QStringLiteral("\\burl\\s*\\([^)]*\\)"), QRegularExpression::CaseInsensitiveOption);
+    return replaceMatches(html, tagRe, [](const QRegularExpressionMatch& m) {
+        QString tag = m.captured(0);
+        if (m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0 && !ownRe.match(tag).hasMatch())
+            return QString();
+        tag.remove(backgroundRe);
+        tag.replace(urlRe, QStringLiteral("none"));
+        return tag;
+    });
+}
+
+// Lengths in points become pixels of the layout (96 per inch) in every style attribute but the
+// font's: Qt's reader takes "24pt" in an indent or a margin as 0, so the templates' indents and
+// heading margins would be lost, while the sizes of fonts it reads in points.
+QString pointLengthsToPixels(const QString& html)
+{
+    static const QRegularExpression styleRe(QStringLiteral("(\\bstyle\\s*=\\s*)([\"'])(.*?)\\2"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pointRe(QStringLiteral("(-?\\d*\\.?\\d+)pt\\b"), QRegularExpression::CaseInsensitiveOption);
+    return replaceMatches(html, styleRe, [](const QRegularExpressionMatch& m) {
+        QStringList declarations = m.captured(3).split(QLatin1Char(';'));
+        for (QString& d : declarations) {
+            if (d.trimmed().startsWith(QLatin1String("font"), Qt::CaseInsensitive) || !d.contains(pointRe))
+                continue;
+            d = replaceMatches(d, pointRe, [](const QRegularExpressionMatch& p) {
+                return QString::number(p.captured(1).toDouble() * 96.0 / 72.0, 'g', 6) + QStringLiteral("px");
+            });
+        }
+        return m.captured(1) + m.captured(2) + declarations.join(QLatin1Char(';')) + m.captured(2);
+    });
+}
+
 } // namespace
 
 ReportDocument::ReportDocument() { resetText(); }
@@ -95,7 +176,7 @@ void ReportDocument::resetText()
         text_ = std::make_unique<QTextDocument>();
     text_->clear();
     QFont font(defaultFontFamily());
-    font.setPointSizeF(12);
+    font.setPointSizeF(kDefaultFontPointSize);
     text_->setDefaultFont(font);
     text_->setUndoRedoEnabled(true);
 }
@@ -178,27 +259,54 @@ QByteArray ReportDocument::toFileContent() const
     return out;
 }
 
-void ReportDocument::setFileContent(const QByteArray& content)
+bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
 {
     clear();
-    QString html = decodeHtml(content);
+    const auto refuse = [&](const QString& reason) {
+        clear();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QString html;
+    if (!decodeHtml(content, &html) || !isHtmlText(html))
+        return refuse(QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）"));
     // Qt's reader drops the head: the frame's style sheet is applied by the document itself.
     QString body = bodyOf(html);
+    if (tableNesting(body) > kMaxTableNesting)
+        return refuse(QStringLiteral("其中的表格嵌套超过%1层，编辑器无法在合理的时间内排版").arg(kMaxTableNesting));
     body = extractPictures(body);
-    text_->setHtml(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
+    if (body.size() > kMaxTextChars)
+        return refuse(
+            QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(kMaxTextChars / 10000));
+    // Spaces and tabs in paragraphs of our own files are what the user typed (Qt's writer keeps
+    // them, its reader would collapse them); other HTML, and HTML pasted later, keeps the usual
+    // white-space rule.
+    if (html.contains(QLatin1String(kWordHtmlMarker)))
+        text_->setDefaultStyleSheet(QStringLiteral("p, li { white-space: pre-wrap; }"));
+    text_->setHtml(QStringLiteral("<html><body>") + pointLengthsToPixels(dropOutsidePictures(body)) +
+                   QStringLiteral("</body></html>"));
+    text_->setDefaultStyleSheet(QString());
     text_->setModified(false);
+    return true;
 }
 
 bool ReportDocument::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto refuse = [&](const QString& reason) {
         clear();
         if (error)
-            *error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+            *error = QStringLiteral("无法打开报告文本“%1”：%2。文件未作任何改动。").arg(path, reason);
         return false;
-    }
-    setFileContent(file.readAll());
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (file.size() > kMaxFileBytes)
+        return refuse(QStringLiteral("文件大于%1 MB，编辑器无法在合理的时间和内存内排版").arg(kMaxFileBytes / (1024 * 1024)));
+    QString reason;
+    if (!setFileContent(file.readAll(), &reason))
+        return refuse(reason);
     return true;
 }
 

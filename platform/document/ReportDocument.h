@@ -26,14 +26,17 @@ public:
     QTextDocument& text() { return *text_; }
     const QTextDocument& text() const { return *text_; }
 
-    // Reads a file; false with `error` set when it cannot be read (the document is then empty).
+    // Reads a file; false with `error` set when it cannot be read or is refused (the document is
+    // then empty). Refused are files that are not HTML text and files the editor cannot lay out in
+    // reasonable time and memory (the limits below); the file itself is never touched.
     bool load(const QString& path, QString* error = nullptr);
     // Writes the whole document to `path` (temporary file, then rename); false with `error` set.
     bool save(const QString& path, QString* error = nullptr) const;
 
-    // The file content and its parsing, for callers that hold the bytes.
+    // The file content and its parsing, for callers that hold the bytes. A refused content leaves
+    // the document empty and gives false with `error` set.
     QByteArray toFileContent() const;
-    void setFileContent(const QByteArray& content);
+    bool setFileContent(const QByteArray& content, QString* error = nullptr);
     void clear();
 
     // Adds a picture (the file's bytes, e.g. PNG or BMP) to the document's resources and returns
@@ -42,8 +45,15 @@ public:
     QUrl addPicture(const QByteArray& bytes, const QString& mimeType = QString());
     int pictureCount() const { return static_cast<int>(pictures_.size()); }
 
-    // The font family the documents are written in.
+    // The font family the documents are written in, and its size in points.
     static QString defaultFontFamily();
+    static constexpr double kDefaultFontPointSize = 12;
+
+    // What the editor lays out in reasonable time and memory: the layout's cost doubles with every
+    // level of tables inside tables, and the pages of the preview grow with the amount of text.
+    static constexpr int kMaxTableNesting = 8;
+    static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024; // the whole file, pictures included
+    static constexpr qsizetype kMaxTextChars = 2000000;         // the text and its markup, pictures left out
 
 private:
     struct Picture {

@@ -79,6 +79,23 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+// QTextEdit copies its widget font into the document's default font whenever the widget font
+// changes, as it does when the control moves into or out of full screen. The document keeps the
+// font it was opened with, so a save writes what the text says, not what the window uses.
+void DocumentEditor::changeEvent(QEvent* event)
+{
+    if (event->type() != QEvent::FontChange) {
+        QTextEdit::changeEvent(event);
+        return;
+    }
+    QTextDocument* text = document();
+    const QFont kept = text->defaultFont();
+    const bool modified = text->isModified();
+    QTextEdit::changeEvent(event);
+    text->setDefaultFont(kept);
+    text->setModified(modified);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The control
 
@@ -166,8 +183,8 @@ void TOfficeControl::createMenus()
     file->addSeparator();
     file->addAction(leaveFullAction_);
     QMenu* edit = menuBar_->addMenu(QStringLiteral("编辑"));
-    edit->addAction(QStringLiteral("撤消"), editor_, &QTextEdit::undo);
-    edit->addAction(QStringLiteral("恢复"), editor_, &QTextEdit::redo);
+    edit->addAction(QStringLiteral("撤消"), this, &TOfficeControl::undo);
+    edit->addAction(QStringLiteral("恢复"), this, &TOfficeControl::redo);
     edit->addSeparator();
     edit->addAction(QStringLiteral("剪切"), editor_, &QTextEdit::cut);
     edit->addAction(QStringLiteral("复制"), editor_, &QTextEdit::copy);
@@ -253,8 +270,8 @@ void TOfficeControl::createToolBar()
     toolBar_->addAction(QStringLiteral("+列"), this, &TOfficeControl::insertTableColumn)->setToolTip(QStringLiteral("插入列"));
     toolBar_->addAction(QStringLiteral("-列"), this, &TOfficeControl::removeTableColumn)->setToolTip(QStringLiteral("删除列"));
     toolBar_->addSeparator();
-    toolBar_->addAction(QStringLiteral("撤消"), editor_, &QTextEdit::undo);
-    toolBar_->addAction(QStringLiteral("恢复"), editor_, &QTextEdit::redo);
+    toolBar_->addAction(QStringLiteral("撤消"), this, &TOfficeControl::undo);
+    toolBar_->addAction(QStringLiteral("恢复"), this, &TOfficeControl::redo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -648,6 +665,19 @@ bool TOfficeControl::insertPicture(const QString& file)
     format.setHeight(image.height() * width / std::max(1, image.width()));
     editor_->textCursor().insertImage(format);
     return true;
+}
+
+// QTextEdit undoes and redoes also while it is read-only; a protected document shows what its
+// file holds, so both wait for the protection to be lifted.
+void TOfficeControl::undo()
+{
+    if (!editor_->isReadOnly())
+        editor_->undo();
+}
+void TOfficeControl::redo()
+{
+    if (!editor_->isReadOnly())
+        editor_->redo();
 }
 
 bool TOfficeControl::findText(const QString& text)

@@ -29,7 +29,8 @@ class QTextTable;
 
 namespace vantrel::document {
 
-// The writing surface: pictures pasted from other programs become pictures of the document.
+// The writing surface: pictures pasted from other programs become pictures of the document. The
+// widget's own font (which follows the window it sits in) never becomes the document's font.
 class DocumentEditor : public QTextEdit {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ReportDocument* document_ = nullptr;
@@ -119,6 +121,8 @@ public:
     void removeTableColumn();
     bool insertPicture(const QString& file);
     bool findText(const QString& text);
+    void undo();
+    void redo();
 
 signals:
     // The user entered (true) or left (false) full-screen mode.

@@ -14,13 +14,16 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -374,4 +377,134 @@ TEST_F(InputTextTest, SwitchToStatementsOpensTheSameProject)
     w->show();
     EXPECT_EQ(w->sProjID, kProject);
     EXPECT_TRUE(w->bfromData);
+}
+
+// A project reported in the statements while this window was hidden: shown again, the window
+// offers the reported print and no editing, and every command that would change the text
+// refuses whatever the buttons say; the file and the status stay as they were.
+TEST_F(InputTextTest, ReportedProjectTextNeverChanges)
+{
+    setStatus(kProject, QStringLiteral("1100000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    ASSERT_TRUE(w->cmdEdit->isEnabled());
+    w->cmdDataClick();
+    ASSERT_FALSE(w->isVisible());
+    setStatus(kProject, QStringLiteral("1100100000")); // 上报 in the statements
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("已经上报"));
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    EXPECT_TRUE(w->mnuPrintReport->isEnabled());
+    const QByteArray before = [&] {
+        QFile f(docFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    w->cmdEditClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，数据已经上报，不允许修改文本！"));
+    EXPECT_FALSE(w->editing());
+    EXPECT_EQ(w->ntko1->ProtectionType(), 3);
+
+    // Editing began before the project was reported: save and reset refuse too.
+    setStatus(kProject, QStringLiteral("1100000000"));
+    openNode(w, kProject);
+    w->cmdEditClick();
+    ASSERT_TRUE(w->editing());
+    w->ntko1->editor()->insertPlainText(QStringLiteral("上报后的修改"));
+    setStatus(kProject, QStringLiteral("1100100000"));
+    prompts.recorded.clear();
+    w->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，数据已经上报，不允许修改文本！"));
+    w->cmdResetClick();
+    EXPECT_EQ(prompts.count(QStringLiteral("askYesNo")), 0);
+    EXPECT_TRUE(w->ntko1->ActiveDocument()->text().toPlainText().contains(QStringLiteral("上报后的修改")));
+    QFile f(docFile());
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(status(kProject), QStringLiteral("1100100000"));
+    EXPECT_EQ(statements->textSaved, 0);
+    prompts.yesNoCancel = {Answer::No};
+    EXPECT_TRUE(w->close());
+}
+
+// A file the editor refuses (not HTML text, or tables nested too deep) opens nothing: the user is
+// told why, 编辑 stays disabled, and the file keeps its bytes.
+TEST_F(InputTextTest, RefusedFileIsToldAndKept)
+{
+    setStatus(kProject, QStringLiteral("0000000000"));
+    QByteArray nested;
+    for (int i = 0; i < 25; ++i)
+        nested += "<table><tr><td>";
+    const QByteArray contents[] = {QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(512, '\0'), "<html><body>" + nested};
+    for (const QByteArray& content : contents) {
+        QFile f(docFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        TfrmInputText* w = openWorkspace();
+        prompts.recorded.clear();
+        openNode(w, kProject);
+        EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法打开报告文本"))) << prompts.lastText().toStdString();
+        EXPECT_FALSE(w->cmdEdit->isEnabled());
+        w->cmdEditClick();
+        w->cmdSaveClick();
+        EXPECT_FALSE(w->editing());
+        w->close();
+        QCoreApplication::processEvents();
+        QFile g(docFile());
+        g.open(QIODevice::ReadOnly);
+        EXPECT_EQ(g.readAll(), content);
+    }
+}
+
+// Full screen (the way to 插入>图片) changes nothing in the document: after entering and leaving
+// it, editing and saving, the reopened text has the template's fonts and sizes, and the typed
+// spaces, tabs and the template's indents and heading margins survive repeated saves.
+TEST_F(InputTextTest, FullScreenAndSavesKeepFontsSpacesAndIndents)
+{
+    setStatus(kProject, QStringLiteral("0000000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    // Per block: indent, margins, and each piece of text with its font as shown.
+    const auto formats = [](const QTextDocument& d) {
+        QStringList out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+            QString line = QStringLiteral("%1|%2|%3|")
+                               .arg(b.blockFormat().textIndent())
+                               .arg(b.blockFormat().topMargin())
+                               .arg(b.blockFormat().bottomMargin());
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QFont f = it.fragment().charFormat().font().resolve(d.defaultFont());
+                line += QStringLiteral("[%1 %2pt]").arg(f.families().value(0)).arg(f.pointSizeF()) + it.fragment().text();
+            }
+            out << line;
+        }
+        return out;
+    };
+    const QStringList opened = formats(w->ntko1->ActiveDocument()->text());
+    ASSERT_GE(opened.size(), 2);
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("0|16|16|[黑体 "))) << opened[0].toStdString(); // margins 12pt
+    EXPECT_TRUE(opened[1].startsWith(QStringLiteral("32|"))) << opened[1].toStdString();            // indent 24pt
+    const QString typed = QStringLiteral("张三    四个空格\t制表符");
+    for (int round = 0; round < 3; ++round) {
+        w->cmdFullScreenClick();
+        w->cmdFullScreenClick();
+        w->cmdEditClick();
+        ASSERT_TRUE(w->editing());
+        if (round == 0) {
+            w->ntko1->editor()->moveCursor(QTextCursor::End);
+            w->ntko1->editor()->textCursor().insertBlock();
+            w->ntko1->editor()->moveCursor(QTextCursor::End);
+            w->ntko1->editor()->insertPlainText(typed);
+        }
+        w->cmdSaveClick();
+        ASSERT_FALSE(w->editing());
+        openNode(w, kProject);
+        const QStringList now = formats(w->ntko1->ActiveDocument()->text());
+        EXPECT_EQ(now.mid(0, opened.size()), opened) << "round " << round;
+        EXPECT_TRUE(now.last().endsWith(QStringLiteral(" 12pt]") + typed)) << now.last().toStdString();
+        EXPECT_FALSE(readText(docFile()).contains(QStringLiteral("font-size:9pt")));
+    }
 }

@@ -31,6 +31,9 @@ TEST(ReportTextRules, ExportNameAndEnding)
               QStringLiteral("11_甲"));
     EXPECT_EQ(exportWordProposal(reportTextTraits(QStringLiteral("P")), QStringLiteral("11"), QStringLiteral("甲")),
               QStringLiteral("11_甲"));
+    // Cleaned as a file name: a "/" in the project name is no folder.
+    EXPECT_EQ(exportWordProposal(reportTextTraits(QStringLiteral("M")), QStringLiteral("11"), QStringLiteral("甲/乙:丙")),
+              QStringLiteral("11_甲／乙：丙"));
     struct Case {
         const char* chosen;
         const char* written;

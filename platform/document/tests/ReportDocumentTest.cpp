@@ -3,14 +3,17 @@
 #include "WordHtml.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace vantrel::document;
@@ -113,4 +116,130 @@ TEST(ReportDocument, LibreOfficeReadsTheSameText)
     const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("r.txt"))));
     for (const QString& s : {QStringLiteral("验收报告"), QStringLiteral("经费使用情况良好。"), QStringLiteral("设备费")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << " in " << text.toStdString();
+}
+
+namespace {
+
+QByteArray nestedTables(int depth)
+{
+    QByteArray html("<html><body>");
+    for (int i = 0; i < depth; ++i)
+        html += "<table border=1><tr><td>";
+    html += "x";
+    for (int i = 0; i < depth; ++i)
+        html += "</td></tr></table>";
+    return html + "</body></html>";
+}
+
+QByteArray utf16(const QString& text, bool bigEndian)
+{
+    QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+// What is not HTML text, or what the editor cannot lay out in reasonable time and memory, is
+// refused with a reason before any layout, and the file stays as it was. A byte-order mark is
+// honoured.
+TEST(ReportDocument, RefusesWhatItCannotShowAndHonoursByteOrderMarks)
+{
+    QTemporaryDir dir;
+    const QString html = QStringLiteral("<html><body><p>经费使用情况良好</p></body></html>");
+    QByteArray random(4096, '\0');
+    quint32 seed = 12345;
+    for (char& c : random)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    const struct Case {
+        const char* name;
+        QByteArray content;
+        bool opens;
+        bool showsText = false; // shows 经费使用情况良好
+    } cases[] = {
+        {"binary Word", QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(2048, '\0') + "<html>", false},
+        {"random bytes", random, false},
+        {"random bytes after a tag", "<html>" + random, false},
+        {"25 nested tables", nestedTables(25), false},
+        {"nesting beyond the limit", nestedTables(ReportDocument::kMaxTableNesting + 1), false},
+        {"too much text", "<p>" + QByteArray(ReportDocument::kMaxTextChars + 1, 'a') + "</p>", false},
+        {"nesting at the limit", nestedTables(ReportDocument::kMaxTableNesting), true},
+        {"UTF-16 little endian with BOM", utf16(html, false), true, true},
+        {"UTF-16 big endian with BOM", utf16(html, true), true, true},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + html.toUtf8(), true, true},
+        {"empty file", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".DOC"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        ReportDocument doc;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(doc.load(path, &error), c.opens) << c.name;
+        EXPECT_LT(clock.elapsed(), 20000) << c.name;
+        if (c.opens) {
+            EXPECT_TRUE(error.isEmpty()) << c.name;
+            if (c.showsText) {
+                EXPECT_EQ(doc.text().toPlainText(), QStringLiteral("经费使用情况良好")) << c.name;
+            }
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("无法打开报告文本"))) << c.name;
+            EXPECT_TRUE(doc.text().isEmpty()) << c.name;
+        }
+        EXPECT_EQ(readAll(path), c.content) << c.name;
+    }
+    // A file too large is refused before it is read.
+    const QString large = dir.filePath(QStringLiteral("large.DOC"));
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><p>");
+    ASSERT_TRUE(f.resize(ReportDocument::kMaxFileBytes + 1));
+    f.close();
+    ReportDocument doc;
+    QString error;
+    EXPECT_FALSE(doc.load(large, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("MB")));
+}
+
+// Only pictures inside the document are shown and kept: a picture named by a local path, as an
+// image or as a table's background, is neither read nor written on the next save.
+TEST(ReportDocument, PicturesOutsideTheDocumentAreDropped)
+{
+    QTemporaryDir dir;
+    const QString secret = fixture::writePicture(dir.filePath(QStringLiteral("secret.png")), 24);
+    const QString own = fixture::writePicture(dir.filePath(QStringLiteral("own.png")), 32);
+    const QByteArray ownData = readAll(own).toBase64();
+    const QString url = QUrl::fromLocalFile(secret).toString();
+    const QString html = QStringLiteral("<html><body><p>甲<img src=\"%1\">乙<img src='secret.png'>丙"
+                                        "<img src=\"data:image/png;base64,%2\"></p>"
+                                        "<table background=\"%1\"><tr><td style=\"background-image:url(%1)\">格</td></tr></table>"
+                                        "</body></html>")
+                             .arg(url, QString::fromLatin1(ownData));
+    const QString path = dir.filePath(QStringLiteral("P_1.DOC"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(html.toUtf8());
+    f.close();
+
+    QDir::setCurrent(dir.path()); // where a relative name would be looked for
+    ReportDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.pictureCount(), 1);
+    QStringList shown; // the pictures and backgrounds the text refers to
+    for (const QTextFormat& f : doc.text().allFormats()) {
+        if (f.isImageFormat())
+            shown << f.toImageFormat().name();
+        if (f.hasProperty(QTextFormat::BackgroundImageUrl) || f.background().style() == Qt::TexturePattern)
+            shown << QStringLiteral("background");
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("vantrel-picture:1")});
+    ASSERT_TRUE(doc.save(path));
+    const QByteArray saved = readAll(path);
+    EXPECT_FALSE(saved.contains(readAll(secret).toBase64().left(40)));
+    EXPECT_FALSE(saved.contains("secret.png"));
+    EXPECT_TRUE(saved.contains(ownData));
+    EXPECT_TRUE(doc.text().toPlainText().contains(QStringLiteral("甲")));
 }

@@ -3,7 +3,11 @@
 #include "ScriptedPrompts.h"
 #include "TOfficeControl.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,4 +129,69 @@ TEST(TOfficeControl, TablesUndoAndFind)
     // Read-only: the commands change nothing.
     control.Protect(3, QString());
     EXPECT_EQ(control.insertTable(1, 1), nullptr);
+}
+
+// Entering and leaving full screen moves the control between windows of different fonts; the
+// document keeps its own default font, and a save writes none of the windows' fonts.
+TEST(TOfficeControl, FullScreenLeavesTheDocumentFontAlone)
+{
+    QTemporaryDir dir;
+    QWidget host;
+    QFont small(QStringLiteral("宋体"));
+    small.setPointSize(9);
+    host.setFont(small);
+    auto* layout = new QVBoxLayout(&host);
+    auto* control = new TOfficeControl(&host);
+    layout->addWidget(control);
+    const QString path = emptyFile(dir, QStringLiteral("N_1.DOC"));
+    control->OpenLocalFile(path);
+    const QFont opened = control->ActiveDocument()->text().defaultFont();
+    EXPECT_EQ(opened.pointSizeF(), ReportDocument::kDefaultFontPointSize);
+    for (bool on : {true, false, true, false}) {
+        control->setFullScreenMode(on);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(control->ActiveDocument()->text().defaultFont(), opened) << on;
+    }
+    EXPECT_FALSE(control->ActiveDocument()->text().isModified());
+    control->editor()->insertPlainText(QStringLiteral("正文"));
+    control->SaveToLocal();
+    ReportDocument again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(QFontInfo(again.text().begin().charFormat().font()).pointSizeF(), ReportDocument::kDefaultFontPointSize);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(f.readAll().contains("font-size:9pt"));
+}
+
+// A protected document cannot be changed by any path: the menu's and tool bar's undo, redo, cut
+// and paste, and the keyboard, wait for the protection to be lifted.
+TEST(TOfficeControl, ProtectionCoversEveryEditingCommand)
+{
+    QTemporaryDir dir;
+    TOfficeControl control;
+    control.OpenLocalFile(emptyFile(dir, QStringLiteral("u.DOC")));
+    control.editor()->insertPlainText(QStringLiteral("已保存的文字"));
+    control.Protect(TOfficeControl::wdAllowOnlyReading, QStringLiteral("pw"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("粘贴的文字"));
+    control.editor()->selectAll();
+    QList<QAction*> commands;
+    for (QAction* a : control.findChildren<QAction*>())
+        if (QStringList{QStringLiteral("撤消"), QStringLiteral("恢复"), QStringLiteral("剪切"), QStringLiteral("粘贴")}.contains(
+                a->text()))
+            commands << a;
+    ASSERT_EQ(commands.size(), 6); // undo and redo in the 编辑 menu and the tool bar, cut and paste in the menu
+    for (QAction* a : commands) {
+        a->trigger();
+        EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字")) << a->text().toStdString();
+    }
+    for (const QKeySequence& key :
+         {QKeySequence(QKeySequence::Undo), QKeySequence(QKeySequence::Paste), QKeySequence(QKeySequence::Cut)}) {
+        QTest::keySequence(control.editor(), key);
+        EXPECT_EQ(control.ActiveDocument()->text().toPlainText(), QStringLiteral("已保存的文字")) << key.toString().toStdString();
+    }
+    control.UnProtect(QStringLiteral("pw"));
+    const auto undo =
+        std::find_if(commands.begin(), commands.end(), [](QAction* a) { return a->text() == QStringLiteral("撤消"); });
+    (*undo)->trigger();
+    EXPECT_TRUE(control.ActiveDocument()->text().toPlainText().isEmpty());
 }
