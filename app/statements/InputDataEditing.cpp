@@ -43,6 +43,7 @@ bool TfrmInputData::refusedAsReported()
         statementServices().SetCellReadOnly(5, sProjType, Cell1);
         hideDropBin();
         setLockedCommands();
+        SetStatusShow(sProjID);
     }
     vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kReportedLocked);
     return true;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -225,6 +226,7 @@ TEST_F(InputDataEditingTest, ReportedPapersRefuseEveryChange)
         EXPECT_FALSE(window->cmdSave->isEnabled());
         EXPECT_FALSE(window->cmdEdit->isEnabled());
         EXPECT_TRUE(window->cmdUnreport->isEnabled());
+        EXPECT_EQ(window->lbStatus->text(), QStringLiteral("已经上报"));
         EXPECT_EQ(window->Cell1->GetCellInput(6, small, sheet), 5);
         EXPECT_EQ(
             userValue(QStringLiteral("select count(*) from TBNDE09F where sProjID=? and F0205 is not null"), {kProject}).toInt(),
