@@ -18,6 +18,8 @@ QVariantList projectParameters(const QString& sql, const QString& sProjID, int i
 // each, and the statements share one lock. What was written stays, also when the run ends on an
 // error. An outer transaction (a caller's) is left to its owner. Meanwhile the connection keeps all
 // the statements it prepares, so that each rule is prepared once per batch, not once per record.
+// A run that tells its outcome calls commit() before it does: a commit that fails (another
+// connection still reading, a full disk) then fails the run instead of being lost unseen.
 class AuditBatch {
 public:
     explicit AuditBatch(vantrel::db::Connection& cn) : cn_(cn), keep_(cn), owner_(cn.isOpen() && !cn.inTransaction())
@@ -25,9 +27,25 @@ public:
         if (owner_)
             cn_.beginTransaction();
     }
+    // Writes the run's changes now. On failure they are undone and the error is raised.
+    void commit()
+    {
+        if (!owner_ || done_)
+            return;
+        done_ = true;
+        try {
+            cn_.commit();
+        } catch (...) {
+            try {
+                cn_.rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     ~AuditBatch()
     {
-        if (!owner_)
+        if (!owner_ || done_)
             return;
         try {
             cn_.commit();
@@ -45,4 +63,5 @@ private:
     vantrel::db::Connection& cn_;
     vantrel::db::KeepStatements keep_;
     bool owner_;
+    bool done_ = false;
 };

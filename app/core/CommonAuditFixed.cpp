@@ -36,13 +36,20 @@ const ModuleChecks kModuleM{QStringLiteral("M"), 16, true, false, false};
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+// A statement cell as an amount: a cell never written (Null) reads 0, so that a sum or a total
+// holding one is still compared instead of making the whole comparison Null, that is silent.
+QString amount(const QString& cell)
+{
+    return QStringLiteral("coalesce(") + cell + QStringLiteral(",0)");
+}
+
 // T.F04cc+…+T.F15cc+T.F17cc+…+T.F24cc: the leaf subjects of column cc (row 16 is a total).
 QString leafSum(const QString& table, const QString& cc)
 {
     QStringList terms;
     for (int r = 4; r <= 24; ++r)
         if (r != 16)
-            terms << table + QStringLiteral(".F") + two(r) + cc;
+            terms << amount(table + QStringLiteral(".F") + two(r) + cc);
     return terms.join(QLatin1Char('+'));
 }
 
@@ -246,13 +253,18 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                 // E2: 表6 later expenditure totals against the three unit groups.
                 QStringList parts;
                 for (const QString& cc : {QStringLiteral("01"), QStringLiteral("02")}) {
-                    parts << QStringLiteral("select tBNDE01F.sProjID from tBNDE01F,tBNDE02,tBNDE04,tBNDE06 where tBNDE01F.sProjID = ") + Q +
-                                 QStringLiteral(" and tBNDE01F.sProjID = tBNDE02.sProjID and tBNDE01F.sProjID = tBNDE04.sProjID"
-                                                " and tBNDE01F.sProjID = tBNDE06.sProjID and tBNDE01F.iYear = 0 and tBNDE02.iYear = 0"
-                                                " and tBNDE04.iYear = 0 and tBNDE06.iYear = 0 and ") +
-                                 ne(QStringLiteral("tBNDE01F.F") + (cc == QStringLiteral("01") ? QStringLiteral("07") : QStringLiteral("08")),
-                                    leafSum(QStringLiteral("tBNDE02"), cc) + QLatin1Char('+') + leafSum(QStringLiteral("tBNDE04"), cc) +
-                                        QLatin1Char('+') + leafSum(QStringLiteral("tBNDE06"), cc));
+                    parts << QStringLiteral(
+                                 "select tBNDE01F.sProjID from tBNDE01F,tBNDE02,tBNDE04,tBNDE06 where tBNDE01F.sProjID = ") +
+                                 Q +
+                                 QStringLiteral(
+                                     " and tBNDE01F.sProjID = tBNDE02.sProjID and tBNDE01F.sProjID = tBNDE04.sProjID"
+                                     " and tBNDE01F.sProjID = tBNDE06.sProjID and tBNDE01F.iYear = 0 and tBNDE02.iYear = 0"
+                                     " and tBNDE04.iYear = 0 and tBNDE06.iYear = 0 and ") +
+                                 ne(amount(QStringLiteral("tBNDE01F.F") +
+                                           (cc == QStringLiteral("01") ? QStringLiteral("07") : QStringLiteral("08"))),
+                                    leafSum(QStringLiteral("tBNDE02"), cc) + QLatin1Char('+') +
+                                        leafSum(QStringLiteral("tBNDE04"), cc) + QLatin1Char('+') +
+                                        leafSum(QStringLiteral("tBNDE06"), cc));
                 }
                 if (anyRow(tb(parts.join(QStringLiteral(" union ")))))
                     findings.add(prefix + QStringLiteral(" 页签名为[表6]") + kInconsistent, kError);
@@ -298,7 +310,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
         }
 
         // Data type F: one project year.
-        const QString fprefix = prefix + QStringLiteral(" 分年度为") + Y;
+        const QString fprefix = prefix + QStringLiteral(" 分年度为") + QString::number(iYear);
         struct Detail {
             const char* label;
             int table;
@@ -417,7 +429,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
             QStringList parts;
             const int tables[3][3] = {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}};
             for (int part = 0; part < 3; ++part) {
-                const QString total = QStringLiteral("tBNDF01F.F") + two(1 + 5 * part);
+                const QString total = amount(QStringLiteral("tBNDF01F.F") + two(1 + 5 * part));
                 QString from = QStringLiteral("tBNDF01F");
                 QString join;
                 QStringList sum;
@@ -429,7 +441,7 @@ bool TCommon::verifyOtherRelations(const QString& sModuleCode, const QString& sP
                 }
                 QStringList inner;
                 for (int k = 2; k <= 5; ++k)
-                    inner << QStringLiteral("tBNDF01F.F") + two(k + 5 * part);
+                    inner << amount(QStringLiteral("tBNDF01F.F") + two(k + 5 * part));
                 parts << QStringLiteral("select tBNDF01F.sProjID, tBNDF01F.iYear from ") + from + QStringLiteral(" where tBNDF01F.sProjID = ") + Q +
                              QStringLiteral(" and tBNDF01F.iYear = ") + Y + join + QStringLiteral(" and (") + ne(total, sum.join(QLatin1Char('+'))) +
                              QStringLiteral(" or ") + ne(total, inner.join(QLatin1Char('+'))) + QLatin1Char(')');
@@ -492,11 +504,12 @@ bool TCommon::VerifyOtherRelations_P(const QString& sProjID, int, const QString&
                 QStringList sum;
                 for (int t : b.tables)
                     sum << leafSum(QStringLiteral("tBPDE") + two(t), two(j));
-                terms << ne(QStringLiteral("tBPDE01F.F") + two(b.firstColumn + j - 1), sum.join(QLatin1Char('+')));
+                terms << ne(amount(QStringLiteral("tBPDE01F.F") + two(b.firstColumn + j - 1)), sum.join(QLatin1Char('+')));
             }
-            terms << ne(QStringLiteral("tBPDE01F.F") + two(b.firstColumn),
-                        QStringLiteral("tBPDE01F.F") + two(b.firstColumn + 1) + QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 2) +
-                            QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 3) + QStringLiteral("+tBPDE01F.F") + two(b.firstColumn + 4));
+            const auto fixedCell = [](int c) { return amount(QStringLiteral("tBPDE01F.F") + two(c)); };
+            terms << ne(fixedCell(b.firstColumn), fixedCell(b.firstColumn + 1) + QLatin1Char('+') + fixedCell(b.firstColumn + 2) +
+                                                      QLatin1Char('+') + fixedCell(b.firstColumn + 3) + QLatin1Char('+') +
+                                                      fixedCell(b.firstColumn + 4));
             if (anyRow(QStringLiteral("select tBPDE01F.sProjID from ") + from + QStringLiteral(" where tBPDE01F.sProjID = ") + Q +
                        join + QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')')))
                 findings.add(prefix + QStringLiteral(" 页签名为[附表2]的数据表的“") + QString::fromUtf8(b.part) +

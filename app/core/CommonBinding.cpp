@@ -798,9 +798,11 @@ void TCommon::SortSeries(int iSeriesCol, int iSeriesStartRow, int iSeriesEndRow,
         Cell1->CalculateSheet(iSheetIndex);
 }
 
+// Rounds an entered number; a computed cell (a total) keeps its formula and is never rounded.
 void TCommon::SetCellDigitalControl(int iSelectCol, int iSelectRow, int iCurSheet, TCell* Cell1)
 {
-    if (!Cell1 || Cell1->GetCellNumType(iSelectCol, iSelectRow, iCurSheet) != 1)
+    if (!Cell1 || Cell1->GetCellNumType(iSelectCol, iSelectRow, iCurSheet) != 1 ||
+        !Cell1->GetCellFormula(iSelectCol, iSelectRow, iCurSheet).isEmpty())
         return;
     const int decimals = Cell1->GetCellDigital(iSelectCol, iSelectRow, iCurSheet);
     if (decimals == 1 || decimals == 2) {

@@ -177,12 +177,25 @@ void TfrmInputData::connectCommands()
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
     Cell1->setEditFinishHook([this](int, int, QString& text) {
+        // Typing, pasting and clearing all end here: none of them reaches reported papers.
+        if (refusedAsReported())
+            return false;
         int approve = 0;
         Cell1EditFinish(text, approve);
         return true;
     });
     connect(Cell1, &TCell::OnSelChanged, this, &TfrmInputData::Cell1SelChanged);
     connect(Cell1, &TCell::OnChangeCell, this, &TfrmInputData::Cell1ChangeCell);
+    connect(Cell1, &TCell::OnRowsMoved, this, [this](int sheet, int at, int count) {
+        // The last changed cell moves with its row; a deleted row takes it along.
+        if (sheet != selSheet_ || iSelRow <= 0)
+            return;
+        int first = iSelRow, last = iSelRow;
+        if (vantrel::sheet::shiftInterval(first, last, at, count))
+            iSelRow = first;
+        else
+            forgetChangedCell();
+    });
     connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmInputData::Cell1DropCellSelected);
 }
 
@@ -237,6 +250,7 @@ void TfrmInputData::setStatusChar(int position, const QString& value)
 void TfrmInputData::showPlaceholder()
 {
     const QSignalBlocker block(Cell1);
+    forgetChangedCell();
     Cell1->closefile();
     Cell1->OpenFile(programPath(QStringLiteral("cell/title.cll")), QString());
     Cell1->PrintSetOrient(1);

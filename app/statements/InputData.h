@@ -140,6 +140,10 @@ private:
     void fundingTotalsOpen(int n);
     bool editing() const;
     bool rowCommandAllowed();
+    bool openProjectReported();
+    bool refusedAsReported();
+    void setLockedCommands();
+    void forgetChangedCell();
     void setStatusChar(int position, const QString& value);
     QString operation(const QString& handler) const;
     void runHandler(const QString& handler, const std::function<void()>& body);
@@ -161,6 +165,7 @@ private:
     QString sSql;
     bool bSetCurSheetSign = false;
     int iSelCol = 0, iSelRow = 0;
+    int selSheet_ = -1; // the sheet of the last changed cell (iSelCol, iSelRow)
     int iCurrentLine = 0;
     int iCurSheet = 0;
     int iRatioSheet = 0;

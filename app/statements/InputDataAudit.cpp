@@ -153,7 +153,7 @@ void TfrmInputData::cmdVerifyClick()
         if (!prepareAudit(false, records))
             return;
         Busy busy(this);
-        const AuditBatch batch(Datam->cn);
+        AuditBatch batch(Datam->cn);
         const ProgressHold progress; // the progress window stays up from one record to the next
         auto& services = statementServices();
         bool runError = false, runWarning = false;
@@ -170,7 +170,11 @@ void TfrmInputData::cmdVerifyClick()
             if (keepAuditSheet(k, bError, bWarning))
                 ++k;
             int result = 0;
-            if (type != QStringLiteral("F")) {
+            if (services.GetDataStatusValue(r.id, gsTaskCode, gsModuleCode, TCommon::StatusReported, result) ==
+                QStringLiteral("1")) {
+                // Reported papers keep the outcome they were reported with: the findings are shown,
+                // the status is not changed.
+            } else if (type != QStringLiteral("F")) {
                 services.SetDataStatusValue(r.id, gsTaskCode, gsModuleCode, TCommon::StatusCellAudited,
                                             bCellError ? QStringLiteral("0") : QStringLiteral("1"), result);
                 services.SetDataStatusValue(r.id, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited,
@@ -182,6 +186,8 @@ void TfrmInputData::cmdVerifyClick()
             }
             vantrel::waits().processEvents();
         }
+        // The outcome is stored before it is told: a store that fails fails the audit, with its reason.
+        batch.commit();
         int result = 0;
         const QString reported = services.GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, result);
         if (iYear == 0) {
@@ -210,7 +216,7 @@ void TfrmInputData::compareVerifyClick()
         if (!prepareAudit(true, records))
             return;
         Busy busy(this);
-        const AuditBatch batch(Datam->cn);
+        AuditBatch batch(Datam->cn);
         const ProgressHold progress; // the progress window stays up from one record to the next
         bool runError = false, runWarning = false;
         int k = 0;
@@ -232,6 +238,7 @@ void TfrmInputData::compareVerifyClick()
                 ++k;
             vantrel::waits().processEvents();
         }
+        batch.commit();
         showAuditPane(runError || runWarning);
         QString message = QStringLiteral("报表对比审核完毕！");
         if (!runError && runWarning)

@@ -21,9 +21,39 @@
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
+// Whether the open project's data of this module are reported (status position 5).
+bool TfrmInputData::openProjectReported()
+{
+    if (sProjID.isEmpty())
+        return false;
+    int result = 0;
+    return statementServices().GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, result) ==
+           QStringLiteral("1");
+}
+
+// Reported papers are never changed. The status is read when a command would change them, not
+// taken from the buttons: the project may have been reported since (in another window or program).
+// Then the command is refused, and editing ends with every cell locked, so that neither the rest of
+// a paste nor any later entry, row command or save reaches the papers.
+bool TfrmInputData::refusedAsReported()
+{
+    if (!openProjectReported())
+        return false;
+    if (editing()) {
+        statementServices().SetCellReadOnly(5, sProjType, Cell1);
+        hideDropBin();
+        setLockedCommands();
+        SetStatusShow(sProjID);
+    }
+    vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kReportedLocked);
+    return true;
+}
+
 void TfrmInputData::cmdEditClick()
 {
     if (isBusy() || !cmdEdit->isEnabledTo(ToolBar1) || sProjID.isEmpty() || MaxPage == 0)
+        return;
+    if (refusedAsReported())
         return;
     runHandler(QStringLiteral("cmdEditClick"), [&] {
         Busy busy(this);
@@ -69,6 +99,8 @@ void TfrmInputData::saveFundingTotals(int sheet)
 void TfrmInputData::cmdSaveClick()
 {
     if (isBusy() || sProjID.isEmpty() || MaxPage == 0)
+        return;
+    if (refusedAsReported())
         return;
     bool saved = false;
     {
@@ -152,8 +184,8 @@ void TfrmInputData::afterSaveCommands()
     ToolBar1->setEnabled(true);
 }
 
-// Whether a row command may run: not while the window is busy, and only in edit mode (outside it
-// the user is told to press 编辑 first).
+// Whether a row command may run: not while the window is busy, only in edit mode (outside it the
+// user is told to press 编辑 first), and never on reported papers.
 bool TfrmInputData::rowCommandAllowed()
 {
     if (isBusy())
@@ -162,7 +194,7 @@ bool TfrmInputData::rowCommandAllowed()
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, kEditFirst);
         return false;
     }
-    return true;
+    return !refusedAsReported();
 }
 
 void TfrmInputData::cmdInsertRowClick()

@@ -102,6 +102,7 @@ void TfrmInputData::UnitTreeDblClick()
 
         int showSheet = sProjType == previousType ? Cell1->GetCurSheet() : 0;
         bSetCurSheetSign = false;
+        forgetChangedCell();
         QList<int> years;
         {
             const QSignalBlocker block(Cell1);
@@ -123,19 +124,7 @@ void TfrmInputData::UnitTreeDblClick()
         Cell1->SetModified(false);
         services.SetCellReadOnly(5, sProjType, Cell1);
 
-        const CommandStates states =
-            commandStatesFor(sProjID, statusOrZeros(services.GetDataStatusBatch(sProjID, gsTaskCode, gsModuleCode)));
-        cmdUnreport->setEnabled(states.unreport);
-        cmdEdit->setEnabled(states.edit);
-        cmdReport->setEnabled(states.report);
-        cmdPrint->setEnabled(states.print);
-        cmdExportExcel->setEnabled(states.exportExcel);
-        cmdText->setEnabled(states.text);
-        cmdVerify->setEnabled(states.verify);
-        if (traits_.touchesCompareAndGetData) {
-            compareVerify->setEnabled(states.compareVerify);
-            btnGetData->setEnabled(states.getData);
-        }
+        setLockedCommands();
         Cell1->DiscardUndo();
         SetStatusShow(sProjID);
 
@@ -152,6 +141,26 @@ void TfrmInputData::UnitTreeDblClick()
         Cell1->setCalcManaually(false);
         ClearTrashData(sProjID, sProjType);
     });
+}
+
+// The commands of the open node outside editing, as its status allows them.
+void TfrmInputData::setLockedCommands()
+{
+    for (QToolButton* b : {cmdSave, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow})
+        b->setEnabled(false);
+    const CommandStates states =
+        commandStatesFor(sProjID, statusOrZeros(statementServices().GetDataStatusBatch(sProjID, gsTaskCode, gsModuleCode)));
+    cmdUnreport->setEnabled(states.unreport);
+    cmdEdit->setEnabled(states.edit);
+    cmdReport->setEnabled(states.report);
+    cmdPrint->setEnabled(states.print);
+    cmdExportExcel->setEnabled(states.exportExcel);
+    cmdText->setEnabled(states.text);
+    cmdVerify->setEnabled(states.verify);
+    if (traits_.touchesCompareAndGetData) {
+        compareVerify->setEnabled(states.compareVerify);
+        btnGetData->setEnabled(states.getData);
+    }
 }
 
 void TfrmInputData::Initialize(const QString& sFileName)

@@ -9,6 +9,7 @@
 namespace statement_workspace {
 inline const QString kCaller = QStringLiteral("TfrmInputData");
 inline const QString kEditFirst = QStringLiteral("对不起，请先选择“编辑”按钮！");
+inline const QString kReportedLocked = QStringLiteral("当前节点的数据已经上报，不允许修改！");
 } // namespace statement_workspace
 
 // While a fill, save or total runs the window takes no other command: the tool bar and the tree are

@@ -209,8 +209,10 @@ void TfrmInputData::everyShow(int n)
     // 表6 is stored on showing only to carry changed yearly data into it (status position 9): with
     // nothing changed nothing is written, so merely looking at a sheet never writes the workbook.
     int changedResult = 0;
+    // Reported papers are never written, not even to carry changed yearly data into 表6.
     if (traits_.table6Store && !editing() && label == QStringLiteral("表6") &&
-        statementServices().GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, 9, changedResult) == QStringLiteral("1")) {
+        statementServices().GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, 9, changedResult) == QStringLiteral("1") &&
+        !openProjectReported()) {
         if (sProjType == QStringLiteral("E")) {
             vantrel::waits().pause(500);
             statementServices().SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, n, Cell1);
@@ -242,16 +244,26 @@ void TfrmInputData::Cell1DropCellSelected(int col, int row)
     });
 }
 
+// Rounds the last changed cell to its decimals, on the sheet where it was changed.
 void TfrmInputData::Cell1SelChanged(int, int, int, int)
 {
-    if (iSelCol > 0 && iSelRow > 0)
-        statementServices().SetCellDigitalControl(iSelCol, iSelRow, Cell1->GetCurSheet(), Cell1);
+    if (iSelCol > 0 && iSelRow > 0 && selSheet_ >= 0 && selSheet_ < Cell1->GetTotalSheets())
+        statementServices().SetCellDigitalControl(iSelCol, iSelRow, selSheet_, Cell1);
 }
 
 void TfrmInputData::Cell1ChangeCell(int col, int row)
 {
     iSelCol = col;
     iSelRow = row;
+    selSheet_ = Cell1->GetCurSheet();
+}
+
+// A new workbook has no last changed cell.
+void TfrmInputData::forgetChangedCell()
+{
+    iSelCol = 0;
+    iSelRow = 0;
+    selSheet_ = -1;
 }
 
 void TfrmInputData::Cell1EditFinish(QString& text, int& approve)

@@ -34,8 +34,10 @@ void TfrmInputData::btnGetDataClick()
         batch = vantrel::prompts().askYesNo(gsSystemTitle,
                                             QStringLiteral("您选择了汇总节点进行获取，是否要包含下属所有项目（课题）数据进行批量获取？ \r"
                                                            "该过程可能将耗用您较长的时间，请耐心等待！"));
-    // In module M every type but A and D without batch takes the subtree; in P only a batch does.
-    const bool subtree = module == QLatin1String("M") ? (!summaryNode || batch) : (summaryNode && batch);
+    // The scope the transfer writes: in module M every type but A and D without batch takes the
+    // subtree; in P a batch and a base node (E) do.
+    const bool subtree =
+        module == QLatin1String("M") ? (!summaryNode || batch) : ((summaryNode && batch) || sProjType == QLatin1String("E"));
     const QString refused = DataTransfer::refusal(module, sProjID, subtree);
     if (!refused.isEmpty()) {
         vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, refused);

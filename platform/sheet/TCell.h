@@ -189,6 +189,9 @@ signals:
     void OnDropCellSelected(int col, int row);
     void OnEditStart(int col, int row);
     void OnEditFinish(int col, int row, const QString& text);
+    // Rows were inserted (count > 0) or deleted (count < 0) at row `at` of the sheet by InsertRow or
+    // DeleteRow: a row kept elsewhere moves as shiftInterval moves it.
+    void OnRowsMoved(int sheet, int at, int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

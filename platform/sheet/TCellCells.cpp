@@ -295,6 +295,7 @@ void TCell::InsertRow(int start, int count, int sheet)
     m_book.insertRows(sheetIndex(sheet), start, count);
     updateScrollBars();
     viewport()->update();
+    emit OnRowsMoved(sheetIndex(sheet), start, count);
 }
 
 void TCell::DeleteRow(int start, int count, int sheet)
@@ -308,6 +309,7 @@ void TCell::DeleteRow(int start, int count, int sheet)
     }
     updateScrollBars();
     viewport()->update();
+    emit OnRowsMoved(sheetIndex(sheet), start, -count);
 }
 
 void TCell::InsertCol(int start, int count, int sheet)

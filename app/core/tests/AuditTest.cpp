@@ -356,3 +356,97 @@ TEST_F(AuditTest, AcceptanceBlocksReportInBlockOrder)
     EXPECT_TRUE(f[1].message.contains(QStringLiteral("财务验收认定支出")));
     EXPECT_FALSE(warning);
 }
+
+// The fixed checks of `module` ("N", "M" or "P") for the test project.
+bool fixedChecks(const QString& module, const QString& id, int year, const QString& type, TCell& grid, int& line)
+{
+    gsModuleCode = module;
+    bool error = false, warning = false;
+    if (module == QStringLiteral("N"))
+        return Common->VerifyOtherRelations_N(id, year, type, &grid, line, error, warning);
+    if (module == QStringLiteral("M"))
+        return Common->VerifyOtherRelations_M(id, year, type, &grid, line, error, warning);
+    return Common->VerifyOtherRelations_P(id, year, type, &grid, line, error, warning);
+}
+
+// The findings of a year record name the year itself, in modules N and M alike.
+TEST_F(AuditTest, YearFindingsNameTheYear)
+{
+    for (const QString& module : {QStringLiteral("N"), QStringLiteral("M")}) {
+        SCOPED_TRACE(module.toStdString());
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        line = 2;
+        const QString table = QStringLiteral("tB") + module + QStringLiteral("DF20");
+        user(QStringLiteral("insert into ") + table +
+                 QStringLiteral(" (sProjID, iYear, F0101, F0201, F0301, F0401) values (?, 2012, 1, 0, 0, 0)"),
+             {id});
+        EXPECT_TRUE(fixedChecks(module, id, 2012, QStringLiteral("F"), grid, line));
+        const QList<Finding> f = findings();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f[0].message,
+                  QStringLiteral("项目（课题）编号为2013ZX01001001 分年度为2012 页签名为[表5-6]的数据表内部存在数据不一致情况，"
+                                 "请切换到相应页签进行编辑保存以保证数据的正确性。"));
+        EXPECT_EQ(f[0].code, QStringLiteral("ot1"));
+    }
+}
+
+// Totals checked against the sums of detail tables: a cell never written (as after 获取数据) reads
+// 0, on either side, instead of silencing the check.
+TEST_F(AuditTest, BlockChecksReadUnwrittenCellsAsZero)
+{
+    const QString inconsistent =
+        QStringLiteral("的数据表内部存在数据不一致情况，请切换到相应页签进行编辑保存以保证数据的正确性。");
+    const QString acceptance = QStringLiteral("项目（课题）编号为2013ZX01001001 页签名为[附表2]的数据表的“");
+    const QString acceptanceEnd = QStringLiteral("”部分存在数据不一致情况，请切换到相应页签进行编辑保存以保证数据的正确性。");
+    struct Case {
+        const char* module;
+        const char* type;
+        int year;
+        QStringList tables; // rows of the project and year, every amount Null
+        const char* filled; // the one amount written: "table.column"
+        QString message;
+    };
+    const Case cases[] = {
+        {"P",
+         "E",
+         0,
+         {"tBPDE01F", "tBPDE01", "tBPDE07", "tBPDE13"},
+         "tBPDE13.F0403",
+         acceptance + QStringLiteral("预算批复数") + acceptanceEnd},
+        {"P",
+         "E",
+         0,
+         {"tBPDE01F", "tBPDE05", "tBPDE11", "tBPDE17"},
+         "tBPDE01F.F22",
+         acceptance + QStringLiteral("财务验收认定后续支出") + acceptanceEnd},
+        {"N",
+         "E",
+         0,
+         {"tBNDE01F", "tBNDE02", "tBNDE04", "tBNDE06"},
+         "tBNDE04.F2402",
+         QStringLiteral("项目（课题）编号为2013ZX01001001 页签名为[表6]") + inconsistent},
+        {"M",
+         "F",
+         2012,
+         {"tBMDF01F", "tBMDF02", "tBMDF06", "tBMDF10"},
+         "tBMDF01F.F07",
+         QStringLiteral("项目（课题）编号为2013ZX01001001 分年度为2012 页签名为[表5]") + inconsistent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filled);
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        line = 2;
+        for (const Case& other : cases)
+            for (const QString& t : other.tables)
+                user(QStringLiteral("delete from ") + t);
+        for (const QString& t : c.tables)
+            user(QStringLiteral("insert into ") + t + QStringLiteral(" (sProjID, iYear) values (?, ?)"), {id, c.year});
+        const QStringList filled = QString::fromLatin1(c.filled).split(QLatin1Char('.'));
+        user(QStringLiteral("update ") + filled[0] + QStringLiteral(" set ") + filled[1] + QStringLiteral(" = 5"));
+        EXPECT_TRUE(fixedChecks(QString::fromLatin1(c.module), id, c.year, QString::fromLatin1(c.type), grid, line));
+        const QList<Finding> f = findings();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f[0].message, c.message);
+        EXPECT_EQ(f[0].kind, QStringLiteral("请修改"));
+    }
+}

@@ -179,6 +179,43 @@ TEST_F(AuditCommandsTest, YearRecordUsesItsOwnOutcome)
     EXPECT_EQ(status(kProject, QStringLiteral("N")).left(2), QStringLiteral("10"));
 }
 
+// Reported papers are audited like any others, but keep the status they were reported with.
+TEST_F(AuditCommandsTest, AuditOfReportedPapersKeepsTheirStatus)
+{
+    breakProject(kProject);
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("1100100000"));
+    open(kProject);
+    prompts.defaultYes = true;
+    window->cmdVerify->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，报表审核未通过！"));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("1100100000"));
+    EXPECT_TRUE(window->cmdUnreport->isEnabled());
+    EXPECT_FALSE(window->cmdReport->isEnabled());
+}
+
+// The outcome is stored before it is told. When it cannot be stored (another connection is still
+// reading the workbook) the audit fails with the reason: no congratulation, no 上报, status unchanged.
+TEST_F(AuditCommandsTest, AnOutcomeThatCannotBeStoredFailsTheAudit)
+{
+    open(kProject);
+    vantrel::db::Connection reader;
+    reader.open(Datam->cn.path());
+    reader.execute(QStringLiteral("BEGIN"));
+    reader.scalar(QStringLiteral("select count(*) from tDataStatus"));
+    Datam->cn.execute(QStringLiteral("PRAGMA busy_timeout=100"));
+    prompts.defaultYes = true;
+    prompts.clear();
+    window->cmdVerify->click();
+    reader.execute(QStringLiteral("COMMIT"));
+    EXPECT_FALSE(prompts.texts().contains(QStringLiteral("恭喜您，报表审核已通过！")))
+        << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(prompts.texts().size(), 2); // the question, then the reason
+    EXPECT_FALSE(window->cmdReport->isEnabled());
+    EXPECT_EQ(status(kProject, QStringLiteral("N")).left(2), QStringLiteral("00"));
+    EXPECT_FALSE(Datam->cn.inTransaction());
+    EXPECT_NE(folder.errorLog(), QString());
+}
+
 TEST_F(AuditCommandsTest, GuardsAndNoRecord)
 {
     prompts.defaultYes = true;

@@ -145,4 +145,29 @@ TEST_F(DataTransferTest, GetDataInTheAuditWorkspaceBringsNsFiguresAndReopensTheN
     delete m;
 }
 
+// 获取数据 on a base node of the acceptance workspace replaces its whole subtree's tables: a
+// subordinate reported in module P refuses it.
+TEST_F(DataTransferTest, GetDataIntoPRefusesAReportedSubordinateOfABaseNode)
+{
+    const QString child = QStringLiteral("010101010010010001");
+    addProject(child, QStringLiteral("子课题"), 1);
+    setStatus(child, QStringLiteral("P"), QStringLiteral("0000100000"));
+    user(QStringLiteral("insert into tBPDE06 (sProjID, iYear, F0101) values (?, 0, 42)"), {child});
+    gsModuleCode = QStringLiteral("P");
+    auto* p = new TfrmInputDataP;
+    for (QTreeWidgetItemIterator it(p->UnitTree); *it; ++it)
+        if (TCommon::NodeStringData(*it) == QLatin1String("01010101001001"))
+            p->UnitTree->setCurrentItem(*it);
+    p->UnitTreeDblClick();
+    ASSERT_EQ(p->sProjType, QStringLiteral("E"));
+    ASSERT_TRUE(p->btnGetData->isEnabled());
+    prompts.clear();
+    prompts.yesNo.push_back(true);
+    p->btnGetData->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("当前节点（或其下属节点）的数据已经上报，请先撤报后再获取数据！"));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F0101 from tBPDE06 where sProjID=?"), {child}).toDouble(), 42);
+    EXPECT_EQ(status(child, QStringLiteral("P")), QStringLiteral("0000100000"));
+    delete p;
+}
+
 } // namespace

@@ -1,0 +1,256 @@
+// Editing a statement as the user does it: typed amounts, rows of a floating area and their totals,
+// the rounding of the last changed cell, and reported papers that refuse every change.
+
+#include "AppendRow.h"
+#include "InputData.h"
+#include "StatementFixture.h"
+
+#include "Common.h"
+#include "PublicVar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const QString kProject = QStringLiteral("2013ZX01001");
+const QString kOther = QStringLiteral("2013ZX01002");
+const QString kReportedText = QStringLiteral("当前节点的数据已经上报，不允许修改！");
+
+class InputDataEditingTest : public StatementFixture {
+public: // the cases of a table drive the window through these
+    TfrmInputDataN* window = nullptr;
+
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        addProject(kProject, QStringLiteral("测试项目"), 1);
+        addProject(kOther, QStringLiteral("另一项目"), 1);
+        // One stored asset row, so that 表8 opens with a data row.
+        for (const QString& id : {kProject, kOther})
+            user(QStringLiteral("insert into TBNDE09 (sProjID, iYear, iRowID) values (?, 0, 1)"), {id});
+        window = new TfrmInputDataN;
+        window->showNormal();
+        window->resize(2400, 1600); // a cell must be on screen to be typed into
+    }
+    void TearDown() override
+    {
+        delete window;
+        StatementFixture::TearDown();
+    }
+
+    void open(const QString& id)
+    {
+        for (QTreeWidgetItemIterator it(window->UnitTree); *it; ++it)
+            if (TCommon::NodeStringData(*it) == id && TCommon::NodeStringData2(*it).isEmpty()) {
+                window->UnitTree->setCurrentItem(*it);
+                window->UnitTreeDblClick();
+                return;
+            }
+        FAIL() << id.toStdString();
+    }
+    // Shows 表8 and answers its layout: 4 the format row, 5 the stored asset, then the list total,
+    // the small assets and the grand total.
+    int showTable8()
+    {
+        const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表8"));
+        window->Cell1->SetCurSheet(sheet);
+        return sheet;
+    }
+    int rowLabelled(int sheet, const QString& label) const
+    {
+        for (int r = 1; r < window->Cell1->GetRows(sheet); ++r)
+            if (window->Cell1->GetCellString(1, r, sheet).trimmed() == label)
+                return r;
+        return 0;
+    }
+    void type(int col, int row, const QString& text)
+    {
+        window->Cell1->setFocus();
+        window->Cell1->MoveToCell(col, row);
+        QTest::keyClicks(window->Cell1, text);
+        QTest::keyClick(window->Cell1, Qt::Key_Return);
+    }
+    void appendRows(int rows)
+    {
+        prompts.dialogHandler = [rows](QDialog& d) {
+            auto* dialog = qobject_cast<TfrmAppendRow*>(&d);
+            dialog->spinRows->setValue(rows);
+            dialog->cmdOKClick();
+            return 1;
+        };
+        window->cmdBatchAddRowClick();
+    }
+    double assetsTotal(const char* column) const
+    {
+        return userValue(QStringLiteral("select %1 from TBNDE09F where sProjID=? and iYear=0").arg(QLatin1String(column)),
+                         {kProject})
+            .toDouble();
+    }
+};
+
+} // namespace
+
+// 表8: an asset of 28 and small assets of 20, a second row appended and 3 typed into it: the list
+// total and the grand total count the new row, in the grid, in the tables and after reopening.
+TEST_F(InputDataEditingTest, AnAppendedAssetRowCountsInTheTotals)
+{
+    open(kProject);
+    const int sheet = showTable8();
+    window->cmdEditClick();
+    ASSERT_TRUE(window->cmdBatchAddRow->isEnabled());
+    type(6, 5, QStringLiteral("28"));
+    type(6, rowLabelled(sheet, QStringLiteral("其他零星资产")), QStringLiteral("20"));
+    appendRows(1);
+    type(6, 6, QStringLiteral("3"));
+    const int listTotal = rowLabelled(sheet, QStringLiteral("清单合计"));
+    EXPECT_FALSE(window->Cell1->GetCellFormula(6, listTotal, sheet).isEmpty());
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, listTotal, sheet), 31);
+
+    window->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
+    EXPECT_DOUBLE_EQ(assetsTotal("F0105"), 31);
+    EXPECT_DOUBLE_EQ(assetsTotal("F0205"), 20);
+    EXPECT_DOUBLE_EQ(assetsTotal("F0305"), 51);
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select sum(F05) from TBNDE09 where sProjID=?"), {kProject}).toDouble(), 31);
+
+    open(kOther);
+    open(kProject);
+    showTable8();
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, rowLabelled(sheet, QStringLiteral("清单合计")), sheet), 31);
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, rowLabelled(sheet, QStringLiteral("合计")), sheet), 51);
+}
+
+// The last changed cell is rounded where it is now: it moves with inserted and deleted rows, and
+// it is rounded on its own sheet of its own project only. (A value with more decimals than its cell
+// shows stands for one that needs the rounding.)
+TEST_F(InputDataEditingTest, TheLastChangedCellIsRoundedWhereItIsNow)
+{
+    open(kProject);
+    const int sheet = showTable8();
+    window->cmdEditClick();
+    type(6, rowLabelled(sheet, QStringLiteral("其他零星资产")), QStringLiteral("20"));
+    const auto roundedAfterAMove = [&](int col, int row, int onSheet) {
+        window->Cell1->SetCellDouble(col, row, onSheet, 20.126);
+        window->Cell1->MoveToCell(2, 5);
+        window->Cell1->MoveToCell(3, 5);
+        return window->Cell1->GetCellDouble(col, row, onSheet);
+    };
+
+    appendRows(2);
+    EXPECT_DOUBLE_EQ(roundedAfterAMove(6, rowLabelled(sheet, QStringLiteral("其他零星资产")), sheet), 20.13);
+    window->Cell1->SelectRange(1, 6, 7, 6);
+    window->cmdRemoveRowClick();
+    EXPECT_DOUBLE_EQ(roundedAfterAMove(6, rowLabelled(sheet, QStringLiteral("其他零星资产")), sheet), 20.13);
+    const int listTotal = rowLabelled(sheet, QStringLiteral("清单合计"));
+    EXPECT_FALSE(window->Cell1->GetCellFormula(6, listTotal, sheet).isEmpty());
+
+    // The same position on another sheet, a numeric cell there, is left alone.
+    const int row = rowLabelled(sheet, QStringLiteral("其他零星资产"));
+    const int other = window->Cell1->workbook().indexOfLabel(QStringLiteral("表6"));
+    window->Cell1->SetCurSheet(other);
+    window->Cell1->SetCellNumType(6, row, other, 1);
+    window->Cell1->SetCellDigital(6, row, other, 2);
+    EXPECT_DOUBLE_EQ(roundedAfterAMove(6, row, other), 20.126);
+
+    // Another project's workbook has no last changed cell.
+    window->Cell1->SetCurSheet(sheet);
+    type(6, row, QStringLiteral("20"));
+    window->cmdSaveClick();
+    open(kOther);
+    showTable8();
+    window->Cell1->SetCellNumType(6, row, sheet, 1);
+    window->Cell1->SetCellDigital(6, row, sheet, 2);
+    EXPECT_DOUBLE_EQ(roundedAfterAMove(6, row, sheet), 20.126);
+}
+
+// A project reported while it is being edited (in another window or program): every command that
+// would change its statements refuses with one message and ends the editing; nothing is stored.
+TEST_F(InputDataEditingTest, ReportedPapersRefuseEveryChange)
+{
+    struct Case {
+        const char* command;
+        std::function<void(InputDataEditingTest&, int sheet)> run;
+    };
+    const Case cases[] = {
+        {"typing", [](InputDataEditingTest& t, int) { t.type(6, 5, QStringLiteral("7")); }},
+        {"paste",
+         [](InputDataEditingTest& t, int) {
+             QApplication::clipboard()->setText(QStringLiteral("7\n8"));
+             t.window->Cell1->MoveToCell(6, 5);
+             QTest::keyClick(t.window->Cell1, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"clear",
+         [](InputDataEditingTest& t, int) {
+             t.window->Cell1->SelectRange(6, 5, 6, 5);
+             QTest::keyClick(t.window->Cell1, Qt::Key_Delete);
+         }},
+        {"insert row",
+         [](InputDataEditingTest& t, int) {
+             t.window->Cell1->MoveToCell(2, 5);
+             t.window->cmdInsertRowClick();
+         }},
+        {"append rows", [](InputDataEditingTest& t, int) { t.appendRows(3); }},
+        {"remove row",
+         [](InputDataEditingTest& t, int) {
+             t.window->Cell1->SelectRange(1, 5, 7, 5);
+             t.window->cmdRemoveRowClick();
+         }},
+        {"save", [](InputDataEditingTest& t, int) { t.window->cmdSaveClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        user(QStringLiteral("update TBNDE09 set F05=5 where sProjID=?"), {kProject});
+        setStatus(kProject, QStringLiteral("N"), QStringLiteral("0000000000"));
+        open(kProject);
+        const int sheet = showTable8();
+        window->cmdEditClick();
+        ASSERT_TRUE(window->cmdSave->isEnabled());
+        const int rows = window->Cell1->GetRows(sheet);
+        const int small = rowLabelled(sheet, QStringLiteral("其他零星资产"));
+        if (QLatin1String(c.command) == QLatin1String("save"))
+            type(6, small, QStringLiteral("9"));
+        setStatus(kProject, QStringLiteral("N"), QStringLiteral("0000100000"));
+        prompts.clear();
+
+        c.run(*this, sheet);
+        EXPECT_EQ(prompts.texts(), QStringList{kReportedText});
+        EXPECT_EQ(window->Cell1->GetRows(sheet), rows);
+        EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, 5, sheet), 5);
+        EXPECT_FALSE(window->cmdSave->isEnabled());
+        EXPECT_FALSE(window->cmdEdit->isEnabled());
+        EXPECT_TRUE(window->cmdUnreport->isEnabled());
+        EXPECT_EQ(window->lbStatus->text(), QStringLiteral("已经上报"));
+        EXPECT_EQ(window->Cell1->GetCellInput(6, small, sheet), 5);
+        EXPECT_EQ(
+            userValue(QStringLiteral("select count(*) from TBNDE09F where sProjID=? and F0205 is not null"), {kProject}).toInt(),
+            0);
+        EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select sum(F05) from TBNDE09 where sProjID=?"), {kProject}).toDouble(), 5);
+        EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("0000100000"));
+    }
+}
+
+// "编辑" on a reported project refuses even when its button is enabled; showing 表6 of a reported
+// project does not store it, even with changed yearly data waiting.
+TEST_F(InputDataEditingTest, ReportedPapersAreNeitherOpenedForEditingNorStoredOnShowing)
+{
+    RecordingServices services;
+    setStatus(kProject, QStringLiteral("N"), QStringLiteral("0000100010"));
+    open(kProject);
+    window->cmdEdit->setEnabled(true);
+    prompts.clear();
+    window->cmdEditClick();
+    EXPECT_EQ(prompts.texts(), QStringList{kReportedText});
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+
+    const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表6"));
+    window->Cell1->SetCurSheet(sheet);
+    EXPECT_FALSE(services.stores.contains(sheet));
+    EXPECT_EQ(status(kProject, QStringLiteral("N")), QStringLiteral("0000100010"));
+}
