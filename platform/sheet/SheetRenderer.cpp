@@ -16,6 +16,11 @@ namespace vantrel::sheet {
 namespace {
 
 const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
+// Latin letters and digits come from a Latin font: the CJK font's Latin glyphs lose their text
+// mapping in PDF output when they follow letters ("2015ZX01" would copy as "ZX"). Nimbus Sans
+// has the CJK font's digit widths and line height, so cells keep their layout; DejaVu Sans
+// stands in where it is missing.
+const QStringList kLatinFamilies = {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")};
 
 // Where each listed line (row or column) starts and how long it is; -1 for lines not listed.
 struct LineMap {
@@ -157,7 +162,7 @@ QFont SheetRenderer::cellFont(const CellFormat& format)
     // Latin family names are tried first; Chinese names (宋体, 黑体 ...) map to the CJK font.
     if (!name.isEmpty() && name.front().unicode() < 0x2E80)
         families << name;
-    families << kCjkFamily;
+    families << kLatinFamilies << kCjkFamily;
     font.setFamilies(families);
     const double points = format.fontSize > 0 ? format.fontSize : kDefaultFontPoints;
     font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
