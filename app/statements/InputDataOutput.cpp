@@ -2,6 +2,7 @@
 // (every sheet filled, then exported) and 转PDF (one PDF file of the open project, or one per
 // project of its subtree).
 #include "InputData.h"
+#include "InputDataPrivate.h"
 #include "PrintDialogSeam.h"
 
 #include "Common.h"
@@ -81,6 +82,8 @@ void TfrmInputData::mnuToExcelClick()
 
 void TfrmInputData::btnPDFClick()
 {
+    if (isBusy())
+        return;
     if (!vantrel::pdfKitAvailable()) {
         warn(QStringLiteral("对不起，您的计算机尚未安装Foxit PDF Creator虚拟打印机，请登录网址"
                             "https://www.foxitsoftware.cn/downloads/下载安装！"));
@@ -104,21 +107,25 @@ void TfrmInputData::btnPDFClick()
         batch = answer == vantrel::Answer::Yes;
     }
     btnPDF->setText(QStringLiteral("转换中.."));
-    ToolBar1->setEnabled(false);
-    // The three workspaces log a failed run under one label.
-    runGuarded(kCaller, QStringLiteral("TfrmInputData.btnPDFClick"), [&] {
-        if (batch)
-            pdfBatch();
-        else
-            pdfSingle();
-    });
+    {
+        // A batch lets window messages through between projects: the workspace takes no command
+        // (another node, another output) until the run is over.
+        Busy busy(this);
+        // The three workspaces log a failed run under one label.
+        runGuarded(kCaller, QStringLiteral("TfrmInputData.btnPDFClick"), [&] {
+            if (batch)
+                pdfBatch();
+            else
+                pdfSingle();
+        });
+    }
     ToolBar1->setEnabled(true);
     btnPDF->setText(QStringLiteral("转PDF"));
 }
 
 void TfrmInputData::pdfSingle()
 {
-    const QString name = askPdfFileName(sProjID + QLatin1Char('_') + sProjName, QString());
+    const QString name = askPdfFileName(pdfFileNameOf(sProjID, sProjName), QString());
     if (name.isEmpty())
         return;
     StatementPrintDialog& dialog = requirePrintDialog(traits_.moduleCode);
@@ -145,19 +152,20 @@ void TfrmInputData::pdfBatch()
         nodes << *it;
     StatementPrintDialog& dialog = requirePrintDialog(traits_.moduleCode);
     const int n = nodes.size();
+    // The run covers the subtree of the node open when it started.
+    const QString startID = sProjID;
     // The root "0" stands for every project below it.
-    const bool everything = sProjID == QStringLiteral("0");
+    const bool everything = startID == QStringLiteral("0");
     for (int i = 0; i < n; ++i) {
         btnPDF->setText(QString::number(static_cast<int>(std::ceil(100.0 * i / n))) + QLatin1Char('%'));
         vantrel::waits().processEvents();
         const QString id = TCommon::NodeStringData(nodes[i]);
-        if (!everything && id.left(sProjID.size()) != sProjID)
+        if (!everything && id.left(startID.size()) != startID)
             continue;
         if (!TCommon::NodeStringData2(nodes[i]).trimmed().isEmpty() && TCommon::NodeStringData2(nodes[i]).trimmed().toInt() != 0)
             continue;
         const QString name = TCommon::GetStrOutBrackets(nodes[i]->text(0));
-        // Names come from imported data: no separators or ".." may reach the path.
-        const QString target = QDir(folder).filePath(TCommon::ChangeString(id + QLatin1Char('_') + name) + QStringLiteral(".pdf"));
+        const QString target = QDir(folder).filePath(pdfFileNameOf(id, name) + QStringLiteral(".pdf"));
         if (QFileInfo::exists(target) &&
             !vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("文件%1已经存在，是否覆盖？").arg(QFileInfo(target).fileName())))
             continue;

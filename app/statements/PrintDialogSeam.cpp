@@ -1,8 +1,10 @@
 #include "PrintDialogSeam.h"
 
+#include "Common.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -23,6 +25,18 @@ void setStatementPrintDialogProvider(StatementPrintDialogProvider p)
 StatementPrintDialog* statementPrintDialog(const QString& moduleCode)
 {
     return provider() ? provider()(moduleCode) : nullptr;
+}
+
+QString pdfFileNameOf(const QString& projID, const QString& projName)
+{
+    // A file name takes 255 bytes; ".pdf" and the suffix of the temporary file written beside the
+    // target first must fit as well.
+    constexpr qsizetype kNameBytes = 255 - 4 - 16;
+    const QString head = TCommon::ChangeString(projID + QLatin1Char('_'));
+    QString tail = TCommon::ChangeString(projName);
+    while (!tail.isEmpty() && QFile::encodeName(head + tail).size() > kNameBytes)
+        tail.chop(tail.size() > 1 && tail.back().isLowSurrogate() ? 2 : 1);
+    return head + tail;
 }
 
 QString askPdfFileName(const QString& proposedName, const QString& filter)

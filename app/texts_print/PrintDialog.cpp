@@ -5,6 +5,7 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
+#include "PrintRouter.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -504,6 +505,13 @@ void TfrmPrint::cmdOKClick()
 {
     if (lvSheet->selectedItems().isEmpty()) {
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先选择要打印的报表！"));
+        return;
+    }
+    // Paper needs a printer: without one every sheet would only fail with "…打印失败".
+    if (vantrel::PrintRouter::instance().target() == vantrel::PrintTargetKind::SystemPrinter &&
+        vantrel::PrintRouter::printerNames().isEmpty()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle,
+                                   QStringLiteral("对不起，本机没有可用的打印机，请先安装打印机！"));
         return;
     }
     setButtons(false);

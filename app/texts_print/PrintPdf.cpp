@@ -204,7 +204,7 @@ void TfrmPrint::btnPDFClick()
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，请先选择要打印的报表！"));
         return;
     }
-    const QString name = askPdfFileName(sProjID + QLatin1Char('_') + sProjName, QStringLiteral("PDF文件(*.pdf)|*.pdf"));
+    const QString name = askPdfFileName(pdfFileNameOf(sProjID, sProjName), QStringLiteral("PDF文件(*.pdf)|*.pdf"));
     if (name.isEmpty())
         return;
     sAutoSaveDir = gsExePath + QStringLiteral("PDF");

@@ -1,12 +1,29 @@
 #include "PdfBook.h"
 
+#include "PdfTextLayer.h"
+
 #include <QFile>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 namespace vantrel {
+
+namespace {
+
+QByteArray writtenToMemory(QPDF& pdf)
+{
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.write();
+    const std::shared_ptr<Buffer> data = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+}
+
+} // namespace
 
 // A job of the book: its pages follow those of the jobs before it in the shared document. The
 // painter is shared too, so the job saves its state on starting and gives it back at the end: the
@@ -110,6 +127,9 @@ bool PdfBook::close(QString* error)
     try {
         QPDF book;
         book.processMemoryFile("book", m_document.constData(), std::size_t(m_document.size()));
+        // The text layer says what the pages show; the whole document is kept so for the merge.
+        if (normaliseToUnicodeMaps(book) > 0)
+            m_document = writtenToMemory(book);
         const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(book).getAllPages();
         for (const Part& part : m_parts) {
             QPDF out;

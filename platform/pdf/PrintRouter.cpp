@@ -1,6 +1,7 @@
 #include "PrintRouter.h"
 
 #include "PdfBook.h"
+#include "PdfTextLayer.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -285,6 +286,7 @@ bool mergePdfFileList(const QStringList& files, const QString& destination, QStr
         for (std::size_t i = 1; i < docs.size(); ++i)
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*docs[i]).getAllPages())
                 target.addPage(page, false);
+        normaliseToUnicodeMaps(*docs.front());
         const QByteArray tempName = QFile::encodeName(temp);
         {
             QPDFWriter writer(*docs.front(), tempName.constData());

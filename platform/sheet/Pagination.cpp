@@ -69,10 +69,13 @@ Pagination paginate(const Sheet& sheet, double width, double height)
     for (int c = 1; c <= lastCol; ++c)
         totalWidth += sheet.colWidth(c);
     double scale = std::clamp(setup.scale, 10, 400) / 100.0;
-    if (setup.fitToWidth && totalWidth * scale > width && totalWidth > 0)
+    const bool fitted = setup.fitToWidth && totalWidth * scale > width && totalWidth > 0;
+    if (fitted)
         scale = width / totalWidth;
     out.scale = scale;
-    const double pageW = width / scale;
+    // A sheet scaled to the width is one band: width / (width / total) may come out a hair
+    // below the total, which must not push the last column onto a page of its own.
+    const double pageW = fitted ? std::max(width / scale, totalWidth) : width / scale;
     const double pageH = height / scale;
 
     // Column bands.

@@ -16,6 +16,11 @@ namespace vantrel::sheet {
 namespace {
 
 const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
+// Latin letters and digits come from a Latin font: the CJK font's Latin glyphs lose their text
+// mapping in PDF output when they follow letters ("2015ZX01" would copy as "ZX"). Nimbus Sans
+// has the CJK font's digit widths and line height, so cells keep their layout; DejaVu Sans
+// stands in where it is missing.
+const QStringList kLatinFamilies = {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")};
 
 // Where each listed line (row or column) starts and how long it is; -1 for lines not listed.
 struct LineMap {
@@ -78,11 +83,17 @@ int textFlags(const Cell& cell)
     return flags;
 }
 
+// Marks the digits sample in the flags that key the kept heights (no Qt::TextFlag uses this bit).
+constexpr int kDigitsSample = 1 << 30;
+
 // The height one line of text needs in the font of `format`, laid out with `flags` (+ 4 for the
 // cell's margins). It depends on the font only, so it is measured once per font and kept; the
-// program's base font never changes while it runs.
-double oneLineHeight(const CellFormat& format, int flags)
+// program's base font never changes while it runs. A number shows digits only, which come from
+// the Latin font; any other text is measured as Chinese, the taller line.
+double oneLineHeight(const CellFormat& format, int flags, bool digits)
 {
+    if (digits)
+        flags |= kDigitsSample;
     using Key = std::tuple<QString, double, bool, bool, bool, int>;
     static std::map<Key, double> heights;
     // The cells of a row mostly share a few fonts and alignments: the last answers are compared
@@ -102,7 +113,10 @@ double oneLineHeight(const CellFormat& format, int flags)
     auto it = heights.find(key);
     if (it == heights.end()) {
         const QFontMetricsF fm(SheetRenderer::cellFont(format));
-        const double height = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags, QStringLiteral("汉")).height() + 4;
+        const double height =
+            fm.boundingRect(QRectF(0, 0, 1e6, 1e6), flags & ~kDigitsSample, digits ? QStringLiteral("0") : QStringLiteral("汉"))
+                .height() +
+            4;
         it = heights.emplace(std::move(key), height).first;
     }
     recent[next] = {&it->first, it->second};
@@ -157,7 +171,7 @@ QFont SheetRenderer::cellFont(const CellFormat& format)
     // Latin family names are tried first; Chinese names (宋体, 黑体 ...) map to the CJK font.
     if (!name.isEmpty() && name.front().unicode() < 0x2E80)
         families << name;
-    families << kCjkFamily;
+    families << kLatinFamilies << kCjkFamily;
     font.setFamilies(families);
     const double points = format.fontSize > 0 ? format.fontSize : kDefaultFontPoints;
     font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
@@ -379,7 +393,7 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         double height = 0;
         if (number || (!cell.format.wrap && !text.contains(u'\n'))) {
             // One line: its height depends on the font only, so a short sample stands for the text.
-            height = oneLineHeight(cell.format, textFlags(cell));
+            height = oneLineHeight(cell.format, textFlags(cell), number);
         } else {
             double width = 0;
             for (int k = area.col1; k <= area.col2; ++k)

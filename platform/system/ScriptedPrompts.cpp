@@ -85,7 +85,12 @@ QString ScriptedPrompts::nextFile(const QString& call, const QString& title)
     return takeNext(files, QString());
 }
 
-QString ScriptedPrompts::saveFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("saveFileName"), r.title); }
+QString ScriptedPrompts::saveFileName(const FileDialogRequest& r)
+{
+    const QString answer = nextFile(QStringLiteral("saveFileName"), r.title);
+    recorded.last().text = r.fileName; // the proposed name, for tests of what a command offers
+    return answer;
+}
 QString ScriptedPrompts::openFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("openFileName"), r.title); }
 QString ScriptedPrompts::folderName(const QString& title, const QString&) { return nextFile(QStringLiteral("folderName"), title); }
 

@@ -13,7 +13,7 @@ struct RecordedPrompt {
     QString call;  // "message", "askYesNo", "askYesNoCancel", "askOkCancel", "saveFileName", ...
     MessageKind kind = MessageKind::Information;
     QString title;
-    QString text;
+    QString text; // the message, or the proposed file name of a saveFileName
 };
 
 class ScriptedPrompts final : public PromptService, public WaitService {

@@ -3,6 +3,7 @@
 #include "ResourceDb.h"
 
 #include "CllFile.h"
+#include "Pagination.h"
 #include "Workbook.h"
 
 #include <algorithm>
@@ -326,6 +327,45 @@ TEST(Templates, EveryInputTemplateOpensWithTheDescribedSheets) {
         vantrel::sheet::Workbook book;
         EXPECT_TRUE(vantrel::sheet::loadCllFile(QString::fromStdString((programDir() / "cell" / other).string()), book)) << other;
     }
+}
+
+// Every sheet of every print template prints in one band of columns: with the page set-up the
+// print dialog applies (orientation and margins of its print row), no column lands on a page of
+// its own, away from its title.
+TEST(Templates, EveryPrintSheetFitsItsPageWidth)
+{
+    Db lib(libraryPath());
+    const auto rows = lib.rows("select sFileName, iSheetIndex, iOriental, iTop, iLeft, iBottom, iRight, sSheetName "
+                               "from tSheetSetupCellPrint order by sFileName, iSheetIndex");
+    ASSERT_FALSE(rows.empty());
+    std::map<std::string, vantrel::sheet::Workbook> books;
+    int checked = 0;
+    for (const auto& row : rows) {
+        std::string lowerName = row[0];
+        for (auto& c : lowerName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto [it, added] = books.try_emplace(lowerName);
+        if (added) {
+            ASSERT_TRUE(vantrel::sheet::loadCllFile(
+                QString::fromStdString((programDir() / "cell" / "Print" / lowerName).string()), it->second))
+                << lowerName;
+        }
+        vantrel::sheet::Workbook& book = it->second;
+        const int sheet = std::stoi(row[1]);
+        if (!book.hasSheet(sheet))
+            continue; // the report-text item
+        vantrel::sheet::PrintSetup& setup = book.sheet(sheet).printSetup();
+        setup.orientation = row[2] == "1" || row[2] == "2" ? 1 : 0;
+        setup.marginTop = std::stoi(row[3]) * 10;
+        setup.marginLeft = std::stoi(row[4]) * 10;
+        setup.marginBottom = std::stoi(row[5]) * 10;
+        setup.marginRight = std::stoi(row[6]) * 10;
+        const vantrel::sheet::Pagination pages = vantrel::sheet::paginate(book.sheet(sheet));
+        for (const auto& page : pages.pages)
+            EXPECT_EQ(page.firstCol, 1) << row[0] << " " << row[7] << ": a page starts at column " << page.firstCol;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // The findings grid: header row 1, footer row 2 with "编号：" at (5,2); column 2..5 merged.

@@ -15,8 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -231,6 +232,65 @@ TEST_F(PrintDialogTest, PdfOfAReportedProjectHoldsEveryItemInOneFile)
     EXPECT_TRUE(text.contains(QStringLiteral("结论正文")));
     // The router's target of before the run is back.
     EXPECT_EQ(vantrel::PrintRouter::instance().target(), vantrel::PrintTargetKind::Recording);
+}
+
+// What a reader copies or searches in the PDF is what the pages show: the project ID and the bar
+// code's caption in cells keep their digits, and Chinese text reads as the ideographs shown, not
+// as the radicals that share their glyphs.
+TEST_F(PrintDialogTest, PdfTextLayerSaysWhatThePagesShow)
+{
+    const auto pageText = [](const QString& file, int page) {
+        return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                 QString::number(page), file, QStringLiteral("-")});
+    };
+    const auto radicals = [](const QString& text) {
+        QString out;
+        for (const char32_t c : text.toUcs4())
+            if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF))
+                out += QString::fromUcs4(&c, 1);
+        return out;
+    };
+
+    // Informal: the footer does not name the project, so the ID on the cover comes from its cell.
+    TfrmPrint* d = show(kBase, 0, true);
+    user(QStringLiteral("delete from tProjYear where sProjID=?"), {kBase});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << d->pdfError().toStdString();
+    const int pages = vantrel::pdfPageCount(target);
+    ASSERT_GT(pages, 1);
+    EXPECT_TRUE(pageText(target, 1).contains(kBase)) << pageText(target, 1).toStdString();
+    QString all;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pageText(target, page);
+        EXPECT_TRUE(radicals(text).isEmpty()) << "page " << page << ": " << radicals(text).toStdString();
+        all += text;
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("支出"))) << all.toStdString();
+
+    // Formal: the bar code's caption under the bars reads as the code.
+    report(kBase, 41500.5);
+    d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    d->cmdOKClick();
+    ASSERT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u);
+    const QString code = Common->GetBarCode(kBase, QStringLiteral("N"));
+    ASSERT_TRUE(code.contains(QRegularExpression(QStringLiteral("[0-9]")))) << code.toStdString();
+    EXPECT_TRUE(recordedText(0).contains(code)) << code.toStdString() << " in " << recordedText(0).toStdString();
+}
+
+// With no printer on the machine, 打印 says so before it starts, and the dialog stays usable.
+TEST_F(PrintDialogTest, PrintingWithoutAPrinterSaysSo)
+{
+    if (!vantrel::PrintRouter::printerNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    TfrmPrint* d = show(kBase, 0, false);
+    vantrel::PrintRouter::instance().setTarget(vantrel::PrintTargetKind::SystemPrinter);
+    d->cmdOKClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，本机没有可用的打印机，请先安装打印机！"))
+        << prompts.texts().join(QLatin1Char('|')).toStdString();
+    for (QPushButton* b : {d->cmdOK, d->btnPDF, d->cmdCancel, d->cmdSelectAll})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(PrintDialogTest, PdfButtonNamesTheFileAndKeepsAnOldOneWhenTheRunFails)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -24,6 +25,7 @@ namespace {
 
 const QString kParent = QStringLiteral("2013ZX01001");
 const QString kChild = QStringLiteral("2013ZX01001001");
+const QString kSecond = QStringLiteral("2013ZX01001002");
 
 class WorkspaceOutputTest : public StatementFixture {
 protected:
@@ -52,6 +54,13 @@ protected:
         frmMain->show();
         frmMain->btnInputDataClick(QStringLiteral("N"));
         return qobject_cast<TfrmInputData*>(workWindow(WorkWindow::InputDataN));
+    }
+    static QTreeWidgetItem* node(TfrmInputData* w, const QString& id)
+    {
+        for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
+            if ((*it)->data(0, TCommon::StringDataRole).toString() == id)
+                return *it;
+        return nullptr;
     }
     static void open(TfrmInputData* w, const QString& id)
     {
@@ -126,4 +135,79 @@ TEST_F(WorkspaceOutputTest, ExcelExportWritesEverySheet)
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("x.xlsx"))));
     for (int i = 0; i < w->Cell1->GetTotalSheets(); ++i)
         EXPECT_TRUE(w->sheetLoaded(i)) << i;
+}
+
+// Opening another node while a batch runs neither changes what the batch exports nor opens the
+// node: the run covers the subtree of the node it started on.
+TEST_F(WorkspaceOutputTest, BatchKeepsItsStartingNodeAndTakesNoCommandWhileItRuns)
+{
+    addProject(kSecond, QStringLiteral("课题二"), 1);
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    open(w, kParent);
+    ASSERT_EQ(w->sProjID, kParent);
+    // The user double-clicks the first child as soon as the batch lets window messages through.
+    QTimer::singleShot(0, w, [w] {
+        w->UnitTree->setCurrentItem(node(w, kChild));
+        w->UnitTreeDblClick();
+    });
+    QTemporaryDir out;
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(out.path());
+    w->btnPDFClick();
+    EXPECT_EQ(w->sProjID, kParent);
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name),
+              (QStringList{kChild + QStringLiteral("_课题／..／外.pdf"), kSecond + QStringLiteral("_课题二.pdf"),
+                           kParent + QStringLiteral("_汇总项目.pdf")}))
+        << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w->ToolBar1->isEnabled());
+    EXPECT_TRUE(w->panelLeft->isEnabled());
+}
+
+// A name as long as the project editor takes (98 Chinese characters) gives a file name the file
+// system takes, with the ID whole; the batch goes on to the projects after it.
+TEST_F(WorkspaceOutputTest, BatchShortensLongNamesKeepingTheID)
+{
+    addProject(kSecond, QString(98, QChar(0x8BFE)), 1);
+    addProject(QStringLiteral("2013ZX01001003"), QStringLiteral("课题三"), 1);
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    open(w, kParent);
+    QTemporaryDir out;
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(out.path());
+    w->btnPDFClick();
+    const QStringList files = QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 4) << files.join(QLatin1Char(',')).toStdString() << " | "
+                               << prompts.texts().join(QLatin1Char('|')).toStdString();
+    const QString longName = files[1]; // by name: 001, 002, 003, then the parent
+    EXPECT_TRUE(longName.startsWith(kSecond + QStringLiteral("_课课"))) << longName.toStdString();
+    EXPECT_TRUE(longName.endsWith(QStringLiteral(".pdf")));
+    EXPECT_LE(QFile::encodeName(longName).size(), 255);
+    EXPECT_GT(vantrel::pdfPageCount(out.filePath(longName)), 0);
+    EXPECT_EQ(files[2], QStringLiteral("2013ZX01001003_课题三.pdf"));
+}
+
+// The single file's proposed name is cleaned and shortened as the batch's names are: a name with
+// "/" or ".." cannot lead the file out of the folder the user chooses.
+TEST_F(WorkspaceOutputTest, SingleFileProposesASafeName)
+{
+    addProject(kSecond, QString(98, QChar(0x8BFE)), 1);
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    const auto proposal = [&](const QString& id) {
+        open(w, id);
+        prompts.clear();
+        prompts.yesNoCancel.push_back(vantrel::Answer::No); // the single file
+        prompts.files.push_back(QString());                 // then cancel the save dialog
+        w->btnPDFClick();
+        for (const vantrel::RecordedPrompt& p : prompts.recorded)
+            if (p.call == QStringLiteral("saveFileName"))
+                return p.text;
+        return QStringLiteral("<no save dialog>");
+    };
+    EXPECT_EQ(proposal(kChild), kChild + QStringLiteral("_课题／..／外"));
+    const QString longProposal = proposal(kSecond);
+    EXPECT_TRUE(longProposal.startsWith(kSecond + QStringLiteral("_课课"))) << longProposal.toStdString();
+    EXPECT_LE(QFile::encodeName(longProposal + QStringLiteral(".pdf")).size(), 255);
 }
