@@ -71,7 +71,17 @@ QString writeFailureText(std::exception_ptr error)
 QString userErrorText(std::exception_ptr error)
 {
     const QString reason = writeFailureText(error);
-    return reason.isEmpty() ? maskSecrets(exceptionText(error)) : reason;
+    if (!reason.isEmpty())
+        return reason;
+    // SQLite's own text is English: the user reads the cause, the log keeps the text.
+    try {
+        std::rethrow_exception(error);
+    } catch (const vantrel::db::DbError& e) {
+        if (e.code() != 0)
+            return QStringLiteral("数据库操作失败：") + vantrel::db::sqliteErrorText(e.code());
+    } catch (...) {
+    }
+    return maskSecrets(exceptionText(error));
 }
 
 bool runQuietly(const QString& caller, const QString& operation, const std::function<void()>& body)
