@@ -77,8 +77,9 @@ QString userErrorText(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const vantrel::db::DbError& e) {
-        if (e.code() != 0)
-            return QStringLiteral("数据库操作失败：") + vantrel::db::sqliteErrorText(e.code());
+        const QString cause = vantrel::db::sqliteErrorText(e.code());
+        if (!cause.isEmpty())
+            return QStringLiteral("数据库操作失败：") + cause;
     } catch (...) {
     }
     return maskSecrets(exceptionText(error));

@@ -279,6 +279,8 @@ bool hasDatabaseHeader(const QString& path)
 
 QString sqliteErrorText(int code)
 {
+    if (code == SQLITE_CONSTRAINT_TRIGGER)
+        return {}; // RAISE in a trigger: the schema's own message says why
     switch (code & 0xFF) {
     case SQLITE_OK: return {};
     case SQLITE_FULL: return QStringLiteral("磁盘空间不足，请清理磁盘空间后重试");
