@@ -261,9 +261,13 @@ void TfrmOutput::FormShow()
 
 void TfrmOutput::done(int result)
 {
-    vantrel::IniFile(programPath(QStringLiteral("Setup.ini")))
-        .writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"),
-                     chkCloseAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    QString error;
+    if (!vantrel::IniFile(programPath(QStringLiteral("Setup.ini")))
+             .writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"),
+                          chkCloseAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &error)) {
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.FormClose"), error);
+        message(vantrel::MessageKind::Warning, error);
+    }
     QDialog::done(result);
 }
 
@@ -446,7 +450,7 @@ void TfrmOutput::ExportPackageData()
             gProgram->hide();
             txtTime->clear();
             recordClientError(kCaller, QStringLiteral("TfrmOutput.btnBeginClick"), exceptionText(std::current_exception()));
-            message(vantrel::MessageKind::Error, exceptionText(std::current_exception()));
+            message(vantrel::MessageKind::Error, userErrorText(std::current_exception()));
         }
     });
     gProgram->hide();

@@ -9,6 +9,7 @@
 #include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,20 +110,12 @@ void errorBox(const QString& text) { vantrel::prompts().message(vantrel::Message
 
 QString flagName(int flag) { return flag == 1 ? QStringLiteral("基础数据") : QStringLiteral("汇总数据"); }
 
-// Copies `source` over `target` through a temporary name in the target's folder, so that the old
-// file stays whole until the new one is complete.
+// Copies `source` over `target` whole: the old file stays as it was until the new one is on the disk.
 void replaceFile(const QString& source, const QString& target)
 {
-    const QString temp = target + QStringLiteral(".new");
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
-        QFile::remove(temp);
-        throw std::runtime_error(QStringLiteral("无法复制文件 %1").arg(QFileInfo(source).fileName()).toStdString());
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(target).toStdString());
-    }
+    QString error;
+    if (!vantrel::copyFileSafely(source, target, &error))
+        throw std::runtime_error(error.toStdString());
 }
 
 } // namespace

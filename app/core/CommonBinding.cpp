@@ -480,7 +480,7 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
         if (progress)
             progress->finish();
         RecordClientError(kCaller, QStringLiteral("TCommon.GetTableValue"), text);
-        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, maskSecrets(text));
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, userErrorText(std::current_exception()));
     }
     if (Cell1)
         Cell1->setCalcManaually(manual);

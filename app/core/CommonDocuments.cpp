@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "TOfficeControl.h"
 
 #include <QDir>
@@ -59,20 +60,14 @@ void copyKeepingTime(const QString& from, const QString& to)
     const QFileInfo source(from);
     if (!source.exists())
         fail(QStringLiteral("找不到空白模板“%1”。").arg(from));
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        fail(QStringLiteral("无法复制空白模板到“%1”。").arg(to));
-    QFile copy(part);
+    QString error;
+    if (!vantrel::copyFileSafely(from, to, &error))
+        fail(error);
+    QFile copy(to);
     copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     if (copy.open(QIODevice::ReadWrite)) {
         copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
         copy.close();
-    }
-    QFile::remove(to);
-    if (!QFile::rename(part, to)) {
-        QFile::remove(part);
-        fail(QStringLiteral("无法写入文本文件“%1”。").arg(to));
     }
 }
 

@@ -5,9 +5,10 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "Package.h"
-#include "Progress.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,13 +133,9 @@ void TCommon::GetLocalTextFile(const QString& sProjID, const QString& sSvrCode, 
                 [&](const QString& entry) { return entry.compare(documentName, Qt::CaseInsensitive) == 0; });
             if (!docs.isEmpty()) {
                 QDir().mkpath(GetTextFileDir(sProjID, sTaskCode, sModuleCode));
-                const QString temp = document + QStringLiteral(".new");
-                QFile::remove(temp);
-                if (!QFile::copy(unpacked + QLatin1Char('/') + docs.first(), temp) ||
-                    std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(document).constData()) != 0) {
-                    QFile::remove(temp);
-                    throw std::runtime_error(("无法写入文件 " + document).toStdString());
-                }
+                QString error;
+                if (!vantrel::copyFileSafely(unpacked + QLatin1Char('/') + docs.first(), document, &error))
+                    throw std::runtime_error(error.toStdString());
             }
             ++done;
             progress.step(QStringLiteral("已解压%1项,共有%2项需解压.").arg(done).arg(inner.size()));

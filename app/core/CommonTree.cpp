@@ -193,7 +193,7 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         RecordClientError(kCaller, QStringLiteral("TCommon.RefreshUnitTree"), text);
-        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, maskSecrets(text));
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, userErrorText(std::current_exception()));
     }
     UnitTree->setUpdatesEnabled(true);
 }

@@ -20,7 +20,7 @@ void reportYearError(const QString& operation)
 {
     const QString text = exceptionText(std::current_exception());
     recordClientError(kCaller, operation, text);
-    vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, maskSecrets(text));
+    vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
 }
 
 } // namespace

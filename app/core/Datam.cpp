@@ -47,7 +47,7 @@ void TDatam::DataModuleCreate(const QString& programFolder)
             cnLib.setConnected(true);
         }
     } catch (...) {
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, exceptionText(std::current_exception()));
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
         return;
     }
 
@@ -66,7 +66,7 @@ void TDatam::DataModuleCreate(const QString& programFolder)
     } catch (...) {
         // The marker stays, so the step is tried again at the next start.
         rsLib.close();
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, exceptionText(std::current_exception()));
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
     }
 }
 

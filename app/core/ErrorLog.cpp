@@ -71,7 +71,18 @@ QString writeFailureText(std::exception_ptr error)
 QString userErrorText(std::exception_ptr error)
 {
     const QString reason = writeFailureText(error);
-    return reason.isEmpty() ? maskSecrets(exceptionText(error)) : reason;
+    if (!reason.isEmpty())
+        return reason;
+    // SQLite's own text is English: the user reads the cause, the log keeps the text.
+    try {
+        std::rethrow_exception(error);
+    } catch (const vantrel::db::DbError& e) {
+        const QString cause = vantrel::db::sqliteErrorText(e.code());
+        if (!cause.isEmpty())
+            return QStringLiteral("数据库操作失败：") + cause;
+    } catch (...) {
+    }
+    return maskSecrets(exceptionText(error));
 }
 
 bool runQuietly(const QString& caller, const QString& operation, const std::function<void()>& body)

@@ -18,8 +18,8 @@ QString exceptionText(std::exception_ptr error);
 // Why a write to the workbook failed, in words the user can act on, when the cause is one of
 // those: a full disk, a read-only workbook, a workbook another program is writing. Empty otherwise.
 QString writeFailureText(std::exception_ptr error);
-// What the user is shown for a caught exception: writeFailureText when it has one, else the
-// exception's text with secrets masked.
+// What the user is shown for a caught exception: writeFailureText when it has one, the cause of
+// a database failure in Chinese (sqliteErrorText), else the exception's text with secrets masked.
 QString userErrorText(std::exception_ptr error);
 
 // The command boundary of every window handler that touches data: runs `body`; on an error logs it

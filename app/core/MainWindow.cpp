@@ -522,7 +522,7 @@ void TfrmMain::mnuInitClick()
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         recordClientError(kCaller, QStringLiteral("TfrmMain.mnuDbRestoreClick"), text);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("数据恢复失败！"));
     }
     setEnabled(true);

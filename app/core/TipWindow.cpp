@@ -2,6 +2,8 @@
 
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "Prompts.h"
+#include "PublicVar.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -46,7 +48,10 @@ QLabel* TTipWindow::boldLabel(const QString& text)
 void TTipWindow::Button1Click()
 {
     vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
-    ini.writeString(QStringLiteral("bTipShow"), iniKey_, check_->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    QString error;
+    if (!ini.writeString(QStringLiteral("bTipShow"), iniKey_, check_->isChecked() ? QStringLiteral("0") : QStringLiteral("1"),
+                         &error))
+        vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, error);
     hide();
 }
 

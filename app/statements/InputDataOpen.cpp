@@ -187,7 +187,7 @@ void TfrmInputData::ClearTrashData(const QString& id, const QString& type)
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         recordClientError(traits_.className, traits_.className + QStringLiteral(".ClearTrashData") + traits_.moduleCode, text);
-        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, text);
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
     }
 }
 

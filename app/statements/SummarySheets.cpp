@@ -109,7 +109,7 @@ void SummarySheets::frame(const QString& routine, const QString& caption, int ma
         failed_ = true;
         progress.finish();
         recordClientError(kCaller, options_.operationClass + QLatin1Char('.') + routine, text);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
     }
     progress.finish();
     book_.setManualCalc(false);
@@ -427,7 +427,7 @@ bool TotalTable5(const StatementTraits& traits, const QString& sProjID, int iYea
         const QString text = exceptionText(std::current_exception());
         progress.reset();
         recordClientError(kCaller, traits.className + QStringLiteral(".TotalTable5"), text);
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, text);
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
         return false;
     }
     return true;

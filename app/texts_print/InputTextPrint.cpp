@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "TOfficeControl.h"
 
 #include <QCursor>
@@ -99,17 +100,12 @@ void TfrmInputText::cmdExportWordClick()
         return;
     vantrel::waits().processEvents();
     const QString source = Common->GetTextFileName(sProjID, QString(), gsTaskCode, gsModuleCode);
-    // Copied beside the target and renamed, so a failed copy leaves an existing file whole.
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    bool ok = QFile::copy(source, part);
-    if (ok) {
-        QFile::remove(target);
-        ok = QFile::rename(part, target);
-    }
-    QFile::remove(part);
-    if (ok)
+    // A failed copy leaves an existing file whole and names its cause.
+    QString error;
+    if (vantrel::copyFileSafely(source, target, &error)) {
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("导出完毕！"));
-    else
-        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, QStringLiteral("另存为Word失败，请重试！"));
+    } else {
+        recordClientError(caller(), traits_.className + QStringLiteral(".cmdExportWordClick"), error);
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, QStringLiteral("另存为Word失败，请重试！\n") + error);
+    }
 }

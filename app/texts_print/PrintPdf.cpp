@@ -9,8 +9,10 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "PdfKit.h"
+#include "PrintRouter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "SheetSetup.h"
 
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -132,24 +133,11 @@ void TfrmPrint::yearPdfRun()
     }
 }
 
-// Copies a finished part file over the destination in one step (a temporary file beside it, renamed).
+// Copies a finished part file over the destination whole: an existing file stays as it was until
+// the copy is on the disk.
 bool TfrmPrint::copyFinished(const QString& part, const QString& target)
 {
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(part, temp)) {
-        pdfError_ = QStringLiteral("不能写入文件%1").arg(target);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-    if (ec) {
-        QFile::remove(temp);
-        pdfError_ = QStringLiteral("不能写入文件%1：%2").arg(target, QString::fromLocal8Bit(ec.message().c_str()));
-        return false;
-    }
-    return true;
+    return vantrel::copyFileSafely(part, target, &pdfError_);
 }
 
 int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
@@ -157,6 +145,7 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
     iPDFPrintIndex = 0;
     sAutoSaveDir = autoSaveDir;
     pdfError_.clear();
+    vantrel::setPdfErrorDetail(QString());
     if (fileName.trimmed().isEmpty()) {
         pdfError_ = QStringLiteral("文件名不能为空");
         return 0;
@@ -211,7 +200,9 @@ void TfrmPrint::btnPDFClick()
     if (PrintPDF(sAutoSaveDir, name) == 1) {
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("打印完毕！"));
     } else {
-        recordClientError(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.btnPDFClick"), pdfError_);
+        const QString detail = vantrel::pdfErrorDetail();
+        recordClientError(QStringLiteral("TfrmPrint"), QStringLiteral("TfrmPrint.btnPDFClick"),
+                          detail.isEmpty() ? pdfError_ : pdfError_ + QStringLiteral(" (") + detail + QLatin1Char(')'));
         vantrel::prompts().message(MessageKind::Error, gsSystemTitle,
                                    QStringLiteral("打印PDF文件失败，请检查Foxit PDF Printer虚拟打印机驱动是否安装正确！") +
                                        (pdfError_.isEmpty() ? QString() : QStringLiteral("\n") + pdfError_));

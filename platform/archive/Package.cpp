@@ -1,5 +1,7 @@
 #include "Package.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,7 +210,9 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
 {
     if (password.isEmpty())
         throw ArchiveError(Kind::Io, QStringLiteral("没有设置数据包密码，无法写入数据包。"));
-    const QString partPath = zipPath + QStringLiteral(".part");
+    // libzip writes the archive itself: into a temporary file beside the target, which replaces the
+    // target only when it is complete and on the disk.
+    const QString partPath = partFileOf(zipPath);
     QFile::remove(partPath);
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -240,13 +244,21 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
     if (progress)
         zip_register_progress_callback_with_state(za.get(), 0.01, writeProgress, nullptr,
                                                   const_cast<ProgressFn*>(&progress));
-    if (zip_close(za.get()) != 0)
+    if (zip_close(za.get()) != 0) {
+        // A write of the archive that the system refused (a full disk) names its cause in Chinese.
+        zip_error_t* ze = zip_get_error(za.get());
+        if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0) {
+            const QString text = fileWriteErrorText(zipPath, zip_error_code_system(ze));
+            za.reset();
+            QFile::remove(partPath);
+            throw ArchiveError(Kind::Io, text);
+        }
         fail(QStringLiteral("无法写入文件 ") + zipPath);
-    za.release(); // zip_close freed it
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(zipPath).constData()) != 0) {
-        QFile::remove(partPath);
-        throw ArchiveError(Kind::Io, QStringLiteral("无法写入文件 ") + zipPath);
     }
+    za.release(); // zip_close freed it
+    QString error;
+    if (!commitFinishedFile(partPath, zipPath, &error))
+        throw ArchiveError(Kind::Io, error);
 }
 
 QStringList listPackage(const QString& zipPath)

@@ -277,6 +277,36 @@ bool hasDatabaseHeader(const QString& path)
 
 } // namespace
 
+QString sqliteErrorText(int code)
+{
+    if (code == SQLITE_CONSTRAINT_TRIGGER)
+        return {}; // RAISE in a trigger: the schema's own message says why
+    switch (code & 0xFF) {
+    case SQLITE_OK: return {};
+    case SQLITE_FULL: return QStringLiteral("磁盘空间不足，请清理磁盘空间后重试");
+    case SQLITE_IOERR: return QStringLiteral("磁盘读写错误（可能是磁盘空间不足）");
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return QStringLiteral("文件只读或没有写入权限，请检查数据库文件及其所在文件夹的权限");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据库文件（文件不存在、只读或没有访问权限）");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return QStringLiteral("数据库被其他程序占用，请稍后重试");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT: return QStringLiteral("数据库文件已损坏");
+    case SQLITE_CONSTRAINT: return QStringLiteral("数据不符合约束（重复、缺少或不允许的值）");
+    case SQLITE_TOOBIG: return QStringLiteral("数据太长");
+    case SQLITE_MISMATCH: return QStringLiteral("数据类型不符");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足");
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return QStringLiteral("操作被中断");
+    case SQLITE_SCHEMA: return QStringLiteral("数据库结构已改变，请重试");
+    case SQLITE_AUTH: return QStringLiteral("没有访问权限");
+    case SQLITE_ERROR: return QStringLiteral("数据库语句出错（表或字段不存在，或语句有误）");
+    default: return QStringLiteral("数据库错误（错误码 %1）").arg(code);
+    }
+}
+
 DbError::DbError(const QString& message, int code) : std::runtime_error(message.toStdString()), code_(code) {}
 
 DbError::Cause DbError::cause() const
@@ -401,8 +431,9 @@ void Connection::open(const QString& path, OpenCheck check)
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = lastError(db);
+            const int code = db ? sqlite3_extended_errcode(db) : rc;
             sqlite3_close(db);
-            throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+            throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(QDir::toNativeSeparators(path), message), code);
         }
         db_ = db;
     }
@@ -421,7 +452,8 @@ void Connection::open(const QString& path, OpenCheck check)
             scalar(QStringLiteral("PRAGMA schema_version")); // reads the header, not the schema
     } catch (const DbError& e) {
         close();
-        throw DbError(QStringLiteral("文件不是有效的数据库：%1（%2）").arg(QDir::toNativeSeparators(path), e.message()));
+        throw DbError(QStringLiteral("文件不是有效的数据库：%1（%2）").arg(QDir::toNativeSeparators(path), e.message()),
+                      e.code());
     }
 }
 
@@ -453,8 +485,9 @@ void Connection::create(const QString& path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = lastError(db);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw DbError(QStringLiteral("无法创建数据库 %1：%2").arg(QDir::toNativeSeparators(path), message));
+        throw DbError(QStringLiteral("无法创建数据库 %1：%2").arg(QDir::toNativeSeparators(path), message), code);
     }
     db_ = db;
     path_ = path;
@@ -594,7 +627,7 @@ void Connection::backupTo(const QString& path)
     sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_close(target);
     if (rc != SQLITE_OK)
-        throw DbError(QStringLiteral("数据库复制失败：%1").arg(message));
+        throw DbError(QStringLiteral("数据库复制失败：%1").arg(message), rc);
 }
 
 QStringList Connection::tableNames() const

@@ -22,6 +22,12 @@ namespace detail {
 class StatementCache;
 }
 
+// The cause of a failure with SQLite result code `code` (primary or extended), in Chinese words the
+// user can act on ("磁盘空间不足", "数据库文件已损坏" …); SQLite's own text is English and belongs
+// in the error log. Empty for 0 (a failure of our layer, whose message is already Chinese) and for
+// a trigger's RAISE, whose message is the schema's own.
+QString sqliteErrorText(int code);
+
 // Every failure of the layer: opening, preparing or running a statement. `code` is SQLite's
 // extended result code when SQLite reported the failure, else 0.
 class DbError : public std::runtime_error {

@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include "SafeFile.h"
 #include "WordHtml.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QVariant>
@@ -312,14 +312,7 @@ bool ReportDocument::load(const QString& path, QString* error)
 
 bool ReportDocument::save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    const QByteArray content = toFileContent();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return vantrel::writeFileSafely(path, toFileContent(), error);
 }
 
 } // namespace vantrel::document

@@ -1,6 +1,7 @@
 #include "PdfBook.h"
 
 #include "PdfTextLayer.h"
+#include "SafeFile.h"
 
 #include <QFile>
 
@@ -141,17 +142,28 @@ bool PdfBook::close(QString* error)
             info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(part.title.toStdString()));
             info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString("VANTRELClt"));
             out.getTrailer().replaceKey("/Info", info);
-            const QByteArray name = QFile::encodeName(part.path);
-            QPDFWriter writer(out, name.constData());
+            QPDFWriter writer(out);
+            writer.setOutputMemory();
             // The streams are copied as they are: already compressed, nothing to decode.
             writer.setDecodeLevel(qpdf_dl_none);
             writer.write();
+            const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
+            QString failure;
+            if (!writeFileSafely(
+                    part.path,
+                    QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->getBuffer()), qsizetype(bytes->getSize())),
+                    &failure)) {
+                m_jobFailed = true;
+                if (error)
+                    *error = failure;
+                return false;
+            }
         }
         return true;
     } catch (const std::exception& e) {
         m_jobFailed = true;
         if (error)
-            *error = QString::fromLocal8Bit(e.what());
+            *error = pdfErrorText(e, m_parts.front().path);
         return false;
     }
 }

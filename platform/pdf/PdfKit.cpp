@@ -28,11 +28,11 @@ int FPC_Initialize()
 {
     KitState& s = state();
     if (!s.available) {
-        s.lastError = QStringLiteral("PDF output is not available");
+        s.lastError = QStringLiteral("本机不能生成PDF文件");
         return -1;
     }
     if (s.initialised) {
-        s.lastError = QStringLiteral("the PDF kit is already initialised");
+        s.lastError = QStringLiteral("另一个PDF转换正在进行");
         return -2;
     }
     PrintRouter& router = PrintRouter::instance();
@@ -49,7 +49,7 @@ int FPC_SetDestFullPath(const QString& path)
 {
     KitState& s = state();
     if (!s.initialised) {
-        s.lastError = QStringLiteral("the PDF kit is not initialised");
+        s.lastError = QStringLiteral("PDF转换尚未开始");
         return -1;
     }
     PrintRouter::instance().setNextPdfFile(path);
@@ -72,7 +72,7 @@ int FPC_MergeDocumentA(const QString& first, const QString& second, const QStrin
         return result;
     QString error;
     if (!QFileInfo::exists(first) || !QFileInfo::exists(second)) {
-        state().lastError = QStringLiteral("missing part file %1").arg(QFileInfo::exists(first) ? second : first);
+        state().lastError = QStringLiteral("找不到PDF分页文件“%1”").arg(QFileInfo::exists(first) ? second : first);
         return -1;
     }
     if (!mergePdfFiles(first, second, destination, &error)) {
@@ -88,7 +88,7 @@ int FPC_MergeDocumentList(const QStringList& files, const QString& destination)
         return result;
     for (const QString& f : files)
         if (!QFileInfo::exists(f)) {
-            state().lastError = QStringLiteral("missing part file %1").arg(f);
+            state().lastError = QStringLiteral("找不到PDF分页文件“%1”").arg(f);
             return -1;
         }
     QString error;

@@ -10,14 +10,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
-
-#include <filesystem>
 
 #include "Prompts.h"
+#include "SafeFile.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
 namespace vantrel {
@@ -29,20 +30,19 @@ QPageLayout layoutFor(const PrintJobSetup& setup)
     return QPageLayout(setup.pageSize, setup.orientation, setup.marginsMm, QPageLayout::Millimeter);
 }
 
-// A job drawn into a QPdfWriter, either into a file or into memory.
+// A job drawn into a QPdfWriter in memory; a file job writes its file whole when it finishes.
 class PdfJob : public PrintJob {
 public:
     PdfJob(const PrintJobSetup& setup, const QString& path, bool recording)
         : m_setup(setup), m_path(path), m_recording(recording)
     {
-        if (recording) {
-            m_buffer.open(QIODevice::WriteOnly);
-            m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-        } else {
-            m_file = std::make_unique<QSaveFile>(path);
-            m_ok = m_file->open(QIODevice::WriteOnly);
-            m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        if (!recording) {
+            // A file job cannot start when its folder cannot take the file.
+            const QFileInfo folder(QFileInfo(path).absolutePath());
+            m_ok = folder.isDir() && folder.isWritable();
         }
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer = std::make_unique<QPdfWriter>(&m_buffer);
         m_writer->setTitle(setup.title);
         m_writer->setCreator(QStringLiteral("VANTRELClt"));
         m_writer->setResolution(300);
@@ -78,18 +78,15 @@ public:
             PrintRouter::instance().record(std::move(job));
             return m_ok;
         }
-        m_ok = m_ok && m_file->commit();
+        m_ok = m_ok && writeFileSafely(m_path, m_buffer.data());
         return m_ok;
     }
     QString outputFile() const override { return m_path; }
 
     ~PdfJob() override
     {
-        if (!m_finished) {
+        if (!m_finished)
             m_painter.end();
-            if (m_file)
-                m_file->cancelWriting();
-        }
     }
 
 private:
@@ -97,7 +94,6 @@ private:
     QString m_path;
     bool m_recording;
     QBuffer m_buffer;
-    std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_pages = 1;
@@ -226,55 +222,56 @@ QStringList PrintRouter::printerNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
+namespace {
+
+QString& pdfErrorDetailText()
+{
+    static QString detail;
+    return detail;
+}
+
+} // namespace
+
+QString pdfErrorDetail()
+{
+    return pdfErrorDetailText();
+}
+
+void setPdfErrorDetail(const QString& detail)
+{
+    pdfErrorDetailText() = detail;
+}
+
+QString pdfErrorText(const std::exception& e, const QString& file)
+{
+    setPdfErrorDetail(QString::fromLocal8Bit(e.what()));
+    // Our PDF files are written through writeFileSafely; a system error of qpdf is a read.
+    if (const auto* system = dynamic_cast<const QPDFSystemError*>(&e))
+        return QStringLiteral("无法读取PDF文件：%1").arg(fileErrorCause(system->getErrno()));
+    if (const auto* damaged = dynamic_cast<const QPDFExc*>(&e))
+        return QStringLiteral("PDF文件“%1”已损坏，无法读取").arg(QFile::decodeName(damaged->getFilename().c_str()));
+    return QStringLiteral("无法生成PDF文件“%1”").arg(file);
+}
+
 bool mergePdfFiles(const QString& first, const QString& second, const QString& destination, QString* error)
 {
     return mergePdfFileList({first, second}, destination, error);
 }
 
-namespace {
-
-// Replaces `destination` by the finished `temp` in one step: it is never missing or half written.
-bool replaceByFinished(const QString& temp, const QString& destination, QString* error)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp).toStdString()),
-                            std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
-    if (ec) {
-        QFile::remove(temp);
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(destination);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error)
 {
     if (files.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no file to merge");
+            *error = QStringLiteral("没有要合并的PDF文件");
         return false;
     }
-    // Written to a temporary file first: the destination may be one of the sources, still being read.
-    const QString temp = destination + QStringLiteral(".merge");
     // The files were cut from one book, in this order: the merge is the book's document.
-    if (const PdfBook* book = PrintRouter::instance().closedBookOf(files)) {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(book->document()) != book->document().size() ||
-            !out.flush()) {
-            out.remove();
-            if (error)
-                *error = QStringLiteral("cannot write %1").arg(temp);
-            return false;
-        }
-        out.close();
-        return replaceByFinished(temp, destination, error);
-    }
+    if (const PdfBook* book = PrintRouter::instance().closedBookOf(files))
+        return writeFileSafely(destination, book->document(), error);
     try {
         // qpdf keeps the file name pointers and copies foreign pages lazily: the names and the
-        // source documents live until the result is written.
+        // source documents live until the result is written. The result is made in memory (the
+        // destination may be one of the sources) and then replaces the destination whole.
         std::vector<QByteArray> names;
         std::vector<std::unique_ptr<QPDF>> docs;
         for (const QString& f : files) {
@@ -287,15 +284,16 @@ bool mergePdfFileList(const QStringList& files, const QString& destination, QStr
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*docs[i]).getAllPages())
                 target.addPage(page, false);
         normaliseToUnicodeMaps(*docs.front());
-        const QByteArray tempName = QFile::encodeName(temp);
-        {
-            QPDFWriter writer(*docs.front(), tempName.constData());
-            writer.write();
-        }
-        return replaceByFinished(temp, destination, error);
+        QPDFWriter writer(*docs.front());
+        writer.setOutputMemory();
+        writer.write();
+        const std::shared_ptr<Buffer> merged = writer.getBufferSharedPointer();
+        return writeFileSafely(
+            destination,
+            QByteArray::fromRawData(reinterpret_cast<const char*>(merged->getBuffer()), qsizetype(merged->getSize())), error);
     } catch (const std::exception& e) {
         if (error)
-            *error = QString::fromLocal8Bit(e.what());
+            *error = pdfErrorText(e, destination);
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -117,5 +118,12 @@ bool mergePdfFiles(const QString& first, const QString& second, const QString& d
 bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error = nullptr);
 // The number of pages of a PDF file; -1 when it cannot be read.
 int pdfPageCount(const QString& path);
+
+// The message shown for a failed PDF read, merge or write (`file` the file being made), in
+// Chinese; the library's own text is kept as pdfErrorDetail for the error log.
+QString pdfErrorText(const std::exception& e, const QString& file);
+// The library's own text of the last failed PDF operation.
+QString pdfErrorDetail();
+void setPdfErrorDetail(const QString& detail);
 
 } // namespace vantrel

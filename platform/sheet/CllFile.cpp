@@ -1,14 +1,15 @@
 #include "CllFile.h"
 
+#include "SafeFile.h"
+
 #include <QDateTime>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <algorithm>
 
 namespace vantrel::sheet {
 
@@ -454,19 +455,7 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
 bool saveCllFile(const Workbook& book, const QString& path, QString* error)
 {
     forgetCached(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(writeCll(book));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileSafely(path, writeCll(book), error);
 }
 
 bool loadCllFile(const QString& path, Workbook& book, QString* error)

@@ -1,12 +1,14 @@
 #include "XlsxExport.h"
 
 #include "Prompts.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -212,9 +214,11 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
         return false;
     };
     if (path.trimmed().isEmpty())
-        return fail(QStringLiteral("no file name"));
+        return fail(QStringLiteral("文件名不能为空"));
+    // libxlsxwriter writes the file itself: into a temporary file beside the target, which then
+    // replaces the target only when it is complete.
     const QString target = QFileInfo(path).absoluteFilePath();
-    const QString temp = target + QStringLiteral(".part");
+    const QString temp = partFileOf(target);
     QFile::remove(temp);
 
     lxw_workbook_options options{};
@@ -223,7 +227,7 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook* wb = workbook_new_opt(tempName.constData(), &options);
     if (!wb)
-        return fail(QStringLiteral("cannot create %1").arg(path));
+        return fail(fileWriteErrorText(target, errno ? errno : EIO));
     FormatCache formats(wb);
     const QStringList names = excelSheetNames(book);
     lxw_error e = LXW_NO_ERROR;
@@ -239,19 +243,18 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
     }
     if (book.sheetCount() == 0)
         workbook_add_worksheet(wb, nullptr);   // an xlsx needs one sheet
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    const int closeErrno = errno;
     if (e == LXW_NO_ERROR)
         e = closed;
     if (e != LXW_NO_ERROR) {
         QFile::remove(temp);
-        return fail(QString::fromUtf8(lxw_strerror(e)));
+        // The writer's own texts are English: a system error behind them names the cause.
+        return fail(closeErrno ? fileWriteErrorText(target, closeErrno)
+                               : QStringLiteral("无法生成Excel文件“%1”（错误码 %2）").arg(target).arg(int(e)));
     }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1").arg(path));
-    }
-    return true;
+    return commitFinishedFile(temp, target, error);
 }
 
 Workbook cleanExportCopy(const Workbook& original)

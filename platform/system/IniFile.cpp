@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace vantrel {
@@ -72,7 +73,7 @@ QStringList IniFile::sections() const
     return out;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error)
 {
     QStringList lines = readLines();
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
@@ -116,11 +117,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     QFile existing(path_);
     if (existing.open(QIODevice::ReadOnly) && existing.size() == text.size() && existing.readAll() == text)
         return true;
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    f.write(text);
-    return f.commit();
+    return writeFileSafely(path_, text, error);
 }
 
 } // namespace vantrel

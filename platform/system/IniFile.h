@@ -13,8 +13,9 @@ public:
     explicit IniFile(QString path);
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
-    // Writes the value at once (the file is created when missing); false when it cannot be written.
-    bool writeString(const QString& section, const QString& key, const QString& value);
+    // Writes the value at once (the file is created when missing); false with `error` set when the
+    // file cannot be written, the file then keeping its old content.
+    bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     QStringList sections() const;
     const QString& path() const { return path_; }
 

@@ -1,5 +1,6 @@
 #include "PackageExchange.h"
 
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "Output.h"
 
@@ -8,6 +9,7 @@
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
 
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <cerrno>
 
 using vantrel::db::Connection;
 
@@ -293,7 +297,7 @@ TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QString local = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001"), "local");
-    QDir().mkpath(local + QStringLiteral(".new")); // the temporary copy cannot be written
+    QDir().mkpath(vantrel::partFileOf(local)); // the temporary copy cannot be written
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
@@ -460,3 +464,42 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
 }
 
 } // namespace
+
+// On a full disk neither the settings file nor an existing package is lost, and the cause is told.
+TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
+{
+    const QString ini = programPath(QStringLiteral("Setup.ini"));
+    ASSERT_TRUE(
+        vantrel::IniFile(ini).writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("0")));
+    const QByteArray settings = readFile(ini);
+    auto* wizard = new TfrmOutput;
+    wizard->show();
+    wizard->chkCloseAuto->setChecked(true);
+    prompts.clear();
+    {
+        vantrel::FileSizeLimit full(8);
+        wizard->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(readFile(ini), settings);
+    ASSERT_FALSE(prompts.recorded.isEmpty());
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法写入文件"))) << prompts.lastText().toStdString();
+
+    buildSubtree();
+    const QString zov = folder.file(QStringLiteral("out.zov"));
+    QFile old(zov);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older package");
+    old.close();
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, ENOSPC, zov);
+    try {
+        PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);
+        ADD_FAILURE() << "the export claimed success";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("磁盘空间不足"))) << e.what();
+    }
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, 0);
+    EXPECT_EQ(readFile(zov), QByteArray("an older package"));
+    EXPECT_FALSE(QFileInfo::exists(vantrel::partFileOf(zov)));
+}

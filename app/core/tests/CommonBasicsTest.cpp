@@ -46,6 +46,31 @@ TEST_F(CommonFixture, FailingStatementIsLoggedWithItsTextAndRaisedAgain)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("COMMON@TCommon.ExecSQLCommand :: ")));
 }
 
+// A database failure is shown in Chinese, naming its cause; SQLite's own text stays in the log.
+TEST_F(CommonFixture, DatabaseFailuresAreShownInChineseAndLoggedAsTheyCame)
+{
+    Common->ExecSQLCommand(QStringLiteral("create table tUnique (sKey text primary key)"));
+    Common->ExecSQLCommand(QStringLiteral("insert into tUnique values ('a')"));
+    const struct {
+        const char* sql;
+        const char* shown;
+        const char* logged;
+    } cases[] = {
+        {"insert into tUnique values ('a')", "数据不符合约束", "UNIQUE constraint failed"},
+        {"delete from tNoSuchTable", "数据库语句出错", "no such table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_FALSE(runGuarded(QStringLiteral("TfrmTest"), QStringLiteral("TfrmTest.cmdSaveClick"),
+                                [&] { Common->ExecSQLCommand(QString::fromUtf8(c.sql)); }));
+        EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("数据库操作失败：") + QString::fromUtf8(c.shown)))
+            << prompts.lastText().toStdString();
+        EXPECT_FALSE(prompts.lastText().contains(QString::fromUtf8(c.logged)));
+        EXPECT_TRUE(
+            folder.errorLog().contains(QStringLiteral("TfrmTest@TfrmTest.cmdSaveClick :: ") + QString::fromUtf8(c.logged)));
+    }
+}
+
 TEST_F(CommonFixture, PasswordsNeverReachTheLog)
 {
     const QString sql = QStringLiteral("insert into tProjInfo select * from [;database=/x/y.mdb;pwd=") + gsDBPassword +

@@ -1,12 +1,14 @@
+#include "InputText.h"
 #include "Common.h"
 #include "Datam.h"
 #include "DayNumber.h"
 #include "DropBin1.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
-#include "InputText.h"
 #include "PrintRouter.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "TOfficeControl.h"
 #include "TestProgramFolder.h"
@@ -28,6 +30,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace vantrel;
 
@@ -240,6 +244,32 @@ TEST_F(InputTextTest, FailedSaveStaysInEditing)
     QDir().rmdir(docFile());
 }
 
+// A save whose write fails part way (as on a full disk) keeps the old file byte for byte, says
+// nothing of success and names the cause.
+TEST_F(InputTextTest, SaveOnAFullDiskKeepsTheOldFile)
+{
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    QFile before(docFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    w->cmdEditClick();
+    w->ntko1->editor()->insertPlainText(QStringLiteral("新写的一段文字").repeated(50));
+    {
+        FileSizeLimit full(64);
+        w->cmdSaveClick();
+    }
+    QFile after(docFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_FALSE(prompts.texts().contains(QStringLiteral("文本保存成功！")));
+    EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Error);
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法写入文件"))) << prompts.lastText().toStdString();
+    EXPECT_TRUE(w->editing());
+    EXPECT_FALSE(QFileInfo::exists(partFileOf(docFile())));
+}
+
 // A reported project: 打印上报文本 prints the footer with the project's report time, then clears
 // it and previews; 编辑 stays disabled. Unreported: refused.
 TEST_F(InputTextTest, ReportedPrintCarriesTheReportDate)
@@ -328,6 +358,29 @@ TEST_F(InputTextTest, ExportWordCopiesTheSavedFile)
     w->cmdExportWordClick();
     EXPECT_EQ(prompts.lastText(), chosen + QStringLiteral(".doc 已存在。要替换吗？"));
     EXPECT_EQ(readText(chosen + QStringLiteral(".doc")), QStringLiteral("mine"));
+}
+
+// 另存为Word over an existing file that cannot be replaced (the disk is full) leaves that file as it was.
+TEST_F(InputTextTest, ExportWordThatFailsKeepsTheExistingFile)
+{
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("导出.doc"));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mine");
+    f.close();
+    for (SafeFileStep step : {SafeFileStep::Write, SafeFileStep::Rename}) {
+        prompts.files = {target};
+        prompts.yesNo = {true};
+        injectSafeFileFault(step, ENOSPC);
+        w->cmdExportWordClick();
+        injectSafeFileFault(step, 0);
+        EXPECT_EQ(readText(target), QStringLiteral("mine"));
+        EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("另存为Word失败，请重试！")));
+        EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+    }
 }
 
 // The filter binds what is typed: quotes, "%" and "_" are text.

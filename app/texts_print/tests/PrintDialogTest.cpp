@@ -10,6 +10,7 @@
 #include "PrintRouter.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <cerrno>
 
 namespace {
 
@@ -557,4 +560,48 @@ TEST_F(PrintDialogTest, FirstPdfRunListsOnTable2EveryYearItPrints)
     EXPECT_TRUE(first.contains(QStringLiteral("2013年小计")));
     // A second run prints the same pages.
     EXPECT_EQ(first, pdfRun());
+}
+
+// A PDF run whose file cannot replace the old one (the disk fills up at the last step) keeps the
+// old file, says nothing of success and names the cause in Chinese; the copy a killed run left
+// beside the file is cleaned up, and the next run replaces the file.
+TEST_F(PrintDialogTest, PdfRunOnAFullDiskKeepsTheOldFile)
+{
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    QTemporaryDir dir;
+    const QString old = writeTemp(dir, QStringLiteral("old.pdf"), "old");
+    writeTemp(dir, QStringLiteral("old.pdf.part"), "%PDF- the finished copy of a killed run");
+    auto contentOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (vantrel::SafeFileStep step : {vantrel::SafeFileStep::Write, vantrel::SafeFileStep::Sync}) {
+        prompts.files.push_back(old);
+        prompts.yesNo.push_back(true);
+        vantrel::injectSafeFileFault(step, ENOSPC, old);
+        d->btnPDFClick();
+        vantrel::injectSafeFileFault(step, 0);
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("打印完毕！")));
+        EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("打印PDF文件失败"))) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+        EXPECT_EQ(contentOf(old), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral(".part")));
+    }
+
+    // The kit's own refusal is told in Chinese too.
+    vantrel::setPdfKitAvailable(false);
+    prompts.files.push_back(old);
+    prompts.yesNo.push_back(true);
+    d->btnPDFClick();
+    vantrel::setPdfKitAvailable(true);
+    const QString reason = prompts.lastText().section(QLatin1Char('\n'), 1);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}")))) << reason.toStdString();
+
+    prompts.files.push_back(old);
+    prompts.yesNo.push_back(true);
+    d->btnPDFClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("打印完毕！"));
+    EXPECT_EQ(vantrel::pdfPageCount(old), 1);
 }

@@ -1,11 +1,15 @@
 #include "Package.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -236,3 +240,32 @@ TEST_F(PackageTest, AFailedWriteKeepsTheOldPackage)
 }
 
 } // namespace
+
+// A package that cannot be written whole (the disk fills up) leaves the old package as it was,
+// nothing beside it, and says why in Chinese (libzip's own text is English).
+TEST_F(PackageTest, WriteOnAFullDiskKeepsTheOldPackageAndSaysWhy)
+{
+    QByteArray noise(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    gen.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QString db = makeFile(QStringLiteral("VANTRELdb.mdb"), noise);
+    const QString zipPath = path(QStringLiteral("out.zov"));
+    const QByteArray old = "an older package";
+    makeFile(QStringLiteral("out.zov"), old);
+    QString message;
+    {
+        vantrel::FileSizeLimit full(4096);
+        try {
+            writePackage(zipPath, {{QStringLiteral("VANTRELdb.mdb"), db}}, kPassword);
+        } catch (const ArchiveError& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("无法写入文件"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << message.toStdString();
+    QFile f(zipPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("VANTRELdb.mdb"), QStringLiteral("out.zov")}));
+}

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -430,4 +431,44 @@ TEST_F(Fixture, WriteScopeUndoesWithoutHidingTheCause)
         outer.commit();
     }
     EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 1);
+}
+
+// Failures carry SQLite's result code, and sqliteErrorText names the cause in Chinese.
+TEST_F(Fixture, FailuresNameTheirCauseInChinese)
+{
+    cn.execute(QStringLiteral("CREATE UNIQUE INDEX iProj ON tProjInfo (sProjID)"));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a'));
+    f.close();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const char* cause;
+    } cases[] = {
+        {"duplicate key", [&] { cn.execute(QStringLiteral("INSERT INTO tProjInfo (sProjID) VALUES ('2013AA001')")); },
+         "数据不符合约束"},
+        {"damaged file",
+         [&] {
+             Connection other;
+             other.open(damaged);
+         },
+         "数据库文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_NE(e.code(), 0);
+            EXPECT_TRUE(sqliteErrorText(e.code()).startsWith(QString::fromUtf8(c.cause)))
+                << sqliteErrorText(e.code()).toStdString();
+        }
+    }
+    EXPECT_TRUE(sqliteErrorText(SQLITE_FULL).startsWith(QStringLiteral("磁盘空间不足")));
+    EXPECT_TRUE(sqliteErrorText(SQLITE_READONLY_DBMOVED).startsWith(QStringLiteral("文件只读")));
+    EXPECT_TRUE(sqliteErrorText(SQLITE_BUSY).startsWith(QStringLiteral("数据库被其他程序占用")));
+    EXPECT_TRUE(sqliteErrorText(0).isEmpty());
 }

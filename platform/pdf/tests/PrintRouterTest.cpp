@@ -1,4 +1,6 @@
 #include "PrintRouter.h"
+#include "FileSizeLimit.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace vantrel;
 
@@ -216,4 +220,79 @@ TEST_F(PdfBookTest, LeavesOutTheJobThatDidNotFinish)
     router.setNextPdfFile(after);
     ASSERT_TRUE(startJob(QStringLiteral("戊"), QPageLayout::Portrait, 1)->finish());
     EXPECT_EQ(pdfPageCount(after), 1);
+}
+
+// A PDF job whose file cannot be written whole (the disk fills up) fails and leaves the old file.
+TEST(PrintRouter, PdfJobOnAFullDiskKeepsTheOldFile)
+{
+    RouterReset reset;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("01.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old pdf");
+    old.close();
+    PrintRouter& router = PrintRouter::instance();
+    router.setTarget(PrintTargetKind::PdfFile);
+    router.setNextPdfFile(path);
+    bool finished = true;
+    {
+        FileSizeLimit full(256);
+        auto job = router.begin(PrintJobSetup{});
+        ASSERT_TRUE(job);
+        job->painter().drawLine(0, 0, 100, 100);
+        finished = job->finish();
+    }
+    EXPECT_FALSE(finished);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old pdf"));
+    EXPECT_FALSE(QFileInfo::exists(partFileOf(path)));
+}
+
+// Errors of the PDF layer reach the user in Chinese, naming the cause; a merge that cannot
+// replace its destination leaves it as it was.
+TEST(PrintRouter, PdfErrorsNameTheirCauseInChinese)
+{
+    RouterReset reset;
+    QTemporaryDir dir;
+    PrintRouter& router = PrintRouter::instance();
+    router.setTarget(PrintTargetKind::PdfFile);
+    const QString good = dir.filePath(QStringLiteral("01.pdf"));
+    router.setNextPdfFile(good);
+    ASSERT_TRUE(printPages(QStringLiteral("one"), 1));
+    const QString damaged = dir.filePath(QStringLiteral("02.pdf"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 cut short");
+    f.close();
+    QFile d(dir.filePath(QStringLiteral("dest.pdf")));
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("old");
+    d.close();
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+
+    const struct {
+        const char* what;
+        QStringList files;
+        const char* cause;
+    } cases[] = {
+        {"damaged part", {good, damaged}, "已损坏"},
+        {"missing part", {good, dir.filePath(QStringLiteral("03.pdf"))}, "无法读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_FALSE(mergePdfFileList(c.files, d.fileName(), &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << error.toStdString();
+        EXPECT_FALSE(error.remove(dir.path()).contains(english)) << error.toStdString();
+        EXPECT_FALSE(pdfErrorDetail().isEmpty()) << "the library's own text is kept for the log";
+    }
+
+    injectSafeFileFault(SafeFileStep::Sync, ENOSPC);
+    QString error;
+    EXPECT_FALSE(mergePdfFileList({good, good}, d.fileName(), &error));
+    injectSafeFileFault(SafeFileStep::Sync, 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("磁盘空间不足"))) << error.toStdString();
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    EXPECT_EQ(d.readAll(), QByteArray("old"));
 }

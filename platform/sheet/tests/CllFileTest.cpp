@@ -1,5 +1,7 @@
 #include "CllFile.h"
+#include "FileSizeLimit.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,30 @@ TEST(CllFile, CachedLoadSeesEverySave)
     ASSERT_TRUE(saveCllFile(book, path));
     ASSERT_TRUE(loadCllFileCached(path, b));
     EXPECT_EQ(b.cellText(0, 1, 1), QStringLiteral("other"));
+}
+
+// A save that fails part way (as on a full disk) says so and leaves the old file byte for byte.
+TEST(CllFile, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("errors.cll"));
+    Workbook book;
+    book.addSheet(QStringLiteral("表1"), 3, 3);
+    book.setCellText(0, 1, 1, QStringLiteral("旧"));
+    ASSERT_TRUE(saveCllFile(book, path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    book.setCellText(0, 1, 1, QStringLiteral("新"));
+    QString error;
+    bool saved = true;
+    {
+        vantrel::FileSizeLimit full(16);
+        saved = saveCllFile(book, path, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
 }

@@ -1,5 +1,7 @@
 // Printing to PDF through the router, and the Excel export read back from the .xlsx package.
+#include "FileSizeLimit.h"
 #include "PrintRouter.h"
+#include "SafeFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <cerrno>
 
 using namespace vantrel;
 using namespace vantrel::sheet;
@@ -208,4 +212,42 @@ TEST(ExcelExport, DumpWritesAWhiteCopyOrNothingWhenCancelled)
     outcome = dumpWorkbookToExcel(book, named, 0);
     EXPECT_EQ(outcome.result, DumpResult::Written);
     EXPECT_TRUE(QFile::exists(named));
+}
+
+// An export that cannot be written whole keeps an existing file as it was, shows no success box,
+// and tells the cause in Chinese (the writer's own texts are English).
+TEST(ExcelExport, FailedExportKeepsTheOldFile)
+{
+    ScriptedPrompts scripted;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("导出.xlsx"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old workbook");
+    old.close();
+    const Workbook book = samples::sampleStatement();
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+    auto unchanged = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray("old workbook");
+    };
+
+    DumpOutcome outcome;
+    {
+        FileSizeLimit full(512); // the writer's own files fail part way
+        outcome = dumpWorkbookToExcel(book, target, 0);
+    }
+    EXPECT_EQ(outcome.result, DumpResult::Failed);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_FALSE(QString(outcome.error).remove(target).contains(english)) << outcome.error.toStdString();
+    EXPECT_TRUE(unchanged());
+
+    injectSafeFileFault(SafeFileStep::Rename, ENOSPC, target); // complete, but it cannot replace the file
+    outcome = dumpWorkbookToExcel(book, target, 0);
+    injectSafeFileFault(SafeFileStep::Rename, 0);
+    EXPECT_EQ(outcome.result, DumpResult::Failed);
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("磁盘空间不足"))) << outcome.error.toStdString();
+    EXPECT_TRUE(unchanged());
+    EXPECT_FALSE(scripted.texts().contains(QStringLiteral("导出Excel成功！")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("导出.xlsx")});
 }

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,4 +33,28 @@ TEST(IniFile, WritesInPlaceAndAppendsMissingSections)
     EXPECT_EQ(ini.readString(QStringLiteral("bTipShow"), QStringLiteral("IFShow")), QStringLiteral("1"));
     EXPECT_EQ(ini.readString(QStringLiteral("bTipShow"), QStringLiteral("IFShow1")), QStringLiteral("0"));
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("bTipShow"), QStringLiteral("ModuleShow")}));
+}
+
+// A write that fails part way (as on a full disk) reports it and leaves the file as it was.
+TEST(IniFile, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Setup.ini"));
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("0")));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("bTipShow"), QStringLiteral("IFShow"), QStringLiteral("1")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    QString error;
+    bool written = true;
+    {
+        vantrel::FileSizeLimit full(8);
+        written = ini.writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("1"), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
 }

@@ -1,0 +1,253 @@
+#include "SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+struct Fault {
+    SafeFileStep step = SafeFileStep::Write;
+    int errnoValue = 0;
+    QString target;
+};
+Fault& fault()
+{
+    static Fault f;
+    return f;
+}
+
+// The injected errno of `step` on `target`, used once; 0 when none is due.
+int takeFault(SafeFileStep step, const QString& target)
+{
+    Fault& f = fault();
+    if (f.errnoValue == 0 || f.step != step || (!f.target.isEmpty() && f.target != target))
+        return 0;
+    const int e = f.errnoValue;
+    f.errnoValue = 0;
+    return e;
+}
+
+QByteArray nativeName(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Sets `error` for `target` and errno `e`; always false.
+bool failed(QString* error, const QString& target, int e)
+{
+    if (error)
+        *error = fileWriteErrorText(target, e);
+    return false;
+}
+
+// An existing target that the user may not write is not replaced (as a save in place would not).
+int targetRefusal(const QString& target)
+{
+    const QByteArray name = nativeName(target);
+    if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return 0;
+}
+
+// Writes all of `data`, retrying interrupted and short writes; the errno of the failure, else 0.
+int writeAll(int fd, const char* data, qint64 size, const QString& target)
+{
+    const int injected = takeFault(SafeFileStep::Write, target);
+    if (injected) {
+        // A disk that fills up takes part of the data first.
+        const qint64 part = size / 2;
+        if (part > 0 && ::write(fd, data, static_cast<size_t>(part)) < 0)
+            return errno;
+        return injected;
+    }
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int syncFile(int fd, const QString& target)
+{
+    if (const int injected = takeFault(SafeFileStep::Sync, target))
+        return injected;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Makes a rename in `folder` durable; a folder that cannot be synced leaves the rename as it is.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Renames the finished `temp` over `target` and syncs their folder; the errno of a failure, else 0.
+int renameOver(const QString& temp, const QString& target)
+{
+    if (const int injected = takeFault(SafeFileStep::Rename, target))
+        return injected;
+    if (::rename(nativeName(temp).constData(), nativeName(target).constData()) != 0)
+        return errno;
+    syncFolder(QFileInfo(target).absolutePath());
+    return 0;
+}
+
+// Opens a fresh temporary file beside `target` (a left-over one is removed first, and a link of
+// that name is never followed), with the permissions of the target when it exists.
+int openPart(const QString& target, const QString& part, int* e)
+{
+    const QByteArray partName = nativeName(part);
+    ::unlink(partName.constData());
+    const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *e = errno;
+        return -1;
+    }
+    struct stat st;
+    if (::stat(nativeName(target).constData(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    *e = 0;
+    return fd;
+}
+
+// Writes the part file through `fill` (which returns an errno or 0), syncs it and renames it over
+// the target. Any failure removes the part file and leaves the target as it was.
+template <typename Fill>
+bool replaceWith(const QString& target, QString* error, Fill fill)
+{
+    if (const int refused = targetRefusal(target))
+        return failed(error, target, refused);
+    const QString part = partFileOf(target);
+    int e = 0;
+    const int fd = openPart(target, part, &e);
+    if (fd < 0)
+        return failed(error, target, e);
+    e = fill(fd);
+    if (e == 0)
+        e = syncFile(fd, target);
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e == 0)
+        e = renameOver(part, target);
+    if (e != 0) {
+        ::unlink(nativeName(part).constData());
+        return failed(error, target, e);
+    }
+    return true;
+}
+
+} // namespace
+
+QString partFileOf(const QString& target)
+{
+    return target + QStringLiteral(".part");
+}
+
+bool writeFileSafely(const QString& target, const QByteArray& bytes, QString* error)
+{
+    return replaceWith(target, error, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size(), target); });
+}
+
+bool copyFileSafely(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error =
+                QStringLiteral("无法读取文件“%1”：%2").arg(source, fileErrorCause(QFileInfo::exists(source) ? EACCES : ENOENT));
+        return false;
+    }
+    bool readFailed = false;
+    const bool ok = replaceWith(target, error, [&](int fd) {
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) {
+                readFailed = true;
+                return EIO;
+            }
+            if (n == 0)
+                return 0;
+            if (const int e = writeAll(fd, buffer.constData(), n, target))
+                return e;
+        }
+    });
+    if (readFailed && error)
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(source, fileErrorCause(EIO));
+    return ok;
+}
+
+bool commitFinishedFile(const QString& temp, const QString& target, QString* error)
+{
+    const QByteArray tempName = nativeName(temp);
+    int e = targetRefusal(target);
+    if (e == 0) {
+        const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            e = errno;
+        } else {
+            e = syncFile(fd, target);
+            ::close(fd);
+        }
+    }
+    if (e == 0)
+        e = renameOver(temp, target);
+    if (e != 0) {
+        ::unlink(tempName.constData());
+        return failed(error, target, e);
+    }
+    return true;
+}
+
+QString fileErrorCause(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘空间不足，请清理磁盘空间后重试");
+    case EROFS:
+    case EACCES:
+    case EPERM: return QStringLiteral("文件只读或没有写入权限，请检查文件及其所在文件夹的权限");
+    case EFBIG: return QStringLiteral("文件超过了系统允许的大小");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件或文件夹不存在");
+    case EISDIR: return QStringLiteral("已有同名的文件夹");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("文件正被其他程序使用，请稍后重试");
+    case EIO: return QStringLiteral("磁盘读写错误");
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM: return QStringLiteral("系统资源不足");
+    default: return QStringLiteral("系统错误（错误码 %1）").arg(errnoValue);
+    }
+}
+
+QString fileWriteErrorText(const QString& target, int errnoValue)
+{
+    return QStringLiteral("无法写入文件“%1”：%2").arg(target, fileErrorCause(errnoValue));
+}
+
+void injectSafeFileFault(SafeFileStep step, int errnoValue, const QString& target)
+{
+    fault() = {step, errnoValue, target};
+}
+
+} // namespace vantrel

@@ -1,0 +1,44 @@
+#pragma once
+// Replacing a file the user owns, whole or not at all. The new content is written to a temporary
+// file beside the target (target + ".part"), every write is checked, the file is flushed to the
+// disk, and only then is it renamed over the target. The target is never removed first: whatever
+// fails (a full disk, a read-only folder, a kill), the old file stays as it was, byte for byte.
+// A ".part" file left by a killed run is removed by the next replacement of the same target.
+//
+// Libraries that write a file only to a path (libzip, qpdf, libxlsxwriter) write it to
+// partFileOf(target) and hand the finished file to commitFinishedFile.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vantrel {
+
+// The temporary file beside `target` that its replacement is written to.
+QString partFileOf(const QString& target);
+
+// Writes `bytes` as the whole new content of `target`. False with `error` set (in Chinese, naming
+// the cause) when the content is not on the disk; the old file is then untouched.
+bool writeFileSafely(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+
+// The same with the content of the file `source`.
+bool copyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
+
+// Replaces `target` by the finished file `temp` (in the same folder, normally partFileOf(target)):
+// flushes `temp` to the disk and renames it over the target. On failure `temp` is removed and
+// the target is untouched.
+bool commitFinishedFile(const QString& temp, const QString& target, QString* error = nullptr);
+
+// The cause of a failed file operation for an errno value, in words the user can act on
+// ("磁盘空间不足…", "文件只读…").
+QString fileErrorCause(int errnoValue);
+
+// The message shown for a file that could not be written: the file and the cause.
+QString fileWriteErrorText(const QString& target, int errnoValue);
+
+// Tests: makes the next write, flush or rename of the helpers above (of the file `target` only,
+// when one is named) fail with `errnoValue`, as a full disk or a read-only folder would (a failing
+// write stores part of its data first). The fault is used once; errnoValue 0 clears it.
+enum class SafeFileStep { Write, Sync, Rename };
+void injectSafeFileFault(SafeFileStep step, int errnoValue, const QString& target = QString());
+
+} // namespace vantrel

@@ -1,0 +1,117 @@
+#include "SafeFile.h"
+#include "FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using vantrel::SafeFileStep;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QByteArray kOld = QByteArray("old content that must survive\n").repeated(40);
+const QByteArray kNew = QByteArray("new content\n").repeated(200);
+
+} // namespace
+
+// Whatever step fails, the old file stays byte for byte, nothing is left beside it, and the
+// message names the cause in Chinese.
+TEST(SafeFile, FailedReplacementLeavesTheOldFileWhole)
+{
+    struct Case {
+        const char* how;
+        SafeFileStep step;
+        int errnoValue;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"bytes, full disk on write", SafeFileStep::Write, ENOSPC, "磁盘空间不足"},
+        {"bytes, full disk on flush", SafeFileStep::Sync, ENOSPC, "磁盘空间不足"},
+        {"bytes, read-only folder on rename", SafeFileStep::Rename, EACCES, "文件只读"},
+        {"copy, full disk on write", SafeFileStep::Write, ENOSPC, "磁盘空间不足"},
+        {"finished file, full disk on flush", SafeFileStep::Sync, ENOSPC, "磁盘空间不足"},
+        {"finished file, read-only on rename", SafeFileStep::Rename, EROFS, "文件只读"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("N_11.DOC"));
+        const QString source = dir.filePath(QStringLiteral("source"));
+        put(target, kOld);
+        put(source, kNew);
+        const QString how = QString::fromUtf8(c.how);
+        vantrel::injectSafeFileFault(c.step, c.errnoValue);
+        QString error;
+        bool ok = true;
+        if (how.startsWith(QStringLiteral("bytes")))
+            ok = vantrel::writeFileSafely(target, kNew, &error);
+        else if (how.startsWith(QStringLiteral("copy")))
+            ok = vantrel::copyFileSafely(source, target, &error);
+        else
+            ok = vantrel::commitFinishedFile(source, target, &error);
+        vantrel::injectSafeFileFault(c.step, 0);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(contentOf(target), kOld);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << error.toStdString();
+        EXPECT_TRUE(error.contains(target)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(vantrel::partFileOf(target)));
+        if (how.startsWith(QStringLiteral("finished"))) {
+            EXPECT_FALSE(QFile::exists(source)) << "a failed commit removes the finished temporary file";
+        }
+    }
+}
+
+// A real short write (the file size limit stands in for the full disk).
+TEST(SafeFile, RealWriteFailureIsCaught)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Setup.ini"));
+    put(target, kOld);
+    QString error;
+    bool ok = true;
+    {
+        vantrel::FileSizeLimit limit(100);
+        ok = vantrel::writeFileSafely(target, kNew, &error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(contentOf(target), kOld);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Setup.ini")});
+}
+
+// A part file left by a killed run is replaced, the target keeps its permissions, and a new
+// target is created.
+TEST(SafeFile, ReplacesOverLeftoversAndKeepsPermissions)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("01.pdf"));
+    put(target, kOld);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    put(vantrel::partFileOf(target), "stale part of a killed run");
+    ASSERT_TRUE(vantrel::writeFileSafely(target, kNew));
+    EXPECT_EQ(contentOf(target), kNew);
+    const QFile::Permissions kept = QFile::permissions(target);
+    EXPECT_TRUE(kept.testFlag(QFile::WriteOwner));
+    EXPECT_FALSE(kept & (QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(QFile::exists(vantrel::partFileOf(target)));
+
+    const QString fresh = dir.filePath(QStringLiteral("fresh.xlsx"));
+    ASSERT_TRUE(vantrel::copyFileSafely(target, fresh));
+    EXPECT_EQ(contentOf(fresh), kNew);
+}
