@@ -5,9 +5,10 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "Package.h"
-#include "Progress.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "PublicVar.h"
+#include "ReceiveFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,10 @@ namespace {
 
 const QString kCaller = QStringLiteral("COMMON");
 
-QString receiveFolder() { return programPath(QStringLiteral("Receivedata")); }
+QString receiveFolder()
+{
+    return ownReceiveFolder();
+}
 
 void renewFolder(const QString& folder)
 {
