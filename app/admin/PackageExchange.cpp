@@ -423,7 +423,14 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
             entries.push_back({QFileInfo(doc).fileName(), doc});
     }
     report(3, QStringLiteral("正在进行数据打包..."));
-    vantrel::archive::writePackage(zovPath, entries, gsZipPassword);
+    try {
+        vantrel::archive::writePackage(zovPath, entries, gsZipPassword);
+    } catch (const vantrel::archive::ArchiveError& e) {
+        if (!e.detail().isEmpty())
+            recordClientError(kCaller, QStringLiteral("TfrmOutput.btnBeginClick"),
+                              e.message() + QStringLiteral(" (") + e.detail() + QLatin1Char(')'));
+        throw;
+    }
     report(5, QStringLiteral("导出完毕！"));
 }
 
@@ -618,6 +625,12 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
             const qint64 available = QStorageInfo(workbook).bytesAvailable();
             if (available >= 0 && needed > available)
                 throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
+        }
+        // Journalled before staging, with a fingerprint no rows have: a program that ends before the
+        // commit leaves staged documents that the next login removes.
+        if (!journal.documents.empty()) {
+            journal.fingerprint = "staging";
+            writeImportJournal(workbook, journal);
         }
         for (size_t k = 0; k < sources.size(); ++k) {
             const auto& [staged, target] = journal.documents[k];
