@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "ReceiveFolder.h"
 #include "WorkWindows.h"
 
 #include <QButtonGroup>
@@ -473,10 +474,9 @@ void TfrmOutput::btnStep3importClick()
         return;
     lvImpProject->clear();
     packages_.clear();
-    const QString root = programPath(QStringLiteral("Receivedata"));
-    QDir(root).removeRecursively();
+    // This program's own receive folder: another program in the same program folder keeps its own.
+    const QString root = renewOwnReceiveFolder();
     vantrel::waits().pause(100);
-    QDir().mkpath(root);
     runGuarded(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"), [&] {
         for (const QString& file : files) {
             const QString name = QFileInfo(file).fileName().chopped(qMin(4, int(QFileInfo(file).fileName().size())));
@@ -513,11 +513,18 @@ void TfrmOutput::ImportPackageData()
             item->setText(5, QStringLiteral("导入中"));
             gProgram2->setValue(0);
             vantrel::waits().processEvents();
-            const QString state = PackageExchange::importPackage(packages_[i], sIOModule, [&](int position, const QString&) {
-                gProgram2->setMaximum(qMax(gProgram2->maximum(), position));
-                gProgram2->setValue(position);
-                vantrel::waits().processEvents();
-            });
+            QString state;
+            try {
+                state = PackageExchange::importPackage(packages_[i], sIOModule, [&](int position, const QString&) {
+                    gProgram2->setMaximum(qMax(gProgram2->maximum(), position));
+                    gProgram2->setValue(position);
+                    vantrel::waits().processEvents();
+                });
+            } catch (const PackageExchange::ImportFailed& e) {
+                // The import ends here: the row says why, the error box shows it, no completion message.
+                item->setText(5, QStringLiteral("未导入，") + e.reason());
+                throw;
+            }
             item->setText(5, state);
             vantrel::waits().processEvents();
         }

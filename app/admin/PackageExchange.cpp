@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
+#include "ImportJournal.h"
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "ProjInfo.h"
@@ -10,12 +11,20 @@
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
+#include "Workbooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <optional>
 
 using vantrel::db::Connection;
 using vantrel::db::DataSet;
@@ -110,12 +119,201 @@ void errorBox(const QString& text) { vantrel::prompts().message(vantrel::Message
 
 QString flagName(int flag) { return flag == 1 ? QStringLiteral("基础数据") : QStringLiteral("汇总数据"); }
 
-// Copies `source` over `target` whole: the old file stays as it was until the new one is on the disk.
-void replaceFile(const QString& source, const QString& target)
+// The longest value a package may hold: a workbook's texts are a few hundred characters at most.
+constexpr int kMaxValueLength = 1 << 20;
+// How long reading a package's checks may take, and how long one merge may run.
+constexpr std::chrono::seconds kCheckTime{30};
+constexpr std::chrono::minutes kMergeTime{10};
+// Sizes of one package as unpacked: a sane total, and the compression ratio of one entry.
+constexpr qint64 kMaxPackageSize = qint64(1) << 30;
+constexpr double kMaxRatio = 200.0;
+
+using Clock = std::chrono::steady_clock;
+
+// SQLite's progress handler: stops the running statement once the deadline has passed.
+int pastDeadline(void* deadline)
 {
-    QString error;
-    if (!vantrel::copyFileSafely(source, target, &error))
-        throw std::runtime_error(error.toStdString());
+    return Clock::now() > *static_cast<Clock::time_point*>(deadline) ? 1 : 0;
+}
+
+// A package's database, opened so that reading it runs nothing the file brings along: SQLite's
+// defensive mode, no trusted schema, no views or triggers, values bounded in length and every
+// statement's work bounded in time.
+class PackageDatabase {
+public:
+    explicit PackageDatabase(const QString& path)
+    {
+        cn.open(path, Connection::OpenCheck::Header);
+        sqlite3* db = cn.handle();
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
+        deadline_ = Clock::now() + kCheckTime;
+        sqlite3_progress_handler(db, 1000, pastDeadline, &deadline_);
+    }
+    ~PackageDatabase()
+    {
+        if (cn.isOpen())
+            sqlite3_progress_handler(cn.handle(), 0, nullptr, nullptr);
+    }
+    PackageDatabase(const PackageDatabase&) = delete;
+    PackageDatabase& operator=(const PackageDatabase&) = delete;
+
+    Connection cn;
+
+private:
+    Clock::time_point deadline_;
+};
+
+// The workbook connection while a package is attached to it: defensive mode, no trusted schema,
+// values bounded in length and the merge bounded in time; the settings before are restored after.
+class MergeGuard {
+public:
+    explicit MergeGuard(Connection& cn) : db_(cn.handle())
+    {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive_);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted_);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueLength);
+        deadline_ = Clock::now() + kMergeTime;
+        sqlite3_progress_handler(db_, 1000, pastDeadline, &deadline_);
+    }
+    ~MergeGuard()
+    {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trusted_, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, defensive_, nullptr);
+    }
+    MergeGuard(const MergeGuard&) = delete;
+    MergeGuard& operator=(const MergeGuard&) = delete;
+
+private:
+    sqlite3* db_;
+    int defensive_ = 0;
+    int trusted_ = 1;
+    int length_ = 0;
+    Clock::time_point deadline_;
+};
+
+// What a package's database may hold besides the rows: the workbook's own tables (and SQLite's
+// bookkeeping tables), indexes on them, and unchanged copies of the workbook's own views, which an
+// export carries along and nothing reads. Anything else (a view or virtual table where a table is
+// expected, a trigger, a computed column) is refused. Returns the name of the first such object.
+QString foreignSchemaObject(Connection& pkg)
+{
+    QSet<QString> tables{QStringLiteral("SQLITE_SEQUENCE"), QStringLiteral("SQLITE_STAT1"), QStringLiteral("SQLITE_STAT4")};
+    QHash<QString, QString> views;
+    {
+        DataSet ds(&Datam->cn);
+        ds.open(QStringLiteral("select type, name, sql from main.sqlite_master where type in ('table','view')"));
+        for (; !ds.eof(); ds.next()) {
+            const QString name = ds.asString(QStringLiteral("name")).toUpper();
+            if (ds.asString(QStringLiteral("type")) == QLatin1String("table"))
+                tables.insert(name);
+            else
+                views.insert(name, ds.asString(QStringLiteral("sql")));
+        }
+    }
+    DataSet ds(&pkg);
+    ds.open(QStringLiteral("select type, name, tbl_name, sql from sqlite_master"));
+    for (; !ds.eof(); ds.next()) {
+        const QString type = ds.asString(QStringLiteral("type"));
+        const QString name = ds.asString(QStringLiteral("name"));
+        const QString sql = ds.asString(QStringLiteral("sql"));
+        bool allowed = false;
+        if (type == QLatin1String("table")) {
+            allowed = tables.contains(name.toUpper()) &&
+                      !sql.trimmed().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive) &&
+                      !pkg.scalar(QStringLiteral("select 1 from pragma_table_xinfo(?) where hidden<>0"), {name}).isValid();
+        } else if (type == QLatin1String("index")) {
+            allowed = tables.contains(ds.asString(QStringLiteral("tbl_name")).toUpper());
+        } else if (type == QLatin1String("view")) {
+            const auto local = views.constFind(name.toUpper());
+            allowed = local != views.constEnd() && *local == sql;
+        }
+        if (!allowed)
+            return name;
+    }
+    return {};
+}
+
+// The first project ID of the rows an import reads (the project, status and year rows and the
+// module's statement tables) that is not a valid ID inside the subtree of `topID`; the refusal
+// text, or empty when every row belongs.
+QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QString>& statementTables)
+{
+    QStringList tables{QStringLiteral("tProjInfo"), QStringLiteral("tDataStatus"), QStringLiteral("tProjYear")};
+    for (const QString& table : statementTables)
+        if (pkg.hasTable(table))
+            tables << table;
+    for (const QString& table : tables) {
+        if (!columnsOf(pkg, QStringLiteral("main"), table).contains(QStringLiteral("sProjID"), Qt::CaseInsensitive))
+            return QStringLiteral("中的数据表【%1】缺少项目（课题）编号").arg(table);
+        DataSet ds(&pkg);
+        ds.open(QStringLiteral("select distinct sProjID, typeof(sProjID) as t from ") + identifier(table));
+        for (; !ds.eof(); ds.next()) {
+            const QString id = ds.asString(QStringLiteral("sProjID"));
+            const QString shown = id.left(40);
+            if (ds.asString(QStringLiteral("t")) != QLatin1String("text") || !isValidProjectID(id))
+                return QStringLiteral("中的项目（课题）编号【%1】无效").arg(shown);
+            if (!id.startsWith(topID))
+                return QStringLiteral("中的项目（课题）编号【%1】不属于【%2】").arg(shown, topID);
+        }
+    }
+    return {};
+}
+
+// The module's statement tables of the library's list.
+std::vector<QString> moduleTables(const QString& module)
+{
+    std::vector<QString> tables;
+    for (const StatementTable& t : statementTables())
+        if (t.module.compare(module, Qt::CaseInsensitive) == 0)
+            tables.push_back(t.name);
+    return tables;
+}
+
+// Why reading a package's database failed, as the tail of a refusal ("对不起，文件【…】" + this).
+QString unreadableReason(const vantrel::db::DbError& e)
+{
+    switch (e.code() & 0xff) {
+    case SQLITE_TOOBIG: return QStringLiteral("中的数据过长");
+    case SQLITE_INTERRUPT: return QStringLiteral("读取时间过长");
+    default: return QStringLiteral("不是本系统的数据文件");
+    }
+}
+
+// Why a merge failed, for the user: a full disk, a read-only or busy workbook, or what SQLite's
+// result code says about the package's data. Our own failures carry their text already.
+QString mergeFailureReason(std::exception_ptr error)
+{
+    const QString write = writeFailureText(error);
+    if (!write.isEmpty())
+        return write;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ImportFailed& e) {
+        return e.reason();
+    } catch (const vantrel::db::DbError& e) {
+        switch (e.code() & 0xff) {
+        case SQLITE_CONSTRAINT: return QStringLiteral("文件中的数据不符合本系统的要求（数据过长、重复或缺少必填内容）。");
+        case SQLITE_TOOBIG: return QStringLiteral("文件中的数据过长。");
+        case SQLITE_INTERRUPT: return QStringLiteral("导入时间过长，已中止。");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return QStringLiteral("文件中的数据库已损坏。");
+        case SQLITE_NOMEM: return QStringLiteral("内存不足。");
+        default: {
+            const QString cause = vantrel::db::sqliteErrorText(e.code());
+            return cause.isEmpty() ? QStringLiteral("读写数据库时出错。") : cause + QStringLiteral("。");
+        }
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("导入时出错。");
 }
 
 } // namespace
@@ -229,7 +427,14 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
             entries.push_back({QFileInfo(doc).fileName(), doc});
     }
     report(3, QStringLiteral("正在进行数据打包..."));
-    vantrel::archive::writePackage(zovPath, entries, gsZipPassword);
+    try {
+        vantrel::archive::writePackage(zovPath, entries, gsZipPassword);
+    } catch (const vantrel::archive::ArchiveError& e) {
+        if (!e.detail().isEmpty())
+            recordClientError(kCaller, QStringLiteral("TfrmOutput.btnBeginClick"),
+                              e.message() + QStringLiteral(" (") + e.detail() + QLatin1Char(')'));
+        throw;
+    }
     report(5, QStringLiteral("导出完毕！"));
 }
 
@@ -248,8 +453,23 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
     row = PackageRow{};
     row.packageName = name;
     row.folder = uniqueFolder(receiveRoot, name);
-    vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName);
+    vantrel::archive::ExtractLimits limits;
+    limits.maxEntrySize = kMaxPackageSize;
+    limits.maxTotalSize = kMaxPackageSize;
+    limits.maxRatio = kMaxRatio;
+    try {
+        vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName, limits);
+    } catch (const vantrel::archive::ArchiveError& e) {
+        if (!e.detail().isEmpty())
+            recordClientError(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"),
+                              e.message() + QStringLiteral(" (") + e.detail() + QLatin1Char(')'));
+        throw;
+    }
     const QString ignored = QStringLiteral("，无法导入，系统将忽略该数据文件！");
+    auto refuse = [&](const QString& reason) {
+        warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】") + reason + ignored);
+        return false;
+    };
     const QString dbPath = row.folder + QLatin1Char('/') + gsDBFileName;
     QString stored;
     for (const QString& file : QDir(row.folder).entryList(QDir::Files))
@@ -261,50 +481,49 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
     }
     if (stored != gsDBFileName)
         QFile::rename(row.folder + QLatin1Char('/') + stored, dbPath);
-    Connection pkg;
     try {
-        pkg.open(dbPath);
+        PackageDatabase guarded(dbPath);
+        Connection& pkg = guarded.cn;
+        const QString foreign = foreignSchemaObject(pkg);
+        if (!foreign.isEmpty())
+            return refuse(QStringLiteral("中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】"));
         for (const char* table : {"tProjInfo", "tDataStatus", "tProjYear"})
             if (!pkg.hasTable(QString::fromLatin1(table)))
-                throw vantrel::db::DbError(QString());
-    } catch (const vantrel::db::DbError&) {
-        warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】不是本系统的数据文件") + ignored);
-        return false;
+                return refuse(QStringLiteral("不是本系统的数据文件"));
+        if (pkg.scalar(QStringLiteral("select 1 from tDataStatus where sModuleCode<>? and iYearLX=? limit 1"), {module, giYearLX})
+                .isValid())
+            return refuse(QStringLiteral("中的数据不是") + moduleTip(module) + QStringLiteral("的数据"));
+        DataSet top(&pkg);
+        top.open(QStringLiteral("select p.sProjID, p.sProjName, s.sDataStatus from tProjInfo p, tDataStatus s "
+                                "where p.sProjID=s.sProjID and p.iYearLX=s.iYearLX and p.iYearLX=?1 "
+                                "and length(p.sProjID)=(select min(length(sProjID)) from tProjInfo)") +
+                     (forceUnreported ? QString() : QStringLiteral(" and substr(s.sDataStatus,5,1)='1'")) +
+                     QStringLiteral(" order by p.sProjID limit 1"),
+                 {giYearLX});
+        if (top.eof()) {
+            const QVariant sameYear = pkg.scalar(QStringLiteral("select 1 from tProjInfo where iYearLX=? limit 1"), {giYearLX});
+            if (!sameYear.isValid())
+                return refuse(QStringLiteral("中的验收年度信息（") +
+                              pkg.scalar(QStringLiteral("select iYearLX from tProjInfo limit 1")).toString() +
+                              QStringLiteral("年）与当前工作的验收年度（") + QString::number(giYearLX) +
+                              QStringLiteral("年）不一致"));
+            if (forceUnreported)
+                return refuse(QStringLiteral("中没有任何项目（课题）信息"));
+            return refuse(QStringLiteral("中项目（课题）尚未上报"));
+        }
+        row.projID = top.asString(QStringLiteral("sProjID"));
+        if (!isValidProjectID(row.projID))
+            return refuse(QStringLiteral("中的项目（课题）编号【") + row.projID + QStringLiteral("】无效"));
+        const QString badRow = foreignRowID(pkg, row.projID, moduleTables(module));
+        if (!badRow.isEmpty())
+            return refuse(badRow);
+        row.projName = top.asString(QStringLiteral("sProjName"));
+        row.level = TCommon::GetProjTypeByID(row.projID);
+        row.reported = TCommon::PaddedDataStatus(top.asString(QStringLiteral("sDataStatus"))).at(4) == QLatin1Char('1');
+    } catch (const vantrel::db::DbError& e) {
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"), e.message());
+        return refuse(unreadableReason(e));
     }
-    if (pkg.scalar(QStringLiteral("select 1 from tDataStatus where sModuleCode<>? and iYearLX=? limit 1"), {module, giYearLX})
-            .isValid()) {
-        warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】中的数据不是") + moduleTip(module) + QStringLiteral("的数据") +
-             ignored);
-        return false;
-    }
-    DataSet top(&pkg);
-    top.open(QStringLiteral("select p.sProjID, p.sProjName, s.sDataStatus from tProjInfo p, tDataStatus s "
-                            "where p.sProjID=s.sProjID and p.iYearLX=s.iYearLX and p.iYearLX=?1 "
-                            "and length(p.sProjID)=(select min(length(sProjID)) from tProjInfo)") +
-                 (forceUnreported ? QString() : QStringLiteral(" and substr(s.sDataStatus,5,1)='1'")) +
-                 QStringLiteral(" order by p.sProjID limit 1"),
-             {giYearLX});
-    if (top.eof()) {
-        const QVariant sameYear = pkg.scalar(QStringLiteral("select 1 from tProjInfo where iYearLX=? limit 1"), {giYearLX});
-        if (!sameYear.isValid())
-            warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】中的验收年度信息（") +
-                 pkg.scalar(QStringLiteral("select iYearLX from tProjInfo limit 1")).toString() +
-                 QStringLiteral("年）与当前工作的验收年度（") + QString::number(giYearLX) + QStringLiteral("年）不一致") + ignored);
-        else if (forceUnreported)
-            warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】中没有任何项目（课题）信息") + ignored);
-        else
-            warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】中项目（课题）尚未上报") + ignored);
-        return false;
-    }
-    row.projID = top.asString(QStringLiteral("sProjID"));
-    if (!isValidProjectID(row.projID)) {
-        warn(QStringLiteral("对不起，文件【") + name + QStringLiteral("】中的项目（课题）编号【") + row.projID +
-             QStringLiteral("】无效") + ignored);
-        return false;
-    }
-    row.projName = top.asString(QStringLiteral("sProjName"));
-    row.level = TCommon::GetProjTypeByID(row.projID);
-    row.reported = TCommon::PaddedDataStatus(top.asString(QStringLiteral("sDataStatus"))).at(4) == QLatin1Char('1');
     return true;
 }
 
@@ -322,54 +541,112 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
     if (!isValidProjectID(id))
         return refuse(QStringLiteral("项目（课题）编号无效。"), true);
 
-    Connection pkg;
-    pkg.open(dbPath);
-    DataSet top(&pkg);
-    top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
-    if (top.eof())
-        return refuse(QStringLiteral("文件中没有该项目（课题）。"), true);
-    const int packageFlag = top.asInteger(QStringLiteral("iBaseFlag"));
+    const std::vector<QString> tables = moduleTables(module);
+    std::optional<TProjInfo> record;
+    int packageFlag = 0;
+    QStringList packageProjects;
+    try {
+        // The package is checked again as it stands now: what the merge reads is what was checked.
+        PackageDatabase guarded(dbPath);
+        Connection& pkg = guarded.cn;
+        const QString foreign = foreignSchemaObject(pkg);
+        if (!foreign.isEmpty())
+            return refuse(QStringLiteral("文件中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】。"), true);
+        const QString badRow = foreignRowID(pkg, id, tables);
+        if (!badRow.isEmpty())
+            return refuse(QStringLiteral("文件") + badRow + QStringLiteral("。"), true);
+        DataSet top(&pkg);
+        top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
+        if (top.eof())
+            return refuse(QStringLiteral("文件中没有该项目（课题）。"), true);
+        packageFlag = top.asInteger(QStringLiteral("iBaseFlag"));
+        record.emplace(top.asString(QStringLiteral("sOldProjID")), id, top.asString(QStringLiteral("sProjName")), giYearLX,
+                       QString(), top.asString(QStringLiteral("sProjIDZX")), packageFlag, 0, 0,
+                       top.hasField(QStringLiteral("sClassLevel")) ? top.asString(QStringLiteral("sClassLevel")) : QString(),
+                       top.hasField(QStringLiteral("iClassPeriodFlag")) ? top.asInteger(QStringLiteral("iClassPeriodFlag")) : 0,
+                       top.hasField(QStringLiteral("iClassPeriodYear")) ? top.asInteger(QStringLiteral("iClassPeriodYear")) : 0,
+                       top.hasField(QStringLiteral("iClassPeriodMonth")) ? top.asInteger(QStringLiteral("iClassPeriodMonth"))
+                                                                         : 0);
+        DataSet projects(&pkg);
+        projects.open(QStringLiteral("select distinct sProjID from tProjInfo where iYearLX=? order by sProjID"), {giYearLX});
+        for (; !projects.eof(); projects.next())
+            packageProjects << projects.asString(QStringLiteral("sProjID"));
+    } catch (const vantrel::db::DbError& e) {
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), e.message());
+        return refuse(QStringLiteral("文件") + unreadableReason(e) + QStringLiteral("。"), true);
+    }
     const QVariant localFlag =
         Datam->cn.scalar(QStringLiteral("select iBaseFlag from tProjInfo where sProjID=? limit 1"), {id});
     if (localFlag.isValid() && localFlag.toInt() != packageFlag)
         return refuse(QStringLiteral("文件中的填报类型为") + flagName(packageFlag) + QStringLiteral("，而系统中的填报类型为") +
                           flagName(localFlag.toInt()) + QStringLiteral("。"),
                       true);
-
-    TProjInfo record(top.asString(QStringLiteral("sOldProjID")), id, top.asString(QStringLiteral("sProjName")), giYearLX,
-                     QString(), top.asString(QStringLiteral("sProjIDZX")), packageFlag, 0, 0,
-                     top.hasField(QStringLiteral("sClassLevel")) ? top.asString(QStringLiteral("sClassLevel")) : QString(),
-                     top.hasField(QStringLiteral("iClassPeriodFlag")) ? top.asInteger(QStringLiteral("iClassPeriodFlag")) : 0,
-                     top.hasField(QStringLiteral("iClassPeriodYear")) ? top.asInteger(QStringLiteral("iClassPeriodYear")) : 0,
-                     top.hasField(QStringLiteral("iClassPeriodMonth")) ? top.asInteger(QStringLiteral("iClassPeriodMonth")) : 0);
-    top.close();
-    pkg.close();
-    if (record.CheckProjLevel() != 1)
+    if (record->CheckProjLevel() != 1)
         return refuse(QStringLiteral("当前工作簿验收年度中存在跨级项目（课题），请建立完整的级次再导入数据。"), false);
     for (QString ancestor = TCommon::GetParentProjID(id); !ancestor.isEmpty(); ancestor = TCommon::GetParentProjID(ancestor)) {
-        const int reported = record.IsReported(ancestor, module);
+        const int reported = record->IsReported(ancestor, module);
         if (reported == 1)
             return refuse(QStringLiteral("上级[") + ancestor + QStringLiteral("]已经上报，不允许在已上报的项目（课题）下再导入数据。"), true);
         if (reported == -1)
             break;
     }
-    if (record.CheckBaseLevel() != 1)
+    if (record->CheckBaseLevel() != 1)
         return refuse(QStringLiteral("当前工作簿数据存在基础数据冲突。"), true);
 
-    // The merge: the subtree's rows replaced in one transaction, with the package attached.
-    const std::vector<StatementTable> all = statementTables();
-    std::vector<QString> tables;
-    for (const StatementTable& t : all)
-        if (t.module.compare(module, Qt::CaseInsensitive) == 0)
-            tables.push_back(t.name);
     int position = 0;
     auto advance = [&](const QString& status) {
         if (step)
             step(++position, status);
     };
+    const QString workbook = workbookFolder(gsWorkBook);
+    ImportJournal journal;
+    journal.projID = id;
+    journal.yearLX = giYearLX;
+    journal.module = module;
+    for (const QString& table : tables)
+        journal.tables << table;
     const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(id.size());
     Connection& cn = Datam->cn;
     try {
+        // The package's report documents of the subtree, staged beside their targets.
+        const QStringList files = QDir(row.folder).entryList(QDir::Files);
+        std::vector<QString> sources;
+        qint64 needed = 0;
+        for (const QString& project : packageProjects) {
+            if (!isValidProjectID(project) || !project.startsWith(id))
+                continue;
+            const QString wanted = module + QLatin1Char('_') + project + QStringLiteral(".DOC");
+            for (const QString& file : files) {
+                if (file.compare(wanted, Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, module);
+                journal.documents.emplace_back(target + QStringLiteral(".new"), target);
+                sources.push_back(row.folder + QLatin1Char('/') + file);
+                needed += QFileInfo(sources.back()).size();
+            }
+        }
+        if (!journal.documents.empty()) {
+            const qint64 available = QStorageInfo(workbook).bytesAvailable();
+            if (available >= 0 && needed > available)
+                throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
+        }
+        // Journalled before staging, with a fingerprint no rows have: a program that ends before the
+        // commit leaves staged documents that the next login removes.
+        if (!journal.documents.empty()) {
+            journal.fingerprint = "staging";
+            writeImportJournal(workbook, journal);
+        }
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const auto& [staged, target] = journal.documents[k];
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QString error;
+            if (!vantrel::copyFileSafely(sources[k], staged, &error))
+                throw ImportFailed(error);
+            advance(QStringLiteral("导入中"));
+        }
+
+        // The merge: the subtree's rows replaced in one transaction, with the package attached.
+        MergeGuard guard(cn);
         cn.attach(dbPath, kPackageAlias);
         try {
             Transaction t(cn);
@@ -406,6 +683,10 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
                     copyRows(table, subtree, {id});
                 advance(QStringLiteral("导入中"));
             }
+            if (!journal.documents.empty()) {
+                journal.fingerprint = subtreeFingerprint(cn, journal);
+                writeImportJournal(workbook, journal);
+            }
             t.commit();
         } catch (...) {
             cn.detach(kPackageAlias);
@@ -413,37 +694,25 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
         }
         cn.detach(kPackageAlias);
     } catch (...) {
-        const QString error = exceptionText(std::current_exception());
-        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), error);
-        return QStringLiteral("未导入，") + error;
+        const std::exception_ptr error = std::current_exception();
+        discardStagedDocuments(journal);
+        QFile::remove(importJournalPath(workbook));
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), exceptionText(error));
+        throw ImportFailed(mergeFailureReason(error));
     }
 
-    // The report documents of the package's projects replace the local ones.
-    QStringList failed;
-    const QStringList files = QDir(row.folder).entryList(QDir::Files);
-    Connection reread;
-    reread.open(dbPath);
-    DataSet projects(&reread);
-    projects.open(QStringLiteral("select distinct sProjID from tProjInfo where iYearLX=? order by sProjID"), {giYearLX});
-    for (; !projects.eof(); projects.next()) {
-        const QString project = projects.asString(QStringLiteral("sProjID"));
-        const QString wanted = module + QLatin1Char('_') + project + QStringLiteral(".DOC");
-        for (const QString& file : files) {
-            if (file.compare(wanted, Qt::CaseInsensitive) != 0 || !isValidProjectID(project) || !project.startsWith(id))
-                continue;
-            const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, module);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            try {
-                replaceFile(row.folder + QLatin1Char('/') + file, target);
-            } catch (const std::exception& e) {
-                recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), QString::fromUtf8(e.what()));
-                failed << file;
-            }
-        }
-        advance(QStringLiteral("导入中"));
+    // Committed: the staged documents replace the local ones. One that cannot be renamed now is
+    // renamed at the next login (the journal stays for it).
+    const QStringList failed = completeStagedDocuments(journal);
+    if (!failed.isEmpty()) {
+        QStringList names;
+        for (const QString& target : failed)
+            names << QFileInfo(target).fileName();
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"),
+                          QStringLiteral("报告文档未能导入：") + names.join(QStringLiteral("、")));
+        return QStringLiteral("完成，报告文档未能导入：") + names.join(QStringLiteral("、"));
     }
-    if (!failed.isEmpty())
-        return QStringLiteral("完成，报告文档未能导入：") + failed.join(QStringLiteral("、"));
+    QFile::remove(importJournalPath(workbook));
     return QStringLiteral("完成");
 }
 

@@ -7,8 +7,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 namespace PackageExchange {
+
+// An import that failed after its checks: nothing of the package was kept. The text says why, in
+// words for the user; the original error is in the error log.
+class ImportFailed : public std::runtime_error {
+public:
+    explicit ImportFailed(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+    QString reason() const { return QString::fromUtf8(what()); }
+};
 
 // "收支执行情况" (N), "验收审计报告" (M), "财务验收报告" (P).
 QString moduleTip(const QString& module);
@@ -45,13 +54,17 @@ struct PackageRow {
     QString importState;
 };
 
-// Unpacks and checks one picked package. A refusal is shown (warning) and gives false; archive
-// errors (wrong password, forbidden entries, damage) throw with a message for the user.
+// Unpacks and checks one picked package into a folder under `receiveRoot`. Its database must hold
+// plain tables of the workbook's names only, and every row's project ID must lie in the package's
+// subtree. A refusal is shown (warning) and gives false; archive errors (wrong password, forbidden
+// entries, damage, not enough room) throw with a message for the user.
 bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported,
                  PackageRow& row);
 
-// Merges one package into the current workbook: checks, then the subtree replaced in one
-// transaction, then its report documents. Returns the row's import state: "完成" or "未导入，" + reason.
+// Merges one package into the current workbook: checks, its report documents staged beside their
+// targets, the subtree replaced in one transaction, then the documents renamed into place. Returns
+// the row's import state: "完成" or, for a refusal, "未导入，" + reason (shown as an error where the
+// reason is ours). A failure of the merge itself throws ImportFailed, with the workbook unchanged.
 QString importPackage(const PackageRow& row, const QString& module, const StepFn& step = {});
 
 // A folder under `root` named after `name`, not yet in use ("name", "name(2)", ...).

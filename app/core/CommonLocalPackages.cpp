@@ -9,6 +9,7 @@
 #include "Progress.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
+#include "ReceiveFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,10 @@ namespace {
 
 const QString kCaller = QStringLiteral("COMMON");
 
-QString receiveFolder() { return programPath(QStringLiteral("Receivedata")); }
+QString receiveFolder()
+{
+    return ownReceiveFolder();
+}
 
 void renewFolder(const QString& folder)
 {

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Datam.h"
 #include "ErrorLog.h"
+#include "ImportJournal.h"
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -255,6 +256,9 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
     giYearLX = year;
     upgradeProjInfo();
     cleanUpOrphans();
+    // An import of a data package that a kill interrupted is completed or undone before any use.
+    runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
+               [&] { finishInterruptedImport(folder, Datam->cn); });
     const QString doc = workbookFolder(workbook) + QStringLiteral("/DOC");
     if (!QFileInfo(doc).isDir() && !QDir().mkpath(doc))
         throw std::runtime_error((QStringLiteral("无法创建文件夹") + doc).toStdString());

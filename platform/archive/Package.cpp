@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <zip.h>
 
@@ -15,9 +17,40 @@
 
 namespace vantrel::archive {
 
-ArchiveError::ArchiveError(Kind kind, const QString& message)
-    : std::runtime_error(message.toStdString()), kind_(kind)
+ArchiveError::ArchiveError(Kind kind, const QString& message, const QString& detail)
+    : std::runtime_error(message.toStdString()), kind_(kind), detail_(detail)
 {
+}
+
+QString zipErrorMessage(int code)
+{
+    switch (code) {
+    case ZIP_ER_MULTIDISK: return QStringLiteral("不支持分卷的压缩文件");
+    case ZIP_ER_RENAME: return QStringLiteral("无法重命名临时文件");
+    case ZIP_ER_CLOSE: return QStringLiteral("无法关闭文件");
+    case ZIP_ER_SEEK: return QStringLiteral("文件定位出错");
+    case ZIP_ER_READ: return QStringLiteral("读取文件出错");
+    case ZIP_ER_WRITE: return QStringLiteral("写入文件出错");
+    case ZIP_ER_CRC: return QStringLiteral("校验和不符");
+    case ZIP_ER_NOENT: return QStringLiteral("文件不存在");
+    case ZIP_ER_EXISTS: return QStringLiteral("文件已存在");
+    case ZIP_ER_OPEN: return QStringLiteral("无法打开文件");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("无法创建临时文件");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("压缩数据有误");
+    case ZIP_ER_MEMORY: return QStringLiteral("内存不足");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("不支持的压缩方式");
+    case ZIP_ER_EOF: return QStringLiteral("文件意外结束");
+    case ZIP_ER_NOZIP: return QStringLiteral("不是压缩文件");
+    case ZIP_ER_INCONS: return QStringLiteral("压缩文件结构不一致");
+    case ZIP_ER_REMOVE: return QStringLiteral("无法删除文件");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("不支持的加密方式");
+    case ZIP_ER_RDONLY: return QStringLiteral("文件只读");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("需要密码");
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("密码不正确");
+    case ZIP_ER_CANCELLED: return QStringLiteral("操作已取消");
+    default: return QStringLiteral("压缩文件处理出错（代码%1）").arg(code);
+    }
 }
 
 namespace {
@@ -34,6 +67,7 @@ struct ZipFileCloser {
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
+// libzip's own (English) text of an error code, kept for the error log.
 QString zipErrorText(int code)
 {
     zip_error_t error;
@@ -60,10 +94,12 @@ ZipPtr openForReading(const QString& zipPath)
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
     case ZIP_ER_MEMORY:
-        throw ArchiveError(Kind::Io, QStringLiteral("无法读取文件【%1】：%2").arg(fileNameOf(zipPath), zipErrorText(code)));
+        throw ArchiveError(Kind::Io, QStringLiteral("无法读取文件【%1】：%2").arg(fileNameOf(zipPath), zipErrorMessage(code)),
+                           zipErrorText(code));
     default:
         throw ArchiveError(Kind::Corrupt,
-                           QStringLiteral("数据包【%1】已损坏：%2").arg(fileNameOf(zipPath), zipErrorText(code)));
+                           QStringLiteral("数据包【%1】已损坏：%2").arg(fileNameOf(zipPath), zipErrorMessage(code)),
+                           zipErrorText(code));
     }
 }
 
@@ -98,6 +134,9 @@ struct CheckedEntry {
     zip_uint64_t index;
     QString name;
     qint64 size;
+    qint64 compressedSize;
+    zip_uint16_t encryption;
+    bool withoutChecksum; // a WinZip AES entry of version AE-2: its stated CRC is 0
 };
 
 // Every check that needs no password: names, kinds, duplicates, encryption, sizes and ratio.
@@ -136,9 +175,64 @@ std::vector<CheckedEntry> checkEntries(zip_t* za, const QString& packageName,
             (size > 0 && (compressed <= 0 || double(size) / double(compressed) > limits.maxRatio)))
             throw ArchiveError(Kind::TooLarge,
                                QStringLiteral("数据包【%1】中的文件【%2】大小异常。").arg(packageName, name));
-        entries.push_back({i, name, size});
+        const bool aes = st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
+                         st.encryption_method == ZIP_EM_AES_256;
+        entries.push_back(
+            {i, name, size, compressed, st.encryption_method, aes && size > 0 && (st.valid & ZIP_STAT_CRC) && st.crc == 0});
     }
     return entries;
+}
+
+// PBKDF2 with HMAC-SHA1, the key derivation of WinZip AES.
+QByteArray pbkdf2Sha1(const QByteArray& password, const QByteArray& salt, int iterations, int length)
+{
+    QByteArray derived;
+    for (quint32 block = 1; derived.size() < length; ++block) {
+        QByteArray counter(4, '\0');
+        counter[0] = char(block >> 24);
+        counter[1] = char(block >> 16);
+        counter[2] = char(block >> 8);
+        counter[3] = char(block);
+        QByteArray u = QMessageAuthenticationCode::hash(salt + counter, password, QCryptographicHash::Sha1);
+        QByteArray t = u;
+        for (int k = 1; k < iterations; ++k) {
+            u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha1);
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = char(t[j] ^ u[j]);
+        }
+        derived += t;
+    }
+    return derived.left(length);
+}
+
+// Checks the authentication code of a WinZip AES entry over its stored bytes (salt, password
+// check, encrypted data, code). An AE-2 entry has no checksum, so this is what tells damage.
+bool aesAuthenticates(zip_t* za, const CheckedEntry& entry, const QByteArray& password)
+{
+    const int keyLength = entry.encryption == ZIP_EM_AES_128 ? 16 : entry.encryption == ZIP_EM_AES_192 ? 24 : 32;
+    const int saltLength = keyLength / 2;
+    ZipFilePtr raw(zip_fopen_index(za, entry.index, ZIP_FL_ENCRYPTED));
+    if (!raw)
+        return false;
+    QByteArray stored;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(raw.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (n <= 0)
+            break; // a stored entry's raw bytes meet libzip's checksum of 0 at the end: the count decides
+        stored.append(buffer.constData(), n);
+        if (stored.size() > entry.compressedSize)
+            return false;
+    }
+    if (stored.size() != entry.compressedSize || stored.size() < saltLength + 2 + 10)
+        return false;
+    const QByteArray salt = stored.left(saltLength);
+    const QByteArray keys = pbkdf2Sha1(password, salt, 1000, 2 * keyLength + 2);
+    if (stored.mid(saltLength, 2) != keys.mid(2 * keyLength, 2))
+        return false;
+    const QByteArray data = stored.mid(saltLength + 2, stored.size() - saltLength - 2 - 10);
+    const QByteArray code = QMessageAuthenticationCode::hash(data, keys.mid(keyLength, keyLength), QCryptographicHash::Sha1);
+    return code.left(10) == stored.right(10);
 }
 
 // Copies one entry into `path`, reading no more than its stated size.
@@ -150,10 +244,14 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
     if (!zf) {
         const int code = zip_error_code_zip(zip_get_error(za));
         if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
-            throw ArchiveError(Kind::WrongPassword, QStringLiteral("数据包【%1】的密码不正确。").arg(packageName));
-        throw ArchiveError(Kind::Corrupt,
-                           QStringLiteral("数据包【%1】已损坏：%2").arg(packageName, zipErrorText(code)));
+            throw ArchiveError(Kind::WrongPassword, QStringLiteral("数据包【%1】的密码不正确。").arg(packageName),
+                               zipErrorText(code));
+        throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏：%2").arg(packageName, zipErrorMessage(code)),
+                           zipErrorText(code));
     }
+    if (entry.withoutChecksum && !aesAuthenticates(za, entry, pw))
+        throw ArchiveError(Kind::Corrupt,
+                           QStringLiteral("数据包【%1】中的文件【%2】已损坏：校验码不符。").arg(packageName, entry.name));
     // Written under a temporary name and renamed when complete: an existing file or link of the
     // same name is replaced, never followed.
     const QString partPath = path + QStringLiteral(".part");
@@ -176,12 +274,17 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
         const zip_int64_t n = zip_fread(zf.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (n < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(zf.get()));
-            // The traditional scheme checks one byte of the password only; a wrong one shows as a bad checksum.
-            if (code == ZIP_ER_CRC || code == ZIP_ER_WRONGPASSWD)
-                throw ArchiveError(Kind::WrongPassword,
-                                   QStringLiteral("数据包【%1】的密码不正确或数据包已损坏。").arg(packageName));
-            throw ArchiveError(Kind::Corrupt,
-                               QStringLiteral("数据包【%1】已损坏：%2").arg(packageName, zipErrorText(code)));
+            // An AE-2 entry states no checksum, so libzip finds a mismatch once every byte is read;
+            // its authentication code was checked above instead.
+            if (code == ZIP_ER_CRC && entry.withoutChecksum && written == entry.size)
+                break;
+            if (code == ZIP_ER_WRONGPASSWD)
+                throw ArchiveError(Kind::WrongPassword, QStringLiteral("数据包【%1】的密码不正确。").arg(packageName),
+                                   zipErrorText(code));
+            throw ArchiveError(
+                Kind::Corrupt,
+                QStringLiteral("数据包【%1】中的文件【%2】已损坏：%3").arg(packageName, entry.name, zipErrorMessage(code)),
+                zipErrorText(code));
         }
         if (n == 0)
             break;
@@ -217,13 +320,15 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
-        throw ArchiveError(Kind::Io, QStringLiteral("无法创建文件：%1（%2）").arg(zipPath, zipErrorText(code)));
+        throw ArchiveError(Kind::Io, QStringLiteral("无法创建文件：%1（%2）").arg(zipPath, zipErrorMessage(code)),
+                           zipErrorText(code));
     const QByteArray pw = password.toUtf8();
     auto fail = [&](const QString& what) {
-        const QString text = what + QStringLiteral("：") + QString::fromUtf8(zip_strerror(za.get()));
+        const QString text = what + QStringLiteral("：") + zipErrorMessage(zip_error_code_zip(zip_get_error(za.get())));
+        const QString detail = QString::fromUtf8(zip_strerror(za.get()));
         za.reset();
         QFile::remove(partPath);
-        throw ArchiveError(Kind::Io, text);
+        throw ArchiveError(Kind::Io, text, detail);
     };
     for (const PackageEntry& entry : entries) {
         if (!QFileInfo(entry.sourcePath).isFile())
@@ -280,6 +385,16 @@ QStringList extractPackage(const QString& zipPath, const QString& targetFolder, 
     const std::vector<CheckedEntry> entries = checkEntries(za.get(), packageName, accept, limits);
     if (!QDir().mkpath(targetFolder))
         throw ArchiveError(Kind::Io, QStringLiteral("无法创建文件夹") + targetFolder);
+    qint64 total = 0;
+    for (const CheckedEntry& entry : entries)
+        total += entry.size;
+    const qint64 available =
+        limits.availableSpace ? limits.availableSpace(targetFolder) : QStorageInfo(targetFolder).bytesAvailable();
+    if (available >= 0 && total > available)
+        throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2 MB，而磁盘上只有 %3 MB 可用。")
+                                               .arg(packageName)
+                                               .arg((total + (1 << 20) - 1) >> 20)
+                                               .arg(available >> 20));
     const QString folder = QDir(targetFolder).absolutePath() + QLatin1Char('/');
     QStringList written;
     try {

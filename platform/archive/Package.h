@@ -14,17 +14,23 @@
 
 namespace vantrel::archive {
 
-// Every refusal or failure of reading or writing a package; the message names the cause.
+// Every refusal or failure of reading or writing a package; the message names the cause in Chinese
+// for the user, `detail` keeps the archive library's own text (if any) for the error log.
 class ArchiveError : public std::runtime_error {
 public:
-    enum class Kind { Io, NotAnArchive, Corrupt, WrongPassword, BadEntry, TooLarge };
-    ArchiveError(Kind kind, const QString& message);
+    enum class Kind { Io, NotAnArchive, Corrupt, WrongPassword, BadEntry, TooLarge, DiskFull };
+    ArchiveError(Kind kind, const QString& message, const QString& detail = {});
     Kind kind() const { return kind_; }
     QString message() const { return QString::fromUtf8(what()); }
+    QString detail() const { return detail_; }
 
 private:
     Kind kind_;
+    QString detail_;
 };
+
+// The Chinese words for a libzip error code (ZIP_ER_*), naming the cause.
+QString zipErrorMessage(int code);
 
 struct PackageEntry {
     QString name;       // the name inside the archive (no folders)
@@ -44,13 +50,18 @@ struct ExtractLimits {
     qint64 maxTotalSize = qint64(4) << 30; // 4 GiB in all
     double maxRatio = 1000.0;              // uncompressed / compressed size of one entry (Deflate tops out near 1032)
     int maxEntries = 10000;
+    // Bytes free on the disk of a folder; the stated total must fit before anything is extracted.
+    std::function<qint64(const QString& folder)> availableSpace = {};
 };
 
 // The names of the entries (no extraction). Wrong password is not detected here.
 QStringList listPackage(const QString& zipPath);
 
-// Checks every entry, then extracts them all into `targetFolder` (created when missing). `accept`
-// decides which names may occur. Returns the extracted names in archive order.
+// Checks every entry (names, kinds, the sizes stated in the archive against the limits and the free
+// space of the target's disk), then extracts them all into `targetFolder` (created when missing).
+// `accept` decides which names may occur. WinZip AES entries are read in both versions (AE-2
+// entries carry no checksum: their authentication code is checked instead). Returns the extracted
+// names in archive order.
 QStringList extractPackage(const QString& zipPath, const QString& targetFolder, const QString& password,
                            const std::function<bool(const QString&)>& accept, const ExtractLimits& limits = {},
                            const ProgressFn& progress = {});

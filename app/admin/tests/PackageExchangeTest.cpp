@@ -6,23 +6,29 @@
 
 #include "Common.h"
 #include "Datam.h"
+#include "ImportJournal.h"
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
+#include "ReceiveFolder.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
+#include "Workbooks.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QLineEdit>
-#include <QButtonGroup>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -155,6 +161,39 @@ protected:
         vantrel::archive::writePackage(zov, {{gsDBFileName, db}}, gsZipPassword);
         return zov;
     }
+
+    // The reported project 01010101001 of module M with a topic and figures below it: a package
+    // that is imported when nothing is added to it.
+    static void reportedSubtree(Connection& cn)
+    {
+        for (const char* id : {"01010101001", "01010101001001"}) {
+            cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, 'x', 2013, ?)"),
+                       {QString::fromLatin1(id), qstrlen(id) == 14 ? 1 : 0});
+            cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                                      "values (?, 2013, 'B', 'M', '0000100000')"),
+                       {QString::fromLatin1(id)});
+        }
+        cn.execute(QStringLiteral("insert into tBMDE02 (sProjID, iYear, F0101) values ('01010101001001', 0, 8)"));
+    }
+    QString hostilePackage(const QString& name, const QString& statements)
+    {
+        return craftPackage(name, [&](Connection& cn) {
+            reportedSubtree(cn);
+            cn.execute(statements);
+        });
+    }
+    // The file and size of every file under the workbook's folder, to see that nothing changed.
+    QMap<QString, QByteArray> workbookState()
+    {
+        QMap<QString, QByteArray> state;
+        const QString root = folder.file(QStringLiteral("UserData/") + gsWorkBook);
+        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            if (!file.endsWith(QStringLiteral(".lock")))
+                state.insert(file, readFile(file));
+        }
+        return state;
+    }
 };
 
 TEST_F(PackageExchangeTest, ExportWritesTheTrimmedSubtreeAndItsDocumentsInOrder)
@@ -278,9 +317,13 @@ TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
     sql(QStringLiteral("create trigger tFail before insert on tBMDE02 begin select raise(abort, 'disk full'); end"));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
-    const QString state = PackageExchange::importPackage(row, QStringLiteral("M"));
-    EXPECT_TRUE(state.startsWith(QStringLiteral("未导入，"))) << state.toStdString();
-    EXPECT_TRUE(state.contains(QStringLiteral("disk full")));
+    try {
+        PackageExchange::importPackage(row, QStringLiteral("M"));
+        ADD_FAILURE() << "a failed merge was not reported";
+    } catch (const PackageExchange::ImportFailed& e) {
+        // The reason in words for the user; SQLite's own text stays in the log.
+        EXPECT_EQ(e.reason(), QStringLiteral("文件中的数据不符合本系统的要求（数据过长、重复或缺少必填内容）。"));
+    }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001'")), 1);
     EXPECT_EQ(readFile(doc), QByteArray("old"));
@@ -297,14 +340,17 @@ TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QString local = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001"), "local");
-    QDir().mkpath(vantrel::partFileOf(local)); // the temporary copy cannot be written
+    QDir().mkpath(local + QStringLiteral(".new")); // the staged copy cannot be written
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
-    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
-              QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
+    // The documents are staged before the figures are committed: one that cannot be staged ends
+    // the import with nothing of it kept.
+    EXPECT_THROW(PackageExchange::importPackage(row, QStringLiteral("M")), PackageExchange::ImportFailed);
     EXPECT_EQ(readFile(local), QByteArray("local"));
-    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
-              QByteArray("<html>topic</html>"));
+    EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))));
+    EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M")) +
+                               QStringLiteral(".new")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 0);
 }
 
 TEST_F(PackageExchangeTest, PickingRefusesForeignModuleYearUnreportedAndBadPackages)
@@ -461,6 +507,241 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
     importer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A package's database is data: views, triggers, virtual tables, computed columns and unknown
+// tables are refused at once with the workbook unchanged, both when picked and when a picked
+// package's database is swapped before 开始. A clean package imports afterwards.
+TEST_F(PackageExchangeTest, APackageHoldingAnythingButTheWorkbooksTablesIsRefused)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QMap<QString, QByteArray> before = workbookState();
+    struct Case {
+        const char* label;
+        QString statements;
+        QString object;
+    };
+    const QString recursive = QStringLiteral("with recursive r(n) as (select 1 union all select n+1 from r where n<3) ");
+    const Case cases[] = {
+        {"view where a table is expected",
+         QStringLiteral("drop table tDataStatus; create view tDataStatus as ") + recursive +
+             QStringLiteral("select p.sProjID, p.iYearLX, 'B' as sTaskCode, 'M' as sModuleCode, '0000100000' as sDataStatus "
+                            "from tProjInfo p, r"),
+         QStringLiteral("tDataStatus")},
+        {"view of a statement table",
+         QStringLiteral("drop table tBMDE03; create view tBMDE03 as select '01010101001001' as sProjID, 0 as iYear, "
+                        "zeroblob(2000000) as F0101"),
+         QStringLiteral("tBMDE03")},
+        {"view of the workbook's name with another text",
+         QStringLiteral("drop view vBM3_01_A; create view vBM3_01_A as select 1"), QStringLiteral("vBM3_01_A")},
+        {"trigger", QStringLiteral("create trigger tEvil after insert on tBMDE02 begin delete from tProjInfo; end"),
+         QStringLiteral("tEvil")},
+        {"virtual table", QStringLiteral("drop table tBMDE03; create virtual table tBMDE03 using fts5(sProjID)"),
+         QStringLiteral("tBMDE03")},
+        {"computed column",
+         QStringLiteral("drop table tBMDE03; create table tBMDE03 (sProjID TEXT, iYear INTEGER, "
+                        "F0101 TEXT GENERATED ALWAYS AS (printf('%.*c', 2000000, 'x')) VIRTUAL)"),
+         QStringLiteral("tBMDE03")},
+        {"unknown table", QStringLiteral("create table tEvil (sProjID TEXT)"), QStringLiteral("tEvil")},
+    };
+    const QString ignored = QStringLiteral("，无法导入，系统将忽略该数据文件！");
+    const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zov = hostilePackage(QStringLiteral("hostile.zov"), c.statements);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false), QStringLiteral("对不起，文件【hostile】中含有不允许的数据库对象【") +
+                                                             c.object + QStringLiteral("】") + ignored);
+        EXPECT_LT(timer.elapsed(), 10000);
+
+        // Picked clean, then swapped: 开始 checks the package again.
+        PackageExchange::PackageRow row;
+        ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
+        vantrel::archive::extractPackage(zov, folder.file(QStringLiteral("swap")), gsZipPassword,
+                                         PackageExchange::isPackageEntryName);
+        QFile::remove(row.folder + QLatin1Char('/') + gsDBFileName);
+        QFile::rename(folder.file(QStringLiteral("swap/")) + gsDBFileName, row.folder + QLatin1Char('/') + gsDBFileName);
+        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+                  QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件中含有不允许的数据库对象【") + c.object +
+                      QStringLiteral("】。"));
+        EXPECT_EQ(workbookState(), before);
+    }
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
+}
+
+// Every row an import reads must carry a valid ID inside the package's subtree; one that does not
+// refuses the whole package (it would otherwise block every later import of the project).
+TEST_F(PackageExchangeTest, APackageWithAMalformedOrForeignRowIDIsRefusedAsAWhole)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QMap<QString, QByteArray> before = workbookState();
+    struct Case {
+        QString statement;
+        QString reason;
+    };
+    const QString status = QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                                          "values ('%1', 2013, 'B', 'M', '0000100000')");
+    const Case cases[] = {
+        {QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('0101010100101', 'x', 2013)"),
+         QStringLiteral("中的项目（课题）编号【0101010100101】无效")},
+        {QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('01010101001''1', 'x', 2013)"),
+         QStringLiteral("中的项目（课题）编号【01010101001'1】无效")},
+        {status.arg(QStringLiteral("01010101001%1")), QStringLiteral("中的项目（课题）编号【01010101001%1】无效")},
+        {QStringLiteral("insert into tProjYear values ('01010101001_1', 2011, 2013)"),
+         QStringLiteral("中的项目（课题）编号【01010101001_1】无效")},
+        {QStringLiteral("insert into tBMDE02 (sProjID, iYear) values ('01010101002001', 0)"),
+         QStringLiteral("中的项目（课题）编号【01010101002001】不属于【01010101001】")},
+        {QStringLiteral("insert into tBMDE02 (sProjID, iYear) values (1010101001001, 0)"),
+         QStringLiteral("中的项目（课题）编号【1010101001001】无效")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        const QString zov = hostilePackage(QStringLiteral("ids.zov"), c.statement);
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false),
+                  QStringLiteral("对不起，文件【ids】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
+        EXPECT_EQ(workbookState(), before);
+    }
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1")), QStringLiteral("M"), false, &row),
+              QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+}
+
+// A value beyond any a workbook holds stops the merge: through the wizard the row and an error box
+// give the reason in Chinese, "导入数据完毕！" is not shown, and the workbook is unchanged.
+TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoCompletion)
+{
+    const QString zov =
+        hostilePackage(QStringLiteral("big.zov"), QStringLiteral("update tBMDE02 set F0101=printf('%.*c', 1500000, 'x')"));
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QMap<QString, QByteArray> before = workbookState();
+    auto* importer = new TfrmOutput;
+    importer->show();
+    importer->chkCloseAuto->setChecked(false);
+    importer->RadioGroup2->button(1)->click();
+    importer->RadioGroup1->button(0)->click();
+    importer->btnNext->click();
+    prompts.fileLists.push_back({zov});
+    importer->btnStep3import->click();
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    prompts.clear();
+    prompts.yesNo.push_back(true);
+    importer->btnBegin->click();
+    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));
+    ASSERT_FALSE(prompts.recorded.isEmpty());
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("文件中的数据过长。"));
+    for (const auto& p : prompts.recorded)
+        EXPECT_NE(p.text, QStringLiteral("导入数据完毕！"));
+    EXPECT_TRUE(importer->btnBegin->isEnabled());
+    importer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(workbookState(), before);
+}
+
+// The documents are renamed into place only after the figures are committed. When a program ends
+// in between, the next login finishes the import (committed) or removes the staged documents (not
+// committed), as the journal in the workbook folder says.
+TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndoneAtTheNextLogin)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QString topic = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+    // The rename cannot happen now: as if the program ended right after the commit.
+    const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
+    QDir().mkpath(project + QStringLiteral("/block"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+              QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
+    const QString wb = workbookFolder(gsWorkBook);
+    ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
+    QDir(project).removeRecursively();
+    EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
+    EXPECT_EQ(readFile(project), QByteArray("<html>project</html>"));
+    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
+
+    // Not committed: the rows differ from the journal's fingerprint, the staged documents go.
+    ImportJournal journal;
+    journal.projID = QStringLiteral("01010101001");
+    journal.yearLX = 2013;
+    journal.module = QStringLiteral("M");
+    journal.fingerprint = "not-these-rows";
+    journal.documents.emplace_back(topic + QStringLiteral(".new"), topic);
+    QFile staged(topic + QStringLiteral(".new"));
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write("staged");
+    staged.close();
+    writeImportJournal(wb, journal);
+    EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
+    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
+    EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
+    EXPECT_FALSE(finishInterruptedImport(wb, Datam->cn));
+}
+
+// Two programs in one program folder: picking empties only this program's receive folder, and the
+// folders of programs that have ended are cleared on the way.
+TEST_F(PackageExchangeTest, EachProgramUnpacksIntoItsOwnReceiveFolder)
+{
+    buildSubtree();
+    const QString zov = exportSubtree();
+    const QString root = programPath(QStringLiteral("Receivedata"));
+    QDir().mkpath(root + QStringLiteral("/running/pkg"));
+    QFile(root + QStringLiteral("/running/pkg/") + gsDBFileName).open(QIODevice::WriteOnly);
+    QLockFile running(root + QStringLiteral("/running.lock"));
+    ASSERT_TRUE(running.tryLock(0)); // held by a program that is still running
+    QDir().mkpath(root + QStringLiteral("/ended/pkg"));
+
+    auto* importer = new TfrmOutput;
+    importer->show();
+    importer->RadioGroup2->button(1)->click();
+    importer->RadioGroup1->button(0)->click();
+    importer->btnNext->click();
+    prompts.fileLists.push_back({zov});
+    importer->btnStep3import->click();
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    EXPECT_TRUE(QFile::exists(ownReceiveFolder() + QStringLiteral("/out/") + gsDBFileName));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/running/pkg/") + gsDBFileName));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/ended")));
+    importer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Far more unpacked bytes per packed byte than any workbook or report gives is refused before
+// anything is unpacked.
+TEST_F(PackageExchangeTest, APackageThatUnpacksFarBeyondItsSizeIsRefused)
+{
+    QByteArray bytes(3 << 20, '\0');
+    for (qsizetype i = 0; i < bytes.size(); i += 1500)
+        bytes[i] = char((i / 1500 * 37) & 0xff);
+    const QString db = folder.file(QStringLiteral("bomb.mdb"));
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const QString zov = folder.file(QStringLiteral("bomb.zov"));
+    vantrel::archive::writePackage(zov, {{gsDBFileName, db}}, gsZipPassword);
+    const double ratio = double(bytes.size()) / double(QFileInfo(zov).size());
+    ASSERT_GT(ratio, 250);
+    ASSERT_LT(ratio, 1000);
+    try {
+        pick(zov, QStringLiteral("M"), false);
+        ADD_FAILURE() << "ratio " << ratio << " accepted";
+    } catch (const vantrel::archive::ArchiveError& e) {
+        EXPECT_EQ(e.kind(), vantrel::archive::ArchiveError::Kind::TooLarge);
+    }
+    EXPECT_TRUE(QDir(programPath(QStringLiteral("Receivedata/bomb"))).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

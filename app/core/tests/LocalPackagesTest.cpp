@@ -2,6 +2,7 @@
 #include "Datam.h"
 #include "Package.h"
 #include "ProgramFolder.h"
+#include "ReceiveFolder.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
@@ -94,7 +95,10 @@ TEST_F(LocalPackagesTest, DatabaseRestoresTheProjectsRowsOfTheListedTables)
     EXPECT_EQ(result, 1);
     EXPECT_DOUBLE_EQ(Datam->cn.scalar(QStringLiteral("select F0101 from tBMDE02 where sProjID=?"), {kID}).toDouble(), 42);
     EXPECT_EQ(Datam->cn.scalar(QStringLiteral("select count(*) from tBMDE02")).toInt(), 2);
-    EXPECT_TRUE(QDir(programPath(QStringLiteral("Receivedata"))).entryList(QDir::Files).isEmpty());
+    // Unpacked into this program's own receive folder, which is emptied afterwards; beside it only
+    // the lock files of running programs.
+    EXPECT_TRUE(QDir(ownReceiveFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(programPath(QStringLiteral("Receivedata"))).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
 }
 
 } // namespace

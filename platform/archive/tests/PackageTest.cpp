@@ -45,6 +45,7 @@ protected:
         QByteArray content;
         zip_uint16_t encryption = ZIP_EM_AES_256;
         zip_uint32_t unixMode = 0; // 0 keeps the default attributes
+        zip_int32_t method = ZIP_CM_DEFLATE;
     };
     QString makeRawZip(const QString& name, const std::vector<RawEntry>& entries)
     {
@@ -58,7 +59,7 @@ protected:
             zip_source_t* src = zip_source_buffer(za, keep.back().constData(), keep.back().size(), 0);
             const zip_int64_t i = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
             EXPECT_GE(i, 0) << e.name.toStdString();
-            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 9);
+            zip_set_file_compression(za, i, e.method, e.method == ZIP_CM_STORE ? 0 : 9);
             if (e.encryption != ZIP_EM_NONE)
                 zip_file_set_encryption(za, i, e.encryption, kPassword.toUtf8().constData());
             if (e.unixMode)
@@ -66,6 +67,28 @@ protected:
         }
         EXPECT_EQ(zip_close(za), 0);
         return zipPath;
+    }
+
+    // Patches the checksum of every entry (local and central headers) to `crc`; with `ae2` the
+    // WinZip AES extra fields are marked as version AE-2, as 7-Zip writes them.
+    static void patchChecksums(const QString& zipPath, quint32 crc, bool ae2)
+    {
+        QFile f(zipPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        auto put32 = [&](qsizetype at) {
+            for (int k = 0; k < 4; ++k)
+                bytes[at + k] = char((crc >> (8 * k)) & 0xff);
+        };
+        for (qsizetype at = 0; (at = bytes.indexOf(QByteArray::fromHex("504b0304"), at)) >= 0; at += 4)
+            put32(at + 14);
+        for (qsizetype at = 0; (at = bytes.indexOf(QByteArray::fromHex("504b0102"), at)) >= 0; at += 4)
+            put32(at + 16);
+        if (ae2)
+            for (qsizetype at = 0; (at = bytes.indexOf(QByteArray::fromHex("0199070001004145"), at)) >= 0; at += 8)
+                bytes[at + 4] = 2;
+        f.seek(0);
+        f.write(bytes);
     }
 
     QString writeSample()
@@ -164,8 +187,8 @@ TEST_F(PackageTest, RefusesUnsafeOrForeignEntriesAndWritesNothing)
 TEST_F(PackageTest, RefusesAZipBombBySizeAndRatio)
 {
     const QString zipPath = makeRawZip(QStringLiteral("bomb.zov"), {{QStringLiteral("VANTRELdb.mdb"), QByteArray(4 << 20, '\0')}});
-    for (const ExtractLimits limits : {ExtractLimits{.maxEntrySize = 1 << 20}, ExtractLimits{.maxRatio = 100.0},
-                                       ExtractLimits{.maxTotalSize = 1 << 20}}) {
+    for (const ExtractLimits& limits :
+         {ExtractLimits{.maxEntrySize = 1 << 20}, ExtractLimits{.maxRatio = 100.0}, ExtractLimits{.maxTotalSize = 1 << 20}}) {
         try {
             extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames, limits);
             ADD_FAILURE() << "bomb accepted";
@@ -227,6 +250,91 @@ TEST_F(PackageTest, WrongPasswordTruncatedAndForeignFilesAreRefused)
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.kind(), ArchiveError::Kind::NotAnArchive);
     }
+}
+
+// Entries of WinZip AES version AE-2 (what 7-Zip writes with -mem=AES256) carry no checksum; their
+// authentication code tells damage. A checksum error is damage, never a wrong password.
+TEST_F(PackageTest, ReadsAesEntriesWithoutChecksumAndReportsDamageAsDamage)
+{
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "第" + QByteArray::number(i) + "行,";
+    for (const zip_int32_t method : {ZIP_CM_DEFLATE, ZIP_CM_STORE}) {
+        SCOPED_TRACE(method);
+        const QString zipPath =
+            makeRawZip(QStringLiteral("ae2.zov"), {{QStringLiteral("VANTRELdb.mdb"), text, ZIP_EM_AES_256, 0, method},
+                                                   {QStringLiteral("N_1.DOC"), "x", ZIP_EM_AES_256, 0, method}});
+        patchChecksums(zipPath, 0, true);
+        const QString target = path(QStringLiteral("ae2"));
+        EXPECT_EQ(extractPackage(zipPath, target, kPassword, acceptPackageNames),
+                  (QStringList{QStringLiteral("VANTRELdb.mdb"), QStringLiteral("N_1.DOC")}));
+        QFile db(target + QStringLiteral("/VANTRELdb.mdb"));
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+        EXPECT_EQ(db.readAll(), text);
+        QDir(target).removeRecursively();
+
+        // One flipped byte of the encrypted data: damage, and nothing is left behind.
+        QFile f(zipPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(30);
+        const qint64 at = 30 + quint8(header[26]) + 256 * quint8(header[27]) + quint8(header[28]) + 256 * quint8(header[29]) +
+                          16 + 2 + 40; // past the salt and the password check
+        f.seek(at);
+        char c = 0;
+        f.getChar(&c);
+        f.seek(at);
+        f.putChar(char(c ^ 0x20));
+        f.close();
+        try {
+            extractPackage(zipPath, target, kPassword, acceptPackageNames);
+            ADD_FAILURE() << "damaged entry accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.kind(), ArchiveError::Kind::Corrupt) << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+    }
+
+    // A wrong checksum on an entry that has one (AES version 1, traditional scheme) is damage.
+    for (const zip_uint16_t encryption : {zip_uint16_t(ZIP_EM_AES_256), zip_uint16_t(ZIP_EM_TRAD_PKWARE)}) {
+        const QString zipPath = makeRawZip(QStringLiteral("crc.zov"), {{QStringLiteral("VANTRELdb.mdb"), text, encryption}});
+        patchChecksums(zipPath, 0x12345678, false);
+        try {
+            extractPackage(zipPath, path(QStringLiteral("crc")), kPassword, acceptPackageNames);
+            ADD_FAILURE() << "bad checksum accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.kind(), ArchiveError::Kind::Corrupt) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("校验和不符"))) << e.message().toStdString();
+            EXPECT_FALSE(e.detail().isEmpty()); // libzip's own words, for the log
+        }
+    }
+
+    const QString sevenZip = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    if (sevenZip.isEmpty())
+        return;
+    const QString db = makeFile(QStringLiteral("VANTRELdb.mdb"), text);
+    const QString zipPath = path(QStringLiteral("7z.zov"));
+    QProcess p;
+    p.start(sevenZip, {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"),
+                       QStringLiteral("-p") + kPassword, zipPath, db});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(extractPackage(zipPath, path(QStringLiteral("7zout")), kPassword, acceptPackageNames),
+              QStringList{QStringLiteral("VANTRELdb.mdb")});
+}
+
+TEST_F(PackageTest, RefusesAPackageLargerThanTheFreeSpaceBeforeExtracting)
+{
+    const QString zipPath = writeSample();
+    ExtractLimits limits;
+    limits.availableSpace = [](const QString&) { return qint64(50000); };
+    try {
+        extractPackage(zipPath, path(QStringLiteral("full")), kPassword, acceptPackageNames, limits);
+        ADD_FAILURE() << "extracted beyond the free space";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ArchiveError::Kind::DiskFull);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("磁盘空间不足"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("full"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(PackageTest, AFailedWriteKeepsTheOldPackage)
