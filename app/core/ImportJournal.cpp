@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 
 using vantrel::db::Connection;
 using vantrel::db::RowReader;
@@ -115,7 +116,9 @@ QStringList completeStagedDocuments(const ImportJournal& journal)
     for (const auto& [staged, target] : journal.documents) {
         if (!QFileInfo::exists(staged))
             continue; // renamed already
-        if (!vantrel::commitFinishedFile(staged, target))
+        // A plain rename: the staged copy is already on the disk, and one that cannot be renamed
+        // now stays for the next login to finish.
+        if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0)
             failed << target;
     }
     return failed;
