@@ -43,17 +43,13 @@ public:
             throw;
         }
     }
+    // A batch left without commit() (an exception on the way out) still writes what it did, as
+    // before; a failed commit there is undone and not raised again.
     ~AuditBatch()
     {
-        if (!owner_ || done_)
-            return;
         try {
-            cn_.commit();
+            commit();
         } catch (...) {
-            try {
-                cn_.rollback();
-            } catch (...) {
-            }
         }
     }
     AuditBatch(const AuditBatch&) = delete;
