@@ -29,6 +29,8 @@ public:
     QString openFileName(const vantrel::FileDialogRequest&) override { return {}; }
     QStringList openFileNames(const vantrel::FileDialogRequest&) override { return {}; }
     QString folderName(const QString&, const QString&) override { return {}; }
+    bool askText(const QString&, const QString&, QString&) override { return false; }
+    bool askNumber(const QString&, const QString&, int&, int, int) override { return false; }
     int execDialog(QDialog&) override { return 0; }
     void preview(const QString&, const std::function<void(QWidget*)>&) override {}
     void pause(int) override {}

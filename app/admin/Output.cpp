@@ -489,10 +489,8 @@ void TfrmOutput::btnStep3importClick()
             if (!PackageExchange::readPackage(file, root, sIOModule, chkIgnore->isChecked(), row))
                 continue;
             packages_.push_back(row);
-            auto* item = new QTreeWidgetItem(lvImpProject, {row.packageName, row.level, row.projID, row.projName,
-                                                            row.reported ? QStringLiteral("已上报") : QStringLiteral("非上报"),
-                                                            QString()});
-            Q_UNUSED(item);
+            new QTreeWidgetItem(lvImpProject, {row.packageName, row.level, row.projID, row.projName,
+                                               row.reported ? QStringLiteral("已上报") : QStringLiteral("非上报"), QString()});
         }
     });
     lblUnzipTip->hide();

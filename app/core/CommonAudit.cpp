@@ -157,7 +157,6 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
         DataSet result(&Datam->cn);
         // Tables whose row for the project (and year) is known to exist in this pass.
         QSet<QString> present;
-        const DataSet& rule = list;
         for (list.first(); !list.eof(); list.next()) {
             const int no = list.asInteger(QStringLiteral("iVerifyNo"));
             if (list.field(QStringLiteral("iRuleNo")).isNull()) {
@@ -165,11 +164,11 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
                 progress.step();
                 continue;
             }
-            const bool perRow = rule.asString(QStringLiteral("sVerifyType")) == QStringLiteral("M");
-            const QString tableName = rule.asString(QStringLiteral("sRuleTables"));
-            const QString relations = rule.asString(QStringLiteral("sRelations"));
-            const QString condition = rule.asString(QStringLiteral("sCondition")).trimmed();
-            const QString explanation = rule.asString(QStringLiteral("sExplanation"));
+            const bool perRow = list.asString(QStringLiteral("sVerifyType")) == QStringLiteral("M");
+            const QString tableName = list.asString(QStringLiteral("sRuleTables"));
+            const QString relations = list.asString(QStringLiteral("sRelations"));
+            const QString condition = list.asString(QStringLiteral("sCondition")).trimmed();
+            const QString explanation = list.asString(QStringLiteral("sExplanation"));
             // The rule's own condition is parenthesised, so that an OR in it stays inside the project.
             const QString extra = condition.isEmpty() ? QString() : QStringLiteral(" and (") + condition + QLatin1Char(')');
             // The project is ?1 and the year ?2: the statement text is the same for every record.

@@ -266,10 +266,11 @@ void TfrmInputData::forgetChangedCell()
     selSheet_ = -1;
 }
 
+// An entry that cannot be checked is logged and the sheet recalculated; the user is told nothing.
 void TfrmInputData::Cell1EditFinish(QString& text, int& approve)
 {
     const int sheet = Cell1->GetCurSheet();
-    try {
+    const bool checked = runQuietly(kCaller, operation(QStringLiteral("Cell1EditFinish")), [&] {
         const bool numeric = Cell1->GetCellNumType(Cell1->GetCurrentCol(), Cell1->GetCurrentRow(), sheet) == 1;
         const EntryCheck check = checkEntry(text, numeric);
         if (check.tooLarge)
@@ -280,7 +281,7 @@ void TfrmInputData::Cell1EditFinish(QString& text, int& approve)
         }
         if (check.recalc)
             Cell1->CalculateSheet(sheet);
-    } catch (...) {
+    });
+    if (!checked)
         Cell1->CalculateSheet(sheet);
-    }
 }

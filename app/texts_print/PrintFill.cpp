@@ -43,11 +43,8 @@ FillWriteBatch::FillWriteBatch()
 {
     if (!Datam->cn.isOpen() || Datam->cn.isReadOnly())
         return;
-    try {
-        scope_ = std::make_unique<vantrel::db::WriteScope>(Datam->cn, QStringLiteral("print_fill"));
-    } catch (...) {
-        // The database cannot be written now: the fills write (or fail) statement by statement.
-    }
+    // A failed begin ends the print run: the caller's command boundary logs and shows it.
+    scope_ = std::make_unique<vantrel::db::WriteScope>(Datam->cn, QStringLiteral("print_fill"));
 }
 
 FillWriteBatch::~FillWriteBatch()

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QImage>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -191,20 +190,17 @@ void TOfficeControl::createMenus()
     edit->addAction(QStringLiteral("粘贴"), editor_, &QTextEdit::paste);
     edit->addAction(QStringLiteral("全选"), editor_, &QTextEdit::selectAll);
     edit->addAction(QStringLiteral("查找..."), this, [this] {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("查找"), QStringLiteral("查找内容："),
-                                                   QLineEdit::Normal, QString(), &ok);
-        if (ok && !text.isEmpty() && !findText(text))
+        QString text;
+        if (prompts().askText(QStringLiteral("查找"), QStringLiteral("查找内容："), text) && !text.isEmpty() && !findText(text))
             prompts().message(MessageKind::Information, QStringLiteral("查找"), QStringLiteral("已完成文档的搜索，未找到搜索项。"));
     });
     QMenu* table = menuBar_->addMenu(QStringLiteral("表格"));
     table->addAction(QStringLiteral("插入表格..."), this, [this] {
-        bool ok = false;
-        const int rows = QInputDialog::getInt(this, QStringLiteral("插入表格"), QStringLiteral("行数："), 3, 1, 200, 1, &ok);
-        if (!ok)
+        int rows = 3;
+        if (!prompts().askNumber(QStringLiteral("插入表格"), QStringLiteral("行数："), rows, 1, 200))
             return;
-        const int cols = QInputDialog::getInt(this, QStringLiteral("插入表格"), QStringLiteral("列数："), 3, 1, 30, 1, &ok);
-        if (ok)
+        int cols = 3;
+        if (prompts().askNumber(QStringLiteral("插入表格"), QStringLiteral("列数："), cols, 1, 30))
             insertTable(rows, cols);
     });
     table->addAction(QStringLiteral("插入行"), this, &TOfficeControl::insertTableRow);

@@ -165,10 +165,8 @@ std::unique_ptr<PrintJob> PrintRouter::begin(const PrintJobSetup& setup)
         return job;
     }
     case PrintTargetKind::PdfFile: {
-        QString path = m_nextPdfFile;
+        const QString path = m_nextPdfFile;
         m_nextPdfFile.clear();
-        if (path.isEmpty())
-            path = m_fallbackPdfFile;
         if (path.isEmpty())
             return nullptr;
         if (m_book && m_book->isOpen())

@@ -72,10 +72,9 @@ public:
     void useDefaultPrinter() { m_printerName.clear(); }
 
     // PDF file target: the file that the next job writes (used once). A job without an
-    // announced file writes to `fallbackPdfFile` when set, else fails.
+    // announced file fails.
     void setNextPdfFile(const QString& path) { m_nextPdfFile = path; }
     QString nextPdfFile() const { return m_nextPdfFile; }
-    void setFallbackPdfFile(const QString& path) { m_fallbackPdfFile = path; }
     // PDF file target: the jobs from here to closePdfBook are painted into one document and each
     // is cut into its announced file when the book closes (PdfBook.h says why).
     void openPdfBook();
@@ -105,7 +104,6 @@ private:
     PrintTargetKind m_kind = PrintTargetKind::SystemPrinter;
     QString m_printerName;
     QString m_nextPdfFile;
-    QString m_fallbackPdfFile;
     std::vector<RecordedJob> m_recorded;
     std::unique_ptr<PdfBook> m_book;
 };

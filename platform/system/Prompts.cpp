@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QThread>
@@ -108,6 +109,22 @@ public:
     QString folderName(const QString& title, const QString& directory) override
     {
         return QFileDialog::getExistingDirectory(activeParent(), title, directory);
+    }
+    bool askText(const QString& title, const QString& label, QString& text) override
+    {
+        bool ok = false;
+        const QString entered = QInputDialog::getText(activeParent(), title, label, QLineEdit::Normal, text, &ok);
+        if (ok)
+            text = entered;
+        return ok;
+    }
+    bool askNumber(const QString& title, const QString& label, int& value, int minimum, int maximum) override
+    {
+        bool ok = false;
+        const int entered = QInputDialog::getInt(activeParent(), title, label, value, minimum, maximum, 1, &ok);
+        if (ok)
+            value = entered;
+        return ok;
     }
     int execDialog(QDialog& dialog) override { return dialog.exec(); }
     void preview(const QString& title, const std::function<void(QWidget*)>& show) override

@@ -42,6 +42,12 @@ public:
     virtual QString openFileName(const FileDialogRequest& request) = 0;
     virtual QStringList openFileNames(const FileDialogRequest& request) = 0;
     virtual QString folderName(const QString& title, const QString& directory) = 0;
+    // A modal input box for one line of text, starting with `text`; false when the user cancelled,
+    // else `text` holds what was entered.
+    virtual bool askText(const QString& title, const QString& label, QString& text) = 0;
+    // A modal input box for a whole number in [minimum, maximum], starting with `value`; false when
+    // the user cancelled, else `value` holds what was entered.
+    virtual bool askNumber(const QString& title, const QString& label, int& value, int minimum, int maximum) = 0;
     // Shows one of our own dialogs modally and returns its QDialog result code.
     virtual int execDialog(QDialog& dialog) = 0;
     // A print preview; `render` paints the pages when the preview asks for them.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <algorithm>
 #include <utility>
 
 namespace vantrel {
@@ -93,6 +94,24 @@ QString ScriptedPrompts::saveFileName(const FileDialogRequest& r)
 }
 QString ScriptedPrompts::openFileName(const FileDialogRequest& r) { return nextFile(QStringLiteral("openFileName"), r.title); }
 QString ScriptedPrompts::folderName(const QString& title, const QString&) { return nextFile(QStringLiteral("folderName"), title); }
+
+bool ScriptedPrompts::askText(const QString& title, const QString& label, QString& text)
+{
+    recorded.append({QStringLiteral("askText"), MessageKind::Question, title, label});
+    const std::optional<QString> answer = takeNext(textInputs, std::optional<QString>());
+    if (answer)
+        text = *answer;
+    return answer.has_value();
+}
+
+bool ScriptedPrompts::askNumber(const QString& title, const QString& label, int& value, int minimum, int maximum)
+{
+    recorded.append({QStringLiteral("askNumber"), MessageKind::Question, title, label});
+    const std::optional<int> answer = takeNext(numberInputs, std::optional<int>());
+    if (answer)
+        value = std::clamp(*answer, minimum, maximum);
+    return answer.has_value();
+}
 
 QStringList ScriptedPrompts::openFileNames(const FileDialogRequest& r)
 {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <deque>
+#include <optional>
 
 namespace vantrel {
 
@@ -13,7 +14,7 @@ struct RecordedPrompt {
     QString call;  // "message", "askYesNo", "askYesNoCancel", "askOkCancel", "saveFileName", ...
     MessageKind kind = MessageKind::Information;
     QString title;
-    QString text; // the message, or the proposed file name of a saveFileName
+    QString text; // the message, the proposed file name of a saveFileName, or an input box's label
 };
 
 class ScriptedPrompts final : public PromptService, public WaitService {
@@ -28,6 +29,10 @@ public:
     std::deque<Answer> yesNoCancel;
     std::deque<QString> files;        // saveFileName, openFileName, folderName
     std::deque<QStringList> fileLists;
+    // askText and askNumber: an empty optional, or an empty queue, is the user cancelling. A number
+    // is clamped to the range the box allows, as the box itself would.
+    std::deque<std::optional<QString>> textInputs;
+    std::deque<std::optional<int>> numberInputs;
     bool defaultYes = false;
     // Called for execDialog; the dialog is shown (not modal) while it runs. Default: rejects.
     std::function<int(QDialog&)> dialogHandler;
@@ -48,6 +53,8 @@ public:
     QString openFileName(const FileDialogRequest& request) override;
     QStringList openFileNames(const FileDialogRequest& request) override;
     QString folderName(const QString& title, const QString& directory) override;
+    bool askText(const QString& title, const QString& label, QString& text) override;
+    bool askNumber(const QString& title, const QString& label, int& value, int minimum, int maximum) override;
     int execDialog(QDialog& dialog) override;
     void preview(const QString& title, const std::function<void(QWidget*)>& show) override;
 

@@ -605,3 +605,24 @@ TEST_F(PrintDialogTest, PdfRunOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("打印完毕！"));
     EXPECT_EQ(vantrel::pdfPageCount(old), 1);
 }
+
+// When the print run cannot start writing its fills (another program holds the workbook), the run
+// stops before the first page: the cause is logged and shown, nothing is printed.
+TEST_F(PrintDialogTest, PrintRunThatCannotWriteItsFillsStops)
+{
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    vantrel::db::Connection writer;
+    writer.open(Datam->cn.path());
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    Datam->cn.execute(QStringLiteral("PRAGMA busy_timeout=100"));
+    prompts.clear();
+    d->cmdOKClick();
+    writer.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(prompts.texts().contains(QStringLiteral("已经将打印内容输送到打印机！")))
+        << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
+    EXPECT_TRUE(vantrel::PrintRouter::instance().recordedJobs().empty());
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TfrmPrint.cmdOKClick"))) << folder.errorLog().toStdString();
+    EXPECT_FALSE(Datam->cn.inTransaction());
+}

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,53 @@ TEST(TOfficeControl, TablesUndoAndFind)
     // Read-only: the commands change nothing.
     control.Protect(3, QString());
     EXPECT_EQ(control.insertTable(1, 1), nullptr);
+}
+
+// The find and insert-table commands of the menus ask through the prompt service: a cancelled
+// question changes nothing; an answered one finds the text, or inserts a table of the size asked.
+TEST(TOfficeControl, FindAndInsertTableAskThroughPrompts)
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TOfficeControl control;
+    control.OpenLocalFile(emptyFile(dir, QStringLiteral("f.DOC")));
+    control.editor()->insertPlainText(QStringLiteral("经费结余说明"));
+    control.editor()->moveCursor(QTextCursor::Start);
+    const auto command = [&](const QString& text) -> QAction* {
+        for (QAction* a : control.findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    QAction* find = command(QStringLiteral("查找..."));
+    QAction* insertTable = command(QStringLiteral("插入表格..."));
+    ASSERT_TRUE(find && insertTable);
+
+    prompts.textInputs = {QStringLiteral("结余"), std::nullopt, QStringLiteral("决算")};
+    find->trigger();
+    EXPECT_EQ(control.editor()->textCursor().selectedText(), QStringLiteral("结余"));
+    find->trigger(); // cancelled
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0);
+    find->trigger(); // not in the document
+    EXPECT_EQ(prompts.count(QStringLiteral("askText")), 3);
+    EXPECT_EQ(prompts.texts().filter(QStringLiteral("未找到搜索项")).size(), 1);
+
+    const auto tables = [&] {
+        QList<QTextTable*> found;
+        for (QTextFrame* frame : control.ActiveDocument()->text().rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                found << table;
+        return found;
+    };
+    control.editor()->moveCursor(QTextCursor::End);
+    prompts.numberInputs = {std::nullopt, 2, std::nullopt, 4, 5};
+    for (int i = 0; i < 3; ++i)
+        insertTable->trigger(); // cancelled at the rows, at the columns, then answered
+    EXPECT_EQ(prompts.count(QStringLiteral("askNumber")), 5);
+    const QList<QTextTable*> inserted = tables();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first()->rows(), 4);
+    EXPECT_EQ(inserted.first()->columns(), 5);
 }
 
 // Entering and leaving full screen moves the control between windows of different fonts; the
