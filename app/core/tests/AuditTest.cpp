@@ -289,8 +289,8 @@ TEST_F(AuditTest, ABatchPreparesEachStatementOnce)
 }
 
 // Every fixed check of every module and data type prepares against the generated workbook and
-// finds what a perturbed fixture holds: each case breaks one table of its own module, so a check
-// that reads another module's tables, or finds nothing, fails its case.
+// finds what a perturbed fixture holds: each case breaks one table of its own module (and is
+// undone after it), so a check that reads another module's tables, or finds nothing, fails its case.
 TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
 {
     user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2012, 2013)"), {id});
@@ -362,6 +362,9 @@ TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
         EXPECT_TRUE(found.join(QLatin1Char('|')).contains(QString::fromUtf8(c.finding)))
             << found.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(error);
+        // The next case starts from a clean workbook, so that it finds only its own fault.
+        for (const QString& sql : c.setup)
+            user(QStringLiteral("delete from ") + sql.section(QLatin1Char(' '), 2, 2) + QStringLiteral(" where sProjID=?"), {id});
     }
     EXPECT_EQ(folder.errorLog(), QString());
 }
