@@ -1,5 +1,7 @@
 // The generator refuses sources that disagree: a binding to an undeclared column, an unknown
 // directive; and it leaves the previous databases in place when it fails.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,12 +19,16 @@ struct Run {
     bool built;  // whether a workbook database was left behind
 };
 
-// Runs the generator over a copy of the sources, after `edit` changed the copy.
+// Runs the generator over a copy of the sources, after `edit` changed the copy, in a folder of
+// this run's own.
 template <typename Edit>
-Run generate(const std::string& name, Edit edit) {
-    fs::path root = fs::temp_directory_path() / ("vantrel_resgen_" + name);
-    fs::remove_all(root);
-    fs::create_directories(root);
+Run generate(Edit edit) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        ADD_FAILURE() << "no temporary folder";
+        return {0, std::string(), true};
+    }
+    const fs::path root(QFile::encodeName(dir.path()).toStdString());
     fs::copy(VANTREL_RESOURCE_SOURCES, root / "src", fs::copy_options::recursive);
     edit(root / "src");
     fs::path log = root / "log.txt";
@@ -35,7 +41,6 @@ Run generate(const std::string& name, Edit edit) {
         ss << in.rdbuf();
     }
     bool built = fs::exists(root / "program" / "InitData" / "VANTRELdb.mdb");
-    fs::remove_all(root);
     return {status, ss.str(), built};
 }
 
@@ -47,21 +52,21 @@ void append(const fs::path& file, const std::string& text) {
 }  // namespace
 
 TEST(Generator, RefusesABindingToAnUndeclaredColumn) {
-    auto run = generate("column", [](const fs::path& src) { append(src / "templates" / "BNE.tpl", "cell 2 2 tBNDE10 F99\n"); });
+    auto run = generate([](const fs::path& src) { append(src / "templates" / "BNE.tpl", "cell 2 2 tBNDE10 F99\n"); });
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("tBNDE10 has no column F99"), std::string::npos) << run.output;
     EXPECT_FALSE(run.built);
 }
 
 TEST(Generator, NamesTheFileAndLineOfAFault) {
-    auto run = generate("directive", [](const fs::path& src) { append(src / "templates" / "title.tpl", "frobnicate 1 2\n"); });
+    auto run = generate([](const fs::path& src) { append(src / "templates" / "title.tpl", "frobnicate 1 2\n"); });
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("title.tpl:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("unknown directive frobnicate"), std::string::npos) << run.output;
 }
 
 TEST(Generator, RefusesATextColumnWithoutLength) {
-    auto run = generate("length", [](const fs::path& src) { append(src / "tables.txt", "fixed tBNDE99 C01\n"); });
+    auto run = generate([](const fs::path& src) { append(src / "tables.txt", "fixed tBNDE99 C01\n"); });
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("tables.txt:"), std::string::npos) << run.output;
 }
@@ -79,7 +84,7 @@ TEST(Generator, RefusesAPrintOnlySheetThatCannotBePlacedOrBound) {
         {"BNE.tpl", "printsheet parts/commitment.inc\n", "printsheet needs after=LABEL"},
     };
     for (const auto& c : cases) {
-        auto run = generate("printsheet", [&](const fs::path& src) { append(src / "templates" / c.file, c.line); });
+        auto run = generate([&](const fs::path& src) { append(src / "templates" / c.file, c.line); });
         EXPECT_NE(run.status, 0) << c.line;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << c.line << run.output;
         EXPECT_FALSE(run.built) << c.line;

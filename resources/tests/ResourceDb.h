@@ -1,5 +1,7 @@
 #pragma once
 // Small read-only access to the generated databases for the resource tests.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -17,6 +19,11 @@ inline std::filesystem::path programDir() {
 #else
     return dir ? std::filesystem::path(dir) : std::filesystem::path("program");
 #endif
+}
+
+// A file in a test's own temporary folder (unique per run, removed with the folder).
+inline std::filesystem::path scratchFile(const QTemporaryDir& dir, const char* name) {
+    return std::filesystem::path(QFile::encodeName(dir.filePath(QString::fromUtf8(name))).toStdString());
 }
 
 class Db {

@@ -42,7 +42,9 @@ TEST(SearchResources, EveryDictionaryColumnExistsInTheWorkbookAndInEveryLevelVie
 // The level views total the base projects below each project of their level, reading the
 // statistics tables (vBR4_) or the yearly statements of module N (vBR3_).
 TEST(SearchResources, LevelViewsTotalTheBaseProjectsOfTheSubtree) {
-    auto copy = std::filesystem::temp_directory_path() / "search_views_test.mdb";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const auto copy = scratchFile(scratch, "search_views_test.mdb");
     std::filesystem::copy_file(programDir() / "InitData" / "VANTRELdb.mdb", copy,
                                std::filesystem::copy_options::overwrite_existing);
     {
@@ -68,5 +70,4 @@ TEST(SearchResources, LevelViewsTotalTheBaseProjectsOfTheSubtree) {
         EXPECT_EQ(wb.value("select count(*) from vBR3_2_C"), "2");
         EXPECT_EQ(wb.value("select count(*) from vBR4_F"), "4");
     }
-    std::filesystem::remove(copy);
 }

@@ -270,7 +270,9 @@ TEST(Statements, NegativeCheckViewsNameTheirColumnsByCell) {
 
 // A small project tree: the views total the base projects below each node, and the root "0".
 TEST(Statements, SummaryViewsTotalTheSubtree) {
-    auto copy = std::filesystem::temp_directory_path() / "vantrel_resources_views.mdb";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const auto copy = scratchFile(scratch, "vantrel_resources_views.mdb");
     std::filesystem::copy_file(workbookPath(), copy, std::filesystem::copy_options::overwrite_existing);
     {
         Db db(copy, true);
@@ -308,7 +310,6 @@ TEST(Statements, SummaryViewsTotalTheSubtree) {
         EXPECT_EQ(db.value("select F0405 from vBN6_1 where sProjID='12345678001'"), "7.0");
         EXPECT_EQ(db.value("select F0104 from vBN6_1 where sProjID='0'"), "3.0");
     }
-    std::filesystem::remove(copy);
 }
 
 // The dictionary rules run as the rule engine builds them (per-row rules with iRowID).

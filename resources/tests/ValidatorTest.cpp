@@ -239,7 +239,9 @@ TEST(Dictionary, FixedCellsOfTheCoverAndBasicInformation) {
 
 // Text columns carry their length: an over-long entry fails, as the save's message expects.
 TEST(WorkbookTemplate, OverLongTextIsRefused) {
-    auto copy = std::filesystem::temp_directory_path() / "vantrel_resources_textlen.mdb";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const auto copy = scratchFile(scratch, "vantrel_resources_textlen.mdb");
     std::filesystem::copy_file(workbookPath(), copy, std::filesystem::copy_options::overwrite_existing);
     {
         Db db(copy, true);
@@ -248,7 +250,6 @@ TEST(WorkbookTemplate, OverLongTextIsRefused) {
         EXPECT_EQ(db.exec("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('1', 2014, 'B', 'N')"), "");
         EXPECT_EQ(db.value("select sDataStatus from tDataStatus"), "0000000000");
     }
-    std::filesystem::remove(copy);
 }
 
 TEST(Library, RegionsFollowTheDivisionCodes) {

@@ -9,6 +9,7 @@
 #include "TCell.h"
 #include "TestProgramFolder.h"
 #include "WorkWindows.h"
+#include "XlsxRead.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,14 +22,13 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <zip.h>
 
 #include <map>
 
 using vantrel::sheet::TCell;
+using xlsxtest::xlsxCells;
 
 namespace {
 
@@ -37,47 +37,6 @@ const QString X2 = QStringLiteral("2013ZX01002");
 const QString T1 = QStringLiteral("2013ZX01001001");
 const QString T2 = QStringLiteral("2013ZX01001002");
 const QString T3 = QStringLiteral("2013ZX01002001");
-
-// The cells of the first sheet of an .xlsx: reference -> (type attribute, value), shared strings
-// resolved ("s" stays the type of a text cell; a number has no type).
-std::map<QString, std::pair<QString, QString>> xlsxCells(const QString& path)
-{
-    const auto entry = [&](const char* name) {
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-        QByteArray data;
-        zip_stat_t st;
-        if (z && zip_stat(z, name, 0, &st) == 0) {
-            if (zip_file_t* f = zip_fopen(z, name, 0)) {
-                data.resize(qsizetype(st.size));
-                zip_fread(f, data.data(), st.size);
-                zip_fclose(f);
-            }
-        }
-        if (z)
-            zip_close(z);
-        return data;
-    };
-    QStringList strings;
-    for (QXmlStreamReader x(entry("xl/sharedStrings.xml")); !x.atEnd();)
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
-            strings << x.readElementText();
-    std::map<QString, std::pair<QString, QString>> cells;
-    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == QLatin1String("c")) {
-            ref = x.attributes().value(QLatin1String("r")).toString();
-            type = x.attributes().value(QLatin1String("t")).toString();
-        } else if (x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            cells[ref] = {type, type == QLatin1String("s") ? strings.value(v.toInt()) : v};
-        }
-    }
-    return cells;
-}
 
 // The shipped workbook 2013验收 of a fresh program folder, opened as the current workbook.
 struct SearchWorkbook : ::testing::Test {

@@ -288,20 +288,85 @@ TEST_F(AuditTest, ABatchPreparesEachStatementOnce)
     EXPECT_EQ(folder.errorLog(), QString());
 }
 
-// Every fixed check of every module and data type prepares against the generated workbook.
+// Every fixed check of every module and data type prepares against the generated workbook and
+// finds what a perturbed fixture holds: each case breaks one table of its own module (and is
+// undone after it), so a check that reads another module's tables, or finds nothing, fails its case.
 TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
 {
     user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2012, 2013)"), {id});
-    for (const QString& module : {QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("P")})
-        for (const QString& type : {QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")}) {
-            gsModuleCode = module;
-            bool error = false, warning = false;
-            const int year = type == QStringLiteral("F") ? 2012 : 0;
-            bool ok = module == QStringLiteral("N")   ? Common->VerifyOtherRelations_N(id, year, type, &grid, line, error, warning)
-                      : module == QStringLiteral("M") ? Common->VerifyOtherRelations_M(id, year, type, &grid, line, error, warning)
-                                                      : Common->VerifyOtherRelations_P(id, year, type, &grid, line, error, warning);
-            EXPECT_TRUE(ok) << module.toStdString() << type.toStdString() << folder.errorLog().toStdString();
-        }
+    const struct {
+        const char* module;
+        const char* type;
+        QStringList setup; // statements on the project (?)
+        const char* finding;
+    } cases[] = {
+        {"N",
+         "D",
+         {"insert into TBNDD0 (sProjID, iYear) values (?, 0)", "insert into TBNDE0 (sProjID, iYear) values (?, 0)"},
+         "页签名为[封面]的数据表内部存在数据冗余情况"},
+        {"N",
+         "E",
+         {"insert into tBNDE08F (sProjID, iYear, F0103) values (?, 0, 5)"},
+         "页签名为[表7]的数据表内部存在数据不一致情况"},
+        {"N",
+         "E",
+         {"insert into TBNDE09F (sProjID, iYear, F0105) values (?, 0, 5)"},
+         "页签名为[表8]的数据表内部存在数据不一致情况"},
+        {"N", "F", {"insert into tBNDF13F (sProjID, iYear, F0408) values (?, 2012, 5)"}, "分年度为2012 页签名为[表5-1-1]"},
+        {"N",
+         "F",
+         {"insert into tBNDF01F (sProjID, iYear, F01) values (?, 2012, 5)",
+          "insert into tBNDF01 (sProjID, iYear) values (?, 2012)", "insert into tBNDF05 (sProjID, iYear) values (?, 2012)",
+          "insert into tBNDF09 (sProjID, iYear) values (?, 2012)"},
+         "分年度为2012 页签名为[表5]的数据表"},
+        {"M",
+         "D",
+         {"insert into tBMDD01 (sProjID, iYear) values (?, 0)", "insert into tBMDE01 (sProjID, iYear) values (?, 0)"},
+         "页签名为[表1]的数据表内部存在数据冗余情况"},
+        {"M",
+         "E",
+         {"insert into tBMDE08F (sProjID, iYear, F0103) values (?, 0, 5)"},
+         "页签名为[表7]的数据表内部存在数据不一致情况"},
+        {"M",
+         "F",
+         {"insert into tBMDF20 (sProjID, iYear, F0101, F0201, F0301, F0401) values (?, 2012, 1, 0, 0, 5)"},
+         "分年度为2012 页签名为[表5-6]"},
+        {"P",
+         "D",
+         {"insert into tBPDD0 (sProjID, iYear) values (?, 0)", "insert into tBPDE0 (sProjID, iYear) values (?, 0)"},
+         "页签名为[封面]的数据表内部存在数据冗余情况"},
+        {"P",
+         "E",
+         {"insert into tBPDE01F (sProjID, iYear, F06) values (?, 0, 5)", "insert into tBPDE02 (sProjID, iYear) values (?, 0)",
+          "insert into tBPDE08 (sProjID, iYear) values (?, 0)", "insert into tBPDE14 (sProjID, iYear) values (?, 0)"},
+         "页签名为[附表2]的数据表的“预算调整数”部分"},
+    };
+    for (const auto& c : cases) {
+        const QString module = QString::fromLatin1(c.module);
+        const QString type = QString::fromLatin1(c.type);
+        SCOPED_TRACE(c.module + std::string(c.type) + " " + c.finding);
+        for (const QString& sql : c.setup)
+            user(sql, {id});
+        gsModuleCode = module;
+        const int before = int(findings().size());
+        bool error = false, warning = false;
+        const int year = type == QStringLiteral("F") ? 2012 : 0;
+        const bool ok =
+            module == QStringLiteral("N")   ? Common->VerifyOtherRelations_N(id, year, type, &grid, line, error, warning)
+            : module == QStringLiteral("M") ? Common->VerifyOtherRelations_M(id, year, type, &grid, line, error, warning)
+                                            : Common->VerifyOtherRelations_P(id, year, type, &grid, line, error, warning);
+        EXPECT_TRUE(ok) << folder.errorLog().toStdString();
+        QStringList found;
+        for (const Finding& f : findings().mid(before))
+            found << f.message;
+        EXPECT_TRUE(found.join(QLatin1Char('|')).contains(QString::fromUtf8(c.finding)))
+            << found.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(error);
+        // The next case starts from a clean workbook, so that it finds only its own fault.
+        for (const QString& sql : c.setup)
+            user(QStringLiteral("delete from ") + sql.section(QLatin1Char(' '), 2, 2) + QStringLiteral(" where sProjID=?"), {id});
+    }
+    EXPECT_EQ(folder.errorLog(), QString());
 }
 
 TEST_F(AuditTest, FixedChecksOfModuleMOnAnEmptyBasicSheet)

@@ -336,6 +336,8 @@ TEST_F(PrintDialogTest, PerYearRunFollowsTheYearZeroPrintoutInYearOrder)
     // An older acceptance year of the same project with other years must not be printed.
     user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, '旧', 2012, 1)"), {kBase});
     user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, 2009, 2012)"), {kBase});
+    // Each year has figures of its own on 表5 of the first unit group.
+    user(QStringLiteral("insert into tBNDF01 (sProjID, iYear, F0902) values (?, 2012, 11.11), (?, 2013, 22.22)"), {kBase, kBase});
     const QString doc = TCommon::GetTextFileName(kBase, QString(), gsTaskCode, QStringLiteral("N"));
     QDir().mkpath(QFileInfo(doc).path());
     TfrmPrint* d = show(kBase, 0, true);
@@ -348,9 +350,17 @@ TEST_F(PrintDialogTest, PerYearRunFollowsTheYearZeroPrintoutInYearOrder)
     EXPECT_TRUE(QFile::exists(doc));
     EXPECT_EQ(d->iYear, 2013);
     EXPECT_EQ(d->sFileName, QStringLiteral("BNF.cll"));
-    // The part of the first year's first sheet comes right after the year-0 parts.
-    const QString first = pdfText(QStringLiteral("%1PDF/%2.pdf").arg(gsExePath).arg(yearZero + 1, 2, 10, QLatin1Char('0')));
-    EXPECT_FALSE(first.isEmpty());
+    // The part of the first year's first sheet comes right after the year-0 parts, and the second
+    // year's right after the first year's.
+    const auto part = [&](int k) {
+        return pdfText(QStringLiteral("%1PDF/%2.pdf").arg(gsExePath).arg(k, 2, 10, QLatin1Char('0')));
+    };
+    const QString first = part(yearZero + 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("11.11"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("22.22")));
+    const QString second = part(yearZero + perYear + 1);
+    EXPECT_TRUE(second.contains(QStringLiteral("22.22"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("11.11")));
 }
 
 TEST_F(PrintDialogTest, ContinuedSummarySheetFillsOnlyItsParts)

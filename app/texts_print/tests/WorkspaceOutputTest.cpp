@@ -6,11 +6,13 @@
 #include "StatementFixture.h"
 
 #include "Common.h"
+#include "Datam.h"
 #include "MainWindow.h"
 #include "PdfKit.h"
 #include "PrintRouter.h"
 #include "PublicVar.h"
 #include "WorkWindows.h"
+#include "XlsxRead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,18 +125,49 @@ TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBe
     EXPECT_EQ(frmPrintN->iPDFPringFlag, 0);
 }
 
+// The file holds every sheet of the workspace, and a sheet never shown before the export holds
+// its data.
 TEST_F(WorkspaceOutputTest, ExcelExportWritesEverySheet)
 {
+    user(QStringLiteral("insert into tBNDE02 (sProjID, iYear, F0401) values (?, 0, 12.35)"), {kChild});
     TfrmInputData* w = openWorkspace();
     ASSERT_NE(w, nullptr);
     open(w, kChild);
     QTemporaryDir out;
-    prompts.files.push_back(out.filePath(QStringLiteral("x.xlsx")));
+    const QString file = out.filePath(QStringLiteral("x.xlsx"));
+    prompts.files.push_back(file);
     w->mnuToExcelClick();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导出Excel成功！")) << prompts.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("x.xlsx"))));
     for (int i = 0; i < w->Cell1->GetTotalSheets(); ++i)
         EXPECT_TRUE(w->sheetLoaded(i)) << i;
+
+    QStringList labels;
+    for (int i = 0; i < w->Cell1->GetTotalSheets(); ++i)
+        labels << w->Cell1->GetSheetLabel(i);
+    const QStringList sheets = xlsxtest::xlsxSheetNames(file);
+    ASSERT_EQ(sheets, labels);
+    ASSERT_GT(sheets.size(), 2);
+    // Read back: where the workbook binds a cell, the sheet shows the stored value.
+    const auto exported = [&](const QString& table, const QString& field) {
+        vantrel::db::DataSet ds(&Datam->cnLib);
+        Common->ExecSQLQuery(ds,
+                             QStringLiteral("select sSheetName, iCol, iRow from tDescribeCell where sFileName='BNE.cll' "
+                                            "and sTableName=? and sFieldName=?"),
+                             {table, field});
+        if (ds.eof())
+            return std::pair(QString(), QString());
+        const int sheet = int(sheets.indexOf(ds.asString(QStringLiteral("sSheetName"))));
+        QString ref;
+        for (int col = ds.asInteger(QStringLiteral("iCol")); col > 0; col = (col - 1) / 26)
+            ref.prepend(QChar(u'A' + (col - 1) % 26));
+        ref += QString::number(ds.asInteger(QStringLiteral("iRow")));
+        const auto cells = xlsxtest::xlsxCells(file, sheet + 1);
+        const auto it = cells.find(ref);
+        return std::pair(ds.asString(QStringLiteral("sSheetName")), it == cells.end() ? QString() : it->second.second);
+    };
+    const auto [amountSheet, amount] = exported(QStringLiteral("tBNDE02"), QStringLiteral("F0401"));
+    EXPECT_NE(amountSheet, sheets.first());
+    EXPECT_DOUBLE_EQ(amount.toDouble(), 12.35) << amountSheet.toStdString();
 }
 
 // Opening another node while a batch runs neither changes what the batch exports nor opens the

@@ -6,6 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "XlsxExport.h"
+#include "XlsxRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cerrno>
 
@@ -44,22 +44,7 @@ int pdfPages(const QString& path)
 // One entry of a zip package (an .xlsx) as text; empty when missing.
 QString zipEntry(const QString& path, const char* name)
 {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return QString();
-    QByteArray data;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen(z, name, 0);
-        if (f) {
-            data.resize(qsizetype(st.size));
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-    }
-    zip_close(z);
-    return QString::fromUtf8(data);
+    return QString::fromUtf8(xlsxtest::xlsxEntry(path, name));
 }
 
 struct TargetReset {
