@@ -10,9 +10,10 @@
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
-#include "SafeFile.h"
 #include "ReceiveFolder.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestProgramFolder.h"
 #include "Workbooks.h"
 
@@ -678,10 +679,7 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     journal.module = QStringLiteral("M");
     journal.fingerprint = "not-these-rows";
     journal.documents.emplace_back(topic + QStringLiteral(".new"), topic);
-    QFile staged(topic + QStringLiteral(".new"));
-    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
-    staged.write("staged");
-    staged.close();
+    ASSERT_TRUE(vantrel::writeTestFile(topic + QStringLiteral(".new"), "staged"));
     writeImportJournal(wb, journal);
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
     EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
@@ -726,10 +724,7 @@ TEST_F(PackageExchangeTest, APackageThatUnpacksFarBeyondItsSizeIsRefused)
     for (qsizetype i = 0; i < bytes.size(); i += 1500)
         bytes[i] = char((i / 1500 * 37) & 0xff);
     const QString db = folder.file(QStringLiteral("bomb.mdb"));
-    QFile f(db);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    ASSERT_TRUE(vantrel::writeTestFile(db, bytes));
     const QString zov = folder.file(QStringLiteral("bomb.zov"));
     vantrel::archive::writePackage(zov, {{gsDBFileName, db}}, gsZipPassword);
     const double ratio = double(bytes.size()) / double(QFileInfo(zov).size());
@@ -769,10 +764,7 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
 
     buildSubtree();
     const QString zov = folder.file(QStringLiteral("out.zov"));
-    QFile old(zov);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older package");
-    old.close();
+    ASSERT_TRUE(vantrel::writeTestFile(zov, "an older package"));
     vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, ENOSPC, zov);
     try {
         PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);

@@ -11,6 +11,7 @@
 #include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "TOfficeControl.h"
+#include "TestFiles.h"
 #include "TestProgramFolder.h"
 #include "WorkWindows.h"
 
@@ -367,10 +368,7 @@ TEST_F(InputTextTest, ExportWordThatFailsKeepsTheExistingFile)
     openNode(w, kProject);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("导出.doc"));
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("mine");
-    f.close();
+    ASSERT_TRUE(vantrel::writeTestFile(target, "mine"));
     for (SafeFileStep step : {SafeFileStep::Write, SafeFileStep::Rename}) {
         prompts.files = {target};
         prompts.yesNo = {true};
@@ -492,10 +490,7 @@ TEST_F(InputTextTest, RefusedFileIsToldAndKept)
         nested += "<table><tr><td>";
     const QByteArray contents[] = {QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(512, '\0'), "<html><body>" + nested};
     for (const QByteArray& content : contents) {
-        QFile f(docFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
+        ASSERT_TRUE(vantrel::writeTestFile(docFile(), content));
         TfrmInputText* w = openWorkspace();
         prompts.recorded.clear();
         openNode(w, kProject);

@@ -1,5 +1,6 @@
 #include "PdfKit.h"
 #include "PrintRouter.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QPainter>
@@ -73,14 +74,8 @@ TEST_F(PdfKitTest, FailedMergeLeavesTheDestinationAsItWas)
     PdfKitSession kit;
     FPC_SetDestFullPath(path(QStringLiteral("01.pdf")));
     ASSERT_TRUE(printOnePage(QStringLiteral("one")));
-    QFile broken(path(QStringLiteral("02.pdf")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a pdf");
-    broken.close();
-    QFile old(path(QStringLiteral("out.pdf")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old content");
-    old.close();
+    ASSERT_TRUE(vantrel::writeTestFile(path(QStringLiteral("02.pdf")), "not a pdf"));
+    ASSERT_TRUE(vantrel::writeTestFile(path(QStringLiteral("out.pdf")), "old content"));
     EXPECT_LT(FPC_MergeDocumentA(path(QStringLiteral("01.pdf")), path(QStringLiteral("02.pdf")), path(QStringLiteral("out.pdf"))), 0);
     EXPECT_LT(FPC_MergeDocumentA(path(QStringLiteral("01.pdf")), path(QStringLiteral("missing.pdf")), path(QStringLiteral("out.pdf"))), 0);
     QFile check(path(QStringLiteral("out.pdf")));

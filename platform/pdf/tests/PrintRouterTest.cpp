@@ -1,6 +1,7 @@
 #include "PrintRouter.h"
 #include "FileSizeLimit.h"
 #include "SafeFile.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -228,10 +229,7 @@ TEST(PrintRouter, PdfJobOnAFullDiskKeepsTheOldFile)
     RouterReset reset;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("01.pdf"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old pdf");
-    old.close();
+    ASSERT_TRUE(vantrel::writeTestFile(path, "old pdf"));
     PrintRouter& router = PrintRouter::instance();
     router.setTarget(PrintTargetKind::PdfFile);
     router.setNextPdfFile(path);
@@ -244,8 +242,7 @@ TEST(PrintRouter, PdfJobOnAFullDiskKeepsTheOldFile)
         finished = job->finish();
     }
     EXPECT_FALSE(finished);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old pdf"));
+    EXPECT_EQ(vantrel::readTestFile(path), QByteArray("old pdf"));
     EXPECT_FALSE(QFileInfo::exists(partFileOf(path)));
 }
 
@@ -261,14 +258,9 @@ TEST(PrintRouter, PdfErrorsNameTheirCauseInChinese)
     router.setNextPdfFile(good);
     ASSERT_TRUE(printPages(QStringLiteral("one"), 1));
     const QString damaged = dir.filePath(QStringLiteral("02.pdf"));
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4 cut short");
-    f.close();
-    QFile d(dir.filePath(QStringLiteral("dest.pdf")));
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("old");
-    d.close();
+    ASSERT_TRUE(vantrel::writeTestFile(damaged, "%PDF-1.4 cut short"));
+    const QString dest = dir.filePath(QStringLiteral("dest.pdf"));
+    ASSERT_TRUE(vantrel::writeTestFile(dest, "old"));
     const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
 
     const struct {
@@ -282,7 +274,7 @@ TEST(PrintRouter, PdfErrorsNameTheirCauseInChinese)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString error;
-        EXPECT_FALSE(mergePdfFileList(c.files, d.fileName(), &error));
+        EXPECT_FALSE(mergePdfFileList(c.files, dest, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << error.toStdString();
         EXPECT_FALSE(error.remove(dir.path()).contains(english)) << error.toStdString();
         EXPECT_FALSE(pdfErrorDetail().isEmpty()) << "the library's own text is kept for the log";
@@ -290,9 +282,8 @@ TEST(PrintRouter, PdfErrorsNameTheirCauseInChinese)
 
     injectSafeFileFault(SafeFileStep::Sync, ENOSPC);
     QString error;
-    EXPECT_FALSE(mergePdfFileList({good, good}, d.fileName(), &error));
+    EXPECT_FALSE(mergePdfFileList({good, good}, dest, &error));
     injectSafeFileFault(SafeFileStep::Sync, 0);
     EXPECT_TRUE(error.contains(QStringLiteral("磁盘空间不足"))) << error.toStdString();
-    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
-    EXPECT_EQ(d.readAll(), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(dest), QByteArray("old"));
 }

@@ -5,6 +5,7 @@
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
+#include "TestFiles.h"
 #include "XlsxExport.h"
 #include "XlsxRead.h"
 
@@ -206,10 +207,7 @@ TEST(ExcelExport, FailedExportKeepsTheOldFile)
     ScriptedPrompts scripted;
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("导出.xlsx"));
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old workbook");
-    old.close();
+    ASSERT_TRUE(vantrel::writeTestFile(target, "old workbook"));
     const Workbook book = samples::sampleStatement();
     const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
     auto unchanged = [&] {
