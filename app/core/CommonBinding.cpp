@@ -26,6 +26,7 @@
 #include <stdexcept>
 
 using vantrel::db::DataSet;
+using vantrel::db::identifier;
 using vantrel::sheet::TCell;
 
 namespace {
@@ -36,19 +37,6 @@ constexpr int kMaxParams = 999;
 // Rows per insert of a floating area: an insert of more rows hardly runs faster, but takes longer
 // to prepare the first time.
 constexpr int kRowsPerInsert = 20;
-
-// Table and field names come from the library's dictionary and are spliced into statements as
-// identifiers: only plain names are accepted.
-const QString& identifier(const QString& name)
-{
-    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
-    bool plain = !name.isEmpty() && letter(name.front().unicode());
-    for (qsizetype i = 1; plain && i < name.size(); ++i)
-        plain = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
-    if (!plain)
-        throw std::invalid_argument("not a table or field name: " + name.toStdString());
-    return name;
-}
 
 bool isTextField(const QString& field)
 {

@@ -895,6 +895,24 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+bool isIdentifier(const QString& name)
+{
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (name.isEmpty() || !letter(name.front().unicode()))
+        return false;
+    for (const QChar c : name)
+        if (!letter(c.unicode()) && !(c >= u'0' && c <= u'9'))
+            return false;
+    return true;
+}
+
+const QString& identifier(const QString& name)
+{
+    if (!isIdentifier(name))
+        throw DbError(QStringLiteral("表名或字段名无效：%1").arg(name));
+    return name;
+}
+
 QString sqlNumber(double value)
 {
     if (!std::isfinite(value))

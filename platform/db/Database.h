@@ -302,6 +302,12 @@ private:
 
 // The one quoting helper: a text as an SQL literal, single quotes doubled.
 QString quoted(const QString& text);
+// The one check for a table or column name spliced into a statement (names come from the library's
+// dictionary, the workbook's own schema or a package): a letter or underscore, then letters, digits or
+// underscores. Such a name needs no quoting and cannot change what the statement does; any other name
+// is refused with a DbError before it comes near a statement. Returns the name as it is.
+const QString& identifier(const QString& name);
+bool isIdentifier(const QString& name);
 // A number as SQL text, always in the C locale, without exponent for ordinary amounts.
 QString sqlNumber(double value);
 

@@ -132,6 +132,14 @@ TEST_F(Fixture, BoundParametersCarryQuotesAndWildcardsAsText)
     EXPECT_EQ(cn.scalar(QStringLiteral("select count(*) from tProjInfo where sProjName=") + quoted(QStringLiteral("50% O'Neil"))).toInt(), 1);
 }
 
+TEST(Identifier, PlainNamesPassAndAnythingElseIsRefused)
+{
+    for (const char* plain : {"tProjInfo", "_x", "F12", "a_1_b"})
+        EXPECT_EQ(identifier(QString::fromLatin1(plain)), QString::fromLatin1(plain));
+    for (const char* bad : {"", "1t", "t x", "t\"x", "t;drop table y", "t--", "[t]", "t.x", "表1"})
+        EXPECT_THROW(identifier(QString::fromUtf8(bad)), DbError) << bad;
+}
+
 // Texts are stored as the bytes QString::toUtf8() gives, whether they repeat within one statement
 // (the same string object or equal copies) or not; an empty or null text is stored as empty text,
 // a null variant as Null.
