@@ -1,3 +1,5 @@
+// The print dialog's window: its controls, the item list of the print template, the selection
+// commands, and printing or previewing one row (sheet or report text) with the footer of the print mode.
 #include "PrintDialog.h"
 
 #include "Common.h"
@@ -70,9 +72,30 @@ QIcon printRowIcon()
 
 const PrintTraits& printTraits(const QString& moduleCode)
 {
-    static const PrintTraits n{QStringLiteral("N"), QStringLiteral("TfrmPrintN"), QStringLiteral("收支报告"), true, true, true, false, false};
-    static const PrintTraits m{QStringLiteral("M"), QStringLiteral("TfrmPrintM"), QStringLiteral("审计报告"), true, true, true, false, true};
-    static const PrintTraits p{QStringLiteral("P"), QStringLiteral("TfrmPrintP"), QStringLiteral("验收报告"), false, false, false, true, true};
+    static const PrintTraits n{.moduleCode = QStringLiteral("N"),
+                               .className = QStringLiteral("TfrmPrintN"),
+                               .reportName = QStringLiteral("收支报告"),
+                               .yearRows = true,
+                               .printFlagVisible = true,
+                               .yearPdfRun = true,
+                               .attachedTable2 = false,
+                               .quietClose = false};
+    static const PrintTraits m{.moduleCode = QStringLiteral("M"),
+                               .className = QStringLiteral("TfrmPrintM"),
+                               .reportName = QStringLiteral("审计报告"),
+                               .yearRows = true,
+                               .printFlagVisible = true,
+                               .yearPdfRun = true,
+                               .attachedTable2 = false,
+                               .quietClose = true};
+    static const PrintTraits p{.moduleCode = QStringLiteral("P"),
+                               .className = QStringLiteral("TfrmPrintP"),
+                               .reportName = QStringLiteral("验收报告"),
+                               .yearRows = false,
+                               .printFlagVisible = false,
+                               .yearPdfRun = false,
+                               .attachedTable2 = true,
+                               .quietClose = true};
     if (moduleCode == QStringLiteral("M"))
         return m;
     if (moduleCode == QStringLiteral("P"))
@@ -91,6 +114,8 @@ TfrmPrint::TfrmPrint(const PrintTraits& traits, QWidget* parent)
 
 TfrmPrint::~TfrmPrint() = default;
 
+// The dialog's own properties, then its parts in the order they are created (which is also the
+// order of the focus chain).
 void TfrmPrint::FormCreate()
 {
     QFont font(QStringLiteral("宋体"));
@@ -99,6 +124,19 @@ void TfrmPrint::FormCreate()
     setWindowTitle(QStringLiteral("多表打印"));
     setFixedSize(529, 301);
 
+    createSheetList();
+    createHints();
+    createPrintChoice();
+    createButtons();
+    createStatusBar();
+    createTemplateCell();
+    layoutPanels();
+    sPrintFlag = iPDFPringFlag != 0 ? QString() : QStringLiteral("1");
+    connectCommands();
+}
+
+void TfrmPrint::createSheetList()
+{
     GroupBox1 = new QGroupBox(QStringLiteral("选择要打印的报表（请按列表顺序打印装订）"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     lvSheet = new QTreeWidget(GroupBox1);
@@ -114,7 +152,10 @@ void TfrmPrint::FormCreate()
     lvSheet->setColumnWidth(ColOrient, 60);
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addWidget(lvSheet);
+}
 
+void TfrmPrint::createHints()
+{
     Label1 = new QLabel(QStringLiteral("可以按着Ctrl和Shift键选取多张报表"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
@@ -126,6 +167,11 @@ void TfrmPrint::FormCreate()
     chkPrintFlag->setObjectName(QStringLiteral("chkPrintFlag"));
     chkPrintFlag->setChecked(true);
     chkPrintFlag->setVisible(traits_.printFlagVisible);
+}
+
+// The print mode is chosen by FormShow from the data status; the group itself stays hidden.
+void TfrmPrint::createPrintChoice()
+{
     rgChoice = new QGroupBox(QStringLiteral("打印方式"), this);
     rgChoice->setObjectName(QStringLiteral("rgChoice"));
     rgChoice0 = new QRadioButton(QStringLiteral("非正式报表(数据未上报)"), rgChoice);
@@ -135,7 +181,10 @@ void TfrmPrint::FormCreate()
     choiceLayout->addWidget(rgChoice0);
     choiceLayout->addWidget(rgChoice1);
     rgChoice->hide();
+}
 
+void TfrmPrint::createButtons()
+{
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -150,7 +199,10 @@ void TfrmPrint::FormCreate()
     cmdSelectNone = button("cmdSelectNone", QStringLiteral("全部取消"));
     cmdSelectReverse = button("cmdSelectReverse", QStringLiteral("反向选择"));
     cmdCancel = button("cmdCancel", QStringLiteral("关闭"));
+}
 
+void TfrmPrint::createStatusBar()
+{
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -161,13 +213,20 @@ void TfrmPrint::FormCreate()
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+}
 
-    // The print template lives in an invisible control while sheets are filled and printed.
+// The print template lives in an invisible control while sheets are filled and printed.
+void TfrmPrint::createTemplateCell()
+{
     Cell1 = new vantrel::sheet::TCell(this);
     Cell1->setObjectName(QStringLiteral("Cell1"));
     Cell1->LocalizeControl(2052);
     Cell1->hide();
+}
 
+// The list with its hints on the left, the buttons down the right, the status bar below.
+void TfrmPrint::layoutPanels()
+{
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {btnPDF, cmdPreview, cmdOK, cmdSelectAll, cmdSelectNone, cmdSelectReverse, cmdCancel})
         side->addWidget(b);
@@ -186,9 +245,10 @@ void TfrmPrint::FormCreate()
     outer->setContentsMargins(6, 6, 6, 0);
     outer->addLayout(top, 1);
     outer->addWidget(StatusBar1);
+}
 
-    sPrintFlag = iPDFPringFlag != 0 ? QString() : QStringLiteral("1");
-
+void TfrmPrint::connectCommands()
+{
     connect(lvSheet, &QTreeWidget::itemSelectionChanged, this, &TfrmPrint::lvSheetSelectItem);
     connect(cmdSelectAll, &QPushButton::clicked, this, &TfrmPrint::cmdSelectAllClick);
     connect(cmdSelectNone, &QPushButton::clicked, this, &TfrmPrint::cmdSelectNoneClick);
@@ -235,6 +295,12 @@ void TfrmPrint::setPdfRun(bool pdf)
 }
 
 int TfrmPrint::printMode() const { return rgChoice1->isChecked() ? 1 : 0; }
+
+// The 表5 rows are listed per year for a summary or type E project of the modules that have them.
+bool TfrmPrint::listsYearRows() const
+{
+    return traits_.yearRows && (iBaseFlag == 0 || sProjType == QStringLiteral("E"));
+}
 
 bool TfrmPrint::isReportItem(const QTreeWidgetItem* item) const
 {
@@ -284,7 +350,7 @@ void TfrmPrint::FormShow()
 
 void TfrmPrint::RefreshListView()
 {
-    const bool yearRows = traits_.yearRows && (iBaseFlag == 0 || sProjType == QStringLiteral("E"));
+    const bool yearRows = listsYearRows();
     // The items of the template in list order: the paper copies only when sPrintFlag is set; the
     // 表5 rows of a summary or type E project are listed per year below.
     QList<SheetSetup> items = readSheetSetups(sFileName, SheetSetupTable::Print);
@@ -410,6 +476,35 @@ QString TfrmPrint::formalFooter() const
            Common->GetReportPrintCheckCode(sProjID, fReportDate);
 }
 
+// The footer of a printed or previewed sheet: the formal footer or "非上报报表", and on every sheet
+// but the cover and the pledge the sheet's caption with its page number.
+QString TfrmPrint::sheetFooter(const QString& caption, bool formal) const
+{
+    QString footer = formal ? formalFooter() : QStringLiteral("非上报报表");
+    if (caption != QStringLiteral("封面") && caption != QStringLiteral("承诺书"))
+        footer += QStringLiteral("\u3000\u3000") + caption + QStringLiteral("◆&P\u3000\u3000\u3000");
+    return footer;
+}
+
+// What the print mode adds to the filled sheet: formally the bar code on the cover of a project's
+// year 0, informally the background picture; and the footer. undecorateSheet takes the picture
+// off again after the job.
+void TfrmPrint::decorateSheet(const QString& caption, int sheet, bool formal)
+{
+    if (formal && iYear == 0 && sheet == 0)
+        Cell1->SetCellString(2, 1, 0, Common->GetBarCode(sProjID, traits_.moduleCode));
+    const QString footer = sheetFooter(caption, formal);
+    if (!formal)
+        Cell1->SetBackImage(Cell1->AddImage(programPath(QStringLiteral("Image/bg.bmp"))), 0, Cell1->GetCurSheet());
+    Cell1->PrintSetFoot(QString(), QString(), footer);
+}
+
+void TfrmPrint::undecorateSheet(bool formal)
+{
+    if (!formal)
+        Cell1->SetBackImage(-1, 0, Cell1->GetCurSheet());
+}
+
 // Puts the row's sheet back as in the template, makes it current and fills it; throws when the fill
 // failed, so that a half-filled sheet is never printed.
 void TfrmPrint::prepareSheet(QTreeWidgetItem* item, int& sheet)
@@ -418,7 +513,7 @@ void TfrmPrint::prepareSheet(QTreeWidgetItem* item, int& sheet)
     restoreTemplateSheet(sheet);
     const QString caption = item->text(ColCaption);
     int year = 0;
-    if (traits_.yearRows && (iBaseFlag == 0 || sProjType == QStringLiteral("E")) && caption.startsWith(QStringLiteral("表5")))
+    if (listsYearRows() && caption.startsWith(QStringLiteral("表5")))
         year = caption.right(4).toInt();
     Cell1->SetCurSheet(sheet);
     if (!GetTableValue(sheet, year))
@@ -427,56 +522,47 @@ void TfrmPrint::prepareSheet(QTreeWidgetItem* item, int& sheet)
 
 void TfrmPrint::printRow(QTreeWidgetItem* item, bool pdf)
 {
+    if (isReportItem(item))
+        printReportTextRow(item, pdf);
+    else
+        printSheetRow(item, pdf);
+}
+
+void TfrmPrint::printReportTextRow(QTreeWidgetItem* item, bool pdf)
+{
     const QString caption = item->text(ColCaption);
-    if (isReportItem(item)) {
-        const QDateTime at = vantrel::db::fromDayNumber(fReportDate);
-        ReportTextPrintRequest request;
-        request.sProjID = sProjID;
-        request.sModuleCode = traits_.moduleCode;
-        request.sDataTypeCode = sProjType;
-        request.iReportFlag = printMode();
-        request.sFooterText = sProjID + QLatin1Char(' ') + at.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-                              at.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') +
-                              Common->GetReportPrintCheckCode(sProjID, fReportDate);
-        if (!reportTextAvailable(request)) {
-            // No report text written yet: the item has nothing to print.
-            recordClientError(kCaller, QStringLiteral("TfrmPrint.cmdOKClick"), caption + QStringLiteral("：报告文件不存在，未打印"));
-            return;
-        }
-        if (pdf)
-            SetPDFPrintFileName();
-        QString error;
-        if (!printReportText(request, &error))
-            throw std::runtime_error((caption + QStringLiteral("打印失败：") + error).toStdString());
-        // Our print jobs are complete when the call returns: no pause for the document is needed.
+    ReportTextPrintRequest request;
+    request.sProjID = sProjID;
+    request.sModuleCode = traits_.moduleCode;
+    request.sDataTypeCode = sProjType;
+    request.iReportFlag = printMode();
+    request.sFooterText = formalFooter();
+    if (!reportTextAvailable(request)) {
+        // No report text written yet: the item has nothing to print.
+        recordClientError(kCaller, QStringLiteral("TfrmPrint.cmdOKClick"), caption + QStringLiteral("：报告文件不存在，未打印"));
         return;
     }
+    if (pdf)
+        SetPDFPrintFileName();
+    QString error;
+    if (!printReportText(request, &error))
+        throw std::runtime_error((caption + QStringLiteral("打印失败：") + error).toStdString());
+    // Our print jobs are complete when the call returns: no pause for the document is needed.
+}
+
+void TfrmPrint::printSheetRow(QTreeWidgetItem* item, bool pdf)
+{
+    const QString caption = item->text(ColCaption);
     int sheet = 0;
     prepareSheet(item, sheet);
     Cell1->SetPrinter(QString());
     Cell1->PrintSetDefaultPrinter();
-    QString footer;
     const bool formal = printMode() == 1;
-    if (formal) {
-        if (iYear == 0 && sheet == 0)
-            Cell1->SetCellString(2, 1, 0, Common->GetBarCode(sProjID, traits_.moduleCode));
-        footer = formalFooter();
-    } else {
-        footer = QStringLiteral("非上报报表");
-    }
-    if (caption != QStringLiteral("封面") && caption != QStringLiteral("承诺书"))
-        footer += QStringLiteral("\u3000\u3000") + caption + QStringLiteral("◆&P\u3000\u3000\u3000");
-    int image = -1;
-    if (!formal) {
-        image = Cell1->AddImage(programPath(QStringLiteral("Image/bg.bmp")));
-        Cell1->SetBackImage(image, 0, Cell1->GetCurSheet());
-    }
-    Cell1->PrintSetFoot(QString(), QString(), footer);
+    decorateSheet(caption, sheet, formal);
     if (pdf)
         SetPDFPrintFileName();
     const int printed = Cell1->PrintSheet(0, sheet);
-    if (!formal)
-        Cell1->SetBackImage(-1, 0, Cell1->GetCurSheet());
+    undecorateSheet(formal);
     if (printed != 1)
         throw std::runtime_error((caption + QStringLiteral("打印失败")).toStdString());
 }
@@ -532,19 +618,10 @@ void TfrmPrint::cmdPreviewClick()
         QTreeWidgetItem* item = selected.first();
         int sheet = 0;
         prepareSheet(item, sheet);
-        const QString caption = item->text(ColCaption);
         const bool formal = printMode() == 1;
-        QString footer = formal ? formalFooter() : QStringLiteral("非上报报表");
-        if (formal && iYear == 0 && sheet == 0)
-            Cell1->SetCellString(2, 1, 0, Common->GetBarCode(sProjID, traits_.moduleCode));
-        if (caption != QStringLiteral("封面") && caption != QStringLiteral("承诺书"))
-            footer += QStringLiteral("\u3000\u3000") + caption + QStringLiteral("◆&P\u3000\u3000\u3000");
-        if (!formal)
-            Cell1->SetBackImage(Cell1->AddImage(programPath(QStringLiteral("Image/bg.bmp"))), 0, Cell1->GetCurSheet());
-        Cell1->PrintSetFoot(QString(), QString(), footer);
+        decorateSheet(item->text(ColCaption), sheet, formal);
         Cell1->PrintPreview(1, sheet);
-        if (!formal)
-            Cell1->SetBackImage(-1, 0, Cell1->GetCurSheet());
+        undecorateSheet(formal);
     });
 }
 

@@ -120,13 +120,27 @@ protected:
 
 private:
     void FormCreate();
+    void createSheetList();
+    void createHints();
+    void createPrintChoice();
+    void createButtons();
+    void createStatusBar();
+    void createTemplateCell();
+    void layoutPanels();
+    void connectCommands();
     void setButtons(bool enabled);
     void applyPreviewRule();
     void emptyTempFolder();
+    bool listsYearRows() const;
     // One row of the list: the sheet or the report text, to the current print target.
     void printRow(QTreeWidgetItem* item, bool pdf);
+    void printReportTextRow(QTreeWidgetItem* item, bool pdf);
+    void printSheetRow(QTreeWidgetItem* item, bool pdf);
     // The footer of a formal printout: ID, report time and check code.
     QString formalFooter() const;
+    QString sheetFooter(const QString& caption, bool formal) const;
+    void decorateSheet(const QString& caption, int sheet, bool formal);
+    void undecorateSheet(bool formal);
     void prepareSheet(QTreeWidgetItem* item, int& sheet);
     void restoreTemplateSheet(int sheet);
     bool fillSummary(int iSheet, const QString& label, int year);
@@ -136,6 +150,7 @@ private:
     bool yearPdfRunDue() const;
     void yearPdfRun();
     void writeYearKeyRows();
+    void writeKeyRowsOfYear(const QString& id, int year);
     bool printLoop(bool pdf);
     bool copyFinished(const QString& part, const QString& target);
 

@@ -17,7 +17,6 @@
 #include "SummarySheets.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <stdexcept>
 
 using vantrel::db::DataSet;
@@ -177,8 +176,7 @@ bool TfrmPrint::GetTableValue(int iSheet, int iYearArg)
             if (rowCount != 0) {
                 const QString table = setup->sActiveTableName.trimmed();
                 // A table name from the library: a plain identifier or nothing.
-                static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-                if (!identifier.match(table).hasMatch())
+                if (!vantrel::db::isIdentifier(table))
                     throw std::runtime_error(QStringLiteral("表名无效：%1").arg(table).toStdString());
                 DataSet rows(&Datam->cn);
                 Common->ExecSQLQuery(rows, QStringLiteral("Select * from ") + table +

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <optional>
@@ -50,6 +49,36 @@ std::optional<YearRange> yearRangeOf(const QString& id)
         return std::nullopt;
     return YearRange{rs.asString(QStringLiteral("sProjID")), rs.asString(QStringLiteral("sProjName")),
                      rs.asInteger(QStringLiteral("iMinYear")), rs.asInteger(QStringLiteral("iMaxYear"))};
+}
+
+// The statement tables with fixed rows that a sheet of the print template reads through the print
+// dictionary. Views and the project table take no key row; a name that is not a plain table name is
+// passed over.
+QStringList keyRowTables(const QString& file, int sheet)
+{
+    DataSet tables(&Datam->cnLib);
+    Common->ExecSQLQuery(tables,
+                         QStringLiteral("select distinct sTableName from tDescribeCellPrint where sFileName=? and "
+                                        "iSheetIndex=? and iFixedTable<>0"),
+                         {file, sheet});
+    QStringList names;
+    for (tables.first(); !tables.eof(); tables.next()) {
+        const QString table = tables.asString(QStringLiteral("sTableName")).trimmed();
+        const QString lower = table.toLower();
+        if (vantrel::db::isIdentifier(table) && !lower.startsWith(QLatin1Char('v')) && lower != QStringLiteral("tprojinfo"))
+            names << table;
+    }
+    return names;
+}
+
+// The row (project, year) of a statement table, unless it is there already.
+void writeKeyRow(const QString& table, const QString& id, int year)
+{
+    const QString& name = vantrel::db::identifier(table);
+    Common->ExecSQLCommand(QStringLiteral("insert into ") + name +
+                               QStringLiteral(" (sProjID, iYear) select ?, ? where not exists (select 1 from ") + name +
+                               QStringLiteral(" where sProjID=? and iYear=?)"),
+                           {id, year, id, year});
 }
 
 } // namespace
@@ -84,30 +113,22 @@ void TfrmPrint::writeYearKeyRows()
     const std::optional<YearRange> years = yearPdfRunDue() ? yearRangeOf(sProjID) : std::nullopt;
     if (!years)
         return;
-    const QString id = years->sProjID;
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    for (int y = years->first; y <= years->last && years->first > 0; ++y) {
-        const QString type = Common->GetDataTypeCodeFromProjID(id, y);
-        const QString file = gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll");
-        for (const SheetSetup& item : readSheetSetups(file, SheetSetupTable::Print)) {
-            if ((!sPrintFlag.isEmpty() && item.sPrintFlag != sPrintFlag) || item.sSheetName == traits_.reportName ||
-                summarySheet(item.sSheetName, type))
-                continue;
-            DataSet tables(&Datam->cnLib);
-            Common->ExecSQLQuery(tables, QStringLiteral("select distinct sTableName from tDescribeCellPrint where sFileName=? and "
-                                                        "iSheetIndex=? and iFixedTable<>0"),
-                                 {file, item.iSheetIndex});
-            for (tables.first(); !tables.eof(); tables.next()) {
-                const QString table = tables.asString(QStringLiteral("sTableName")).trimmed();
-                const QString lower = table.toLower();
-                if (!identifier.match(table).hasMatch() || lower.startsWith(QLatin1Char('v')) || lower == QStringLiteral("tprojinfo"))
-                    continue;
-                Common->ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) select ?, ? where not exists "
-                                                                                           "(select 1 from ") +
-                                           table + QStringLiteral(" where sProjID=? and iYear=?)"),
-                                       {id, y, id, y});
-            }
-        }
+    for (int y = years->first; y <= years->last && years->first > 0; ++y)
+        writeKeyRowsOfYear(years->sProjID, y);
+}
+
+// The key rows of one budget year: for each item of that year's template that the run prints and
+// that is filled through the print dictionary, the tables the sheet reads.
+void TfrmPrint::writeKeyRowsOfYear(const QString& id, int year)
+{
+    const QString type = Common->GetDataTypeCodeFromProjID(id, year);
+    const QString file = gsTaskCode + traits_.moduleCode + type + QStringLiteral(".cll");
+    for (const SheetSetup& item : readSheetSetups(file, SheetSetupTable::Print)) {
+        if ((!sPrintFlag.isEmpty() && item.sPrintFlag != sPrintFlag) || item.sSheetName == traits_.reportName ||
+            summarySheet(item.sSheetName, type))
+            continue;
+        for (const QString& table : keyRowTables(file, item.iSheetIndex))
+            writeKeyRow(table, id, year);
     }
 }
 
