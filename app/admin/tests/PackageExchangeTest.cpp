@@ -1,8 +1,8 @@
 #include "PackageExchange.h"
 
+#include "ExchangeWizard.h"
 #include "FileSizeLimit.h"
 #include "IniFile.h"
-#include "Output.h"
 
 #include "Common.h"
 #include "Datam.h"

@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "ExchangeWizard.h"
 
 #include "Common.h"
 #include "Datam.h"
