@@ -17,6 +17,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TProjInfo;
+namespace vantrel::db {
+class DataSet;
+}
 
 class TfrmSetProjInfo : public QDialog {
     Q_OBJECT
@@ -94,6 +97,14 @@ private:
     void autoAdvance(QLineEdit* from);
     void showPeriodControls(bool period, bool spinners);
     QList<QLineEdit*> codeEdits() const;
+    // Showing the form, in the order FormShow runs them.
+    void fillYearLists();
+    void fillProgrammes();
+    void showProjectToModify();
+    void showCodesAndName(const QString& id, vantrel::db::DataSet& ds);
+    void showSecrecy(vantrel::db::DataSet& ds);
+    void showKindOfData(const QString& id, vantrel::db::DataSet& ds);
+    void lockWhatMayNotChange(const QString& id);
 };
 
 extern TfrmSetProjInfo* frmSetProjInfo;
