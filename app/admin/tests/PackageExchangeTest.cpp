@@ -183,6 +183,30 @@ protected:
             cn.execute(statements);
         });
     }
+    // The wizard as a user brings it to 开始 of an import: module 验收审计报告, 数据导入, 下一步, and
+    // `zov` picked with 选择文件.
+    TfrmOutput* openImportWizardWith(const QString& zov)
+    {
+        auto* importer = new TfrmOutput;
+        importer->show();
+        importer->RadioGroup2->button(1)->click();
+        importer->RadioGroup1->button(0)->click();
+        importer->btnNext->click();
+        prompts.fileLists.push_back({zov});
+        importer->btnStep3import->click();
+        return importer;
+    }
+    // 开始 on the import page, answering Yes to the question whether to overwrite.
+    void beginImport(TfrmOutput* importer)
+    {
+        prompts.yesNo.push_back(true);
+        importer->btnBegin->click();
+    }
+    static void closeWizard(TfrmOutput* wizard)
+    {
+        wizard->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // The file and size of every file under the workbook's folder, to see that nothing changed.
     QMap<QString, QByteArray> workbookState()
     {
@@ -481,33 +505,24 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     again->btnBegin->click();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("您要导出的文件已经存在，是否覆盖？"));
     EXPECT_EQ(readFile(chosen + QStringLiteral(".zov")), package);
-    again->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(again);
 
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
-    auto* importer = new TfrmOutput;
-    importer->show();
+    auto* importer = openImportWizardWith(chosen + QStringLiteral(".zov"));
     EXPECT_TRUE(importer->chkCloseAuto->isChecked());
     importer->chkCloseAuto->setChecked(false);
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
     ASSERT_EQ(importer->sCurPageName, QStringLiteral("tabStep3import"));
-    prompts.fileLists.push_back({chosen + QStringLiteral(".zov")});
-    importer->btnStep3import->click();
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     const QTreeWidgetItem* item = importer->lvImpProject->topLevelItem(0);
     EXPECT_EQ(item->text(1), QStringLiteral("项目"));
     EXPECT_EQ(item->text(2), QStringLiteral("01010101001"));
     EXPECT_EQ(item->text(4), QStringLiteral("已上报"));
-    prompts.yesNo.push_back(true);
-    importer->btnBegin->click();
+    beginImport(importer);
     EXPECT_EQ(item->text(5), QStringLiteral("完成"));
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
 }
 
 // A package's database is data: views, triggers, virtual tables, computed columns and unknown
@@ -545,6 +560,9 @@ TEST_F(PackageExchangeTest, APackageHoldingAnythingButTheWorkbooksTablesIsRefuse
                         "F0101 TEXT GENERATED ALWAYS AS (printf('%.*c', 2000000, 'x')) VIRTUAL)"),
          QStringLiteral("tBMDE03")},
         {"unknown table", QStringLiteral("create table tEvil (sProjID TEXT)"), QStringLiteral("tEvil")},
+        {"table whose name is not a plain name",
+         QStringLiteral("create table \"tBMDE02\"\"; drop table tProjInfo; --\" (sProjID TEXT)"),
+         QStringLiteral("tBMDE02\"; drop table tProjInfo; --")},
     };
     const QString ignored = QStringLiteral("，无法导入，系统将忽略该数据文件！");
     const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
@@ -623,18 +641,11 @@ TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoComple
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QMap<QString, QByteArray> before = workbookState();
-    auto* importer = new TfrmOutput;
-    importer->show();
+    auto* importer = openImportWizardWith(zov);
     importer->chkCloseAuto->setChecked(false);
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
-    prompts.fileLists.push_back({zov});
-    importer->btnStep3import->click();
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     prompts.clear();
-    prompts.yesNo.push_back(true);
-    importer->btnBegin->click();
+    beginImport(importer);
     EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
@@ -642,8 +653,7 @@ TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoComple
     for (const auto& p : prompts.recorded)
         EXPECT_NE(p.text, QStringLiteral("导入数据完毕！"));
     EXPECT_TRUE(importer->btnBegin->isEnabled());
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
     EXPECT_EQ(workbookState(), before);
 }
 
@@ -701,19 +711,12 @@ TEST_F(PackageExchangeTest, EachProgramUnpacksIntoItsOwnReceiveFolder)
     ASSERT_TRUE(running.tryLock(0)); // held by a program that is still running
     QDir().mkpath(root + QStringLiteral("/ended/pkg"));
 
-    auto* importer = new TfrmOutput;
-    importer->show();
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
-    prompts.fileLists.push_back({zov});
-    importer->btnStep3import->click();
+    auto* importer = openImportWizardWith(zov);
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     EXPECT_TRUE(QFile::exists(ownReceiveFolder() + QStringLiteral("/out/") + gsDBFileName));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/running/pkg/") + gsDBFileName));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/ended")));
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
 }
 
 // Far more unpacked bytes per packed byte than any workbook or report gives is refused before
