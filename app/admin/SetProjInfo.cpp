@@ -27,6 +27,18 @@
 
 TfrmSetProjInfo* frmSetProjInfo = nullptr;
 
+std::optional<YearSpan> yearSpanOf(const QString& sProjID)
+{
+    vantrel::db::DataSet years(&Datam->cn);
+    Common->ExecSQLQuery(years,
+                         QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
+                                        "where sProjID=? and iYearLX=?"),
+                         {sProjID, giYearLX});
+    if (years.recordCount() == 0 || years.field(QStringLiteral("StartYear")).isNull())
+        return std::nullopt;
+    return YearSpan{years.asInteger(QStringLiteral("StartYear")), years.asInteger(QStringLiteral("EndYear"))};
+}
+
 namespace {
 
 const QString kCaller = QStringLiteral("TfrmSetProjInfo");
@@ -386,14 +398,9 @@ void TfrmSetProjInfo::showKindOfData(const QString& id, vantrel::db::DataSet& ds
     rbIsBaseClick();
     if (iOriginalBaseFlag != 1)
         return;
-    vantrel::db::DataSet years(&Datam->cn);
-    Common->ExecSQLQuery(years,
-                         QStringLiteral("select max(iYear) as MaxYear,min(iYear) as MinYear from tProjYear "
-                                        "where sProjID=? and iYearLX=?"),
-                         {id, giYearLX});
-    if (years.recordCount() > 0 && !years.field(QStringLiteral("MinYear")).isNull()) {
-        cmbStartYear->setCurrentIndex(cmbStartYear->findText(years.asString(QStringLiteral("MinYear"))));
-        cmbEndYear->setCurrentIndex(cmbEndYear->findText(years.asString(QStringLiteral("MaxYear"))));
+    if (const std::optional<YearSpan> span = yearSpanOf(id)) {
+        cmbStartYear->setCurrentIndex(cmbStartYear->findText(QString::number(span->first)));
+        cmbEndYear->setCurrentIndex(cmbEndYear->findText(QString::number(span->last)));
     }
 }
 

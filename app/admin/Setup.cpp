@@ -88,13 +88,8 @@ void removeYearNodes(QTreeWidgetItem* node)
 
 void addYearNodes(QTreeWidgetItem* node, const QString& sProjID)
 {
-    vantrel::db::DataSet years(&Datam->cn);
-    Common->ExecSQLQuery(years,
-                         QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
-                                        "where sProjID=? and iYearLX=?"),
-                         {sProjID, giYearLX});
-    if (years.recordCount() > 0 && !years.field(QStringLiteral("StartYear")).isNull()) {
-        for (int y = years.asInteger(QStringLiteral("StartYear")); y <= years.asInteger(QStringLiteral("EndYear")); ++y) {
+    if (const std::optional<YearSpan> span = yearSpanOf(sProjID)) {
+        for (int y = span->first; y <= span->last; ++y) {
             auto* yearNode = new QTreeWidgetItem(node);
             yearNode->setText(0, QString::number(y) + QStringLiteral("年支出"));
             yearNode->setData(0, TCommon::StringDataRole, sProjID);
