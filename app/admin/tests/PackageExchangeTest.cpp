@@ -91,15 +91,8 @@ protected:
     {
         const QString path = TCommon::GetTextFileName(id, {}, gsTaskCode, module);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
+        EXPECT_TRUE(vantrel::writeTestFile(path, text)) << path.toStdString();
         return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // A topic subtree 01010101001/00101010101… of module M with figures, documents and a log row,
@@ -215,7 +208,7 @@ protected:
         for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
             const QString file = it.next();
             if (!file.endsWith(QStringLiteral(".lock")))
-                state.insert(file, readFile(file));
+                state.insert(file, vantrel::readTestFile(file));
         }
         return state;
     }
@@ -324,9 +317,10 @@ TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubt
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101002'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tDataStatus where sProjID='01010101001' and sModuleCode='N'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjYear where sProjID='01010101001001'")), 1);
-    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
-              QByteArray("<html>topic</html>"));
-    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))),
+    EXPECT_EQ(
+        vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
+        QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))),
               QByteArray("<html>project</html>"));
 }
 
@@ -351,7 +345,7 @@ TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001'")), 1);
-    EXPECT_EQ(readFile(doc), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(doc), QByteArray("old"));
     EXPECT_FALSE(Datam->cn.inTransaction());
     // The package stays detached: a second run works once the fault is gone.
     sql(QStringLiteral("drop trigger tFail"));
@@ -371,7 +365,7 @@ TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
     // The documents are staged before the figures are committed: one that cannot be staged ends
     // the import with nothing of it kept.
     EXPECT_THROW(PackageExchange::importPackage(row, QStringLiteral("M")), PackageExchange::ImportFailed);
-    EXPECT_EQ(readFile(local), QByteArray("local"));
+    EXPECT_EQ(vantrel::readTestFile(local), QByteArray("local"));
     EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))));
     EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M")) +
                                QStringLiteral(".new")));
@@ -489,7 +483,7 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
               QStringLiteral("1"));
 
     // A second export to the same file answered No leaves it untouched.
-    const QByteArray package = readFile(chosen + QStringLiteral(".zov"));
+    const QByteArray package = vantrel::readTestFile(chosen + QStringLiteral(".zov"));
     auto* again = new TfrmOutput;
     again->show();
     again->RadioGroup2->button(1)->click();
@@ -504,7 +498,7 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     prompts.yesNo.push_back(false);
     again->btnBegin->click();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("您要导出的文件已经存在，是否覆盖？"));
-    EXPECT_EQ(readFile(chosen + QStringLiteral(".zov")), package);
+    EXPECT_EQ(vantrel::readTestFile(chosen + QStringLiteral(".zov")), package);
     closeWizard(again);
 
     useWorkbook(QStringLiteral("2013接收"));
@@ -678,8 +672,8 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
     QDir(project).removeRecursively();
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
-    EXPECT_EQ(readFile(project), QByteArray("<html>project</html>"));
-    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(project), QByteArray("<html>project</html>"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
 
     // Not committed: the rows differ from the journal's fingerprint, the staged documents go.
@@ -692,7 +686,7 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     ASSERT_TRUE(vantrel::writeTestFile(topic + QStringLiteral(".new"), "staged"));
     writeImportJournal(wb, journal);
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
-    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
     EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
     EXPECT_FALSE(finishInterruptedImport(wb, Datam->cn));
@@ -750,7 +744,7 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
     const QString ini = programPath(QStringLiteral("Setup.ini"));
     ASSERT_TRUE(
         vantrel::IniFile(ini).writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("0")));
-    const QByteArray settings = readFile(ini);
+    const QByteArray settings = vantrel::readTestFile(ini);
     auto* wizard = new TfrmOutput;
     wizard->show();
     wizard->chkCloseAuto->setChecked(true);
@@ -760,7 +754,7 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
         wizard->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(readFile(ini), settings);
+    EXPECT_EQ(vantrel::readTestFile(ini), settings);
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
     EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法写入文件"))) << prompts.lastText().toStdString();
@@ -776,6 +770,6 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("磁盘空间不足"))) << e.what();
     }
     vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, 0);
-    EXPECT_EQ(readFile(zov), QByteArray("an older package"));
+    EXPECT_EQ(vantrel::readTestFile(zov), QByteArray("an older package"));
     EXPECT_FALSE(QFileInfo::exists(vantrel::partFileOf(zov)));
 }
