@@ -1,7 +1,7 @@
+#include "ExchangeWizard.h"
 #include "InputData.h"
 #include "InputText.h"
 #include "PrintDialog.h"
-#include "Output.h"
 #include "Search.h"
 #include "Setup.h"
 #include "StartUp.h"

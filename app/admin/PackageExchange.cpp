@@ -28,6 +28,7 @@
 
 using vantrel::db::Connection;
 using vantrel::db::DataSet;
+using vantrel::db::identifier;
 using vantrel::db::Transaction;
 
 namespace PackageExchange {
@@ -36,8 +37,6 @@ namespace {
 
 const QString kCaller = QStringLiteral("TfrmOutput");
 const QString kPackageAlias = QStringLiteral("pkg");
-
-QString identifier(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 struct StatementTable {
     QString name;
@@ -316,6 +315,311 @@ QString mergeFailureReason(std::exception_ptr error)
     return QStringLiteral("导入时出错。");
 }
 
+// Export: removes from the scratch copy every row outside the subtree (`outside` is the condition,
+// ?1 the subtree's ID) or the acceptance year, the status rows of other modules, and the log.
+void keepSubtreeRows(Connection& copy, const QString& outside, const QString& selProjID, const QString& module)
+{
+    const QVariantList params{selProjID, giYearLX, module};
+    copy.execute(QStringLiteral("delete from tProjInfo where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
+    copy.execute(QStringLiteral("delete from tDataStatus where") + outside + QStringLiteral(" or iYearLX<>?2 or sModuleCode<>?3"),
+                 params);
+    copy.execute(QStringLiteral("delete from tProjYear where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
+    copy.execute(QStringLiteral("delete from tLogs"));
+}
+
+// Export: the statement tables of `module` keep the subtree's rows; the other modules' tables are
+// dropped, and with them the views that used them.
+void keepModuleTables(Connection& copy, const QString& outside, const QString& selProjID, const QString& module)
+{
+    QStringList dropped;
+    for (const StatementTable& table : statementTables()) {
+        if (table.module.compare(module, Qt::CaseInsensitive) == 0) {
+            copy.execute(QStringLiteral("delete from ") + identifier(table.name) + QStringLiteral(" where") + outside,
+                         {selProjID});
+        } else {
+            copy.execute(QStringLiteral("drop table if exists ") + identifier(table.name));
+            dropped << table.name;
+        }
+    }
+    dropViewsUsing(copy, dropped);
+}
+
+// A refused import: the reason (the text after "原因："), and whether an error box shows it too.
+struct Refusal {
+    QString reason;
+    bool shown = true;
+};
+
+// The row's import state for a refusal, shown as an error where the refusal says so.
+QString refusedState(const PackageRow& row, const Refusal& refusal)
+{
+    const QString text = QStringLiteral("无法导入") + row.level + QStringLiteral("【") + row.projID +
+                         QStringLiteral("】的数据，原因：") + refusal.reason;
+    if (refusal.shown)
+        errorBox(text);
+    return QStringLiteral("未导入，") + text;
+}
+
+// What the merge takes from a package that passed its checks again.
+struct CheckedPackage {
+    std::optional<TProjInfo> record; // the top project as the package holds it
+    int baseFlag = 0;
+    QStringList projects; // the acceptance year's projects, whose report documents come along
+};
+
+// The package's database checked again as it stands now, so that what the merge reads is what was
+// checked: the workbook's own objects only, every row inside the subtree, the top project present.
+std::optional<Refusal> recheckPackage(const PackageRow& row, const std::vector<QString>& tables, CheckedPackage& checked)
+{
+    const QString& id = row.projID;
+    try {
+        PackageDatabase guarded(row.folder + QLatin1Char('/') + gsDBFileName);
+        Connection& pkg = guarded.cn;
+        const QString foreign = foreignSchemaObject(pkg);
+        if (!foreign.isEmpty())
+            return Refusal{QStringLiteral("文件中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】。")};
+        const QString badRow = foreignRowID(pkg, id, tables);
+        if (!badRow.isEmpty())
+            return Refusal{QStringLiteral("文件") + badRow + QStringLiteral("。")};
+        DataSet top(&pkg);
+        top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
+        if (top.eof())
+            return Refusal{QStringLiteral("文件中没有该项目（课题）。")};
+        checked.baseFlag = top.asInteger(QStringLiteral("iBaseFlag"));
+        const auto text = [&](const char* field) {
+            return top.hasField(QLatin1String(field)) ? top.asString(QLatin1String(field)) : QString();
+        };
+        const auto number = [&](const char* field) {
+            return top.hasField(QLatin1String(field)) ? top.asInteger(QLatin1String(field)) : 0;
+        };
+        checked.record.emplace(top.asString(QStringLiteral("sOldProjID")), id, top.asString(QStringLiteral("sProjName")),
+                               giYearLX, QString(), top.asString(QStringLiteral("sProjIDZX")), checked.baseFlag, 0, 0,
+                               text("sClassLevel"), number("iClassPeriodFlag"), number("iClassPeriodYear"),
+                               number("iClassPeriodMonth"));
+        DataSet projects(&pkg);
+        projects.open(QStringLiteral("select distinct sProjID from tProjInfo where iYearLX=? order by sProjID"), {giYearLX});
+        for (; !projects.eof(); projects.next())
+            checked.projects << projects.asString(QStringLiteral("sProjID"));
+    } catch (const vantrel::db::DbError& e) {
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), e.message());
+        return Refusal{QStringLiteral("文件") + unreadableReason(e) + QStringLiteral("。")};
+    }
+    return std::nullopt;
+}
+
+// Whether the workbook takes the package's subtree: the same kind of data (base or summary), a
+// complete chain of levels, no reported ancestor and no conflict of base data.
+std::optional<Refusal> checkWorkbookTakes(const QString& id, const QString& module, CheckedPackage& package)
+{
+    const QVariant localFlag = Datam->cn.scalar(QStringLiteral("select iBaseFlag from tProjInfo where sProjID=? limit 1"), {id});
+    if (localFlag.isValid() && localFlag.toInt() != package.baseFlag)
+        return Refusal{QStringLiteral("文件中的填报类型为") + flagName(package.baseFlag) +
+                       QStringLiteral("，而系统中的填报类型为") + flagName(localFlag.toInt()) + QStringLiteral("。")};
+    TProjInfo& record = *package.record;
+    if (record.CheckProjLevel() != 1)
+        return Refusal{QStringLiteral("当前工作簿验收年度中存在跨级项目（课题），请建立完整的级次再导入数据。"), false};
+    for (QString ancestor = TCommon::GetParentProjID(id); !ancestor.isEmpty(); ancestor = TCommon::GetParentProjID(ancestor)) {
+        const int reported = record.IsReported(ancestor, module);
+        if (reported == 1)
+            return Refusal{QStringLiteral("上级[") + ancestor +
+                           QStringLiteral("]已经上报，不允许在已上报的项目（课题）下再导入数据。")};
+        if (reported == -1)
+            break;
+    }
+    if (record.CheckBaseLevel() != 1)
+        return Refusal{QStringLiteral("当前工作簿数据存在基础数据冲突。")};
+    return std::nullopt;
+}
+
+// One merge: the package's subtree in the acceptance year, the module's statement tables, and the
+// journal by which the next login finishes or undoes an import that was cut short.
+struct Merge {
+    QString id;
+    QString module;
+    std::vector<QString> tables;
+    QString packageDb;
+    QString workbook; // the workbook's folder, which keeps the journal
+    ImportJournal journal;
+};
+
+Merge mergeOf(const PackageRow& row, const QString& module)
+{
+    Merge merge;
+    merge.id = row.projID;
+    merge.module = module;
+    merge.tables = moduleTables(module);
+    merge.packageDb = row.folder + QLatin1Char('/') + gsDBFileName;
+    merge.workbook = workbookFolder(gsWorkBook);
+    merge.journal.projID = row.projID;
+    merge.journal.yearLX = giYearLX;
+    merge.journal.module = module;
+    for (const QString& table : merge.tables)
+        merge.journal.tables << table;
+    return merge;
+}
+
+// The progress of a merge: one step for each document staged and each statement table cleared or filled.
+class MergeProgress {
+public:
+    explicit MergeProgress(const StepFn& step) : step_(step) {}
+    void advance()
+    {
+        if (step_)
+            step_(++position_, QStringLiteral("导入中"));
+    }
+
+private:
+    const StepFn& step_;
+    int position_ = 0;
+};
+
+// The package's report documents of the subtree, each entered in the journal as a staged copy
+// beside its target. Returns the package's files, in the journal's order.
+std::vector<QString> documentsToStage(const PackageRow& row, const QStringList& projects, Merge& merge)
+{
+    const QStringList files = QDir(row.folder).entryList(QDir::Files);
+    std::vector<QString> sources;
+    for (const QString& project : projects) {
+        if (!isValidProjectID(project) || !project.startsWith(merge.id))
+            continue;
+        const QString wanted = merge.module + QLatin1Char('_') + project + QStringLiteral(".DOC");
+        for (const QString& file : files) {
+            if (file.compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, merge.module);
+            merge.journal.documents.emplace_back(target + QStringLiteral(".new"), target);
+            sources.push_back(row.folder + QLatin1Char('/') + file);
+        }
+    }
+    return sources;
+}
+
+// Copies the documents to their staged names, once the disk has room for them all. Journalled
+// before staging, with a fingerprint no rows have: a program that ends before the commit leaves
+// staged documents that the next login removes.
+void stageDocuments(const std::vector<QString>& sources, Merge& merge, MergeProgress& progress)
+{
+    if (sources.empty())
+        return;
+    qint64 needed = 0;
+    for (const QString& source : sources)
+        needed += QFileInfo(source).size();
+    const qint64 available = QStorageInfo(merge.workbook).bytesAvailable();
+    if (available >= 0 && needed > available)
+        throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
+    merge.journal.fingerprint = "staging";
+    writeImportJournal(merge.workbook, merge.journal);
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const auto& [staged, target] = merge.journal.documents[k];
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QString error;
+        if (!vantrel::copyFileSafely(sources[k], staged, &error))
+            throw ImportFailed(error);
+        progress.advance();
+    }
+}
+
+// Copies the attached package's rows of `table` that meet `condition`, in the columns both sides
+// have; a table the package lacks adds nothing.
+void copyPackageRows(Connection& cn, const QString& table, const QString& condition, const QVariantList& params)
+{
+    const QStringList packageColumns = columnsOf(cn, kPackageAlias, table);
+    if (packageColumns.isEmpty())
+        return;
+    QStringList columns;
+    for (const QString& c : columnsOf(cn, QStringLiteral("main"), table))
+        if (packageColumns.contains(c, Qt::CaseInsensitive))
+            columns << identifier(c);
+    const QString list = columns.join(QLatin1Char(','));
+    cn.execute(QStringLiteral("insert into main.%1 (%2) select %2 from %3.%1").arg(identifier(table), list, kPackageAlias) +
+                   condition,
+               params);
+}
+
+// The subtree's rows in the workbook replaced by the package's: the project, status (of the module)
+// and year rows of the acceptance year and the module's statement tables; its log rows go.
+void replaceSubtreeRows(Connection& cn, const Merge& merge, MergeProgress& progress)
+{
+    const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(merge.id.size());
+    const QString inYear = subtree + QStringLiteral(" and iYearLX=?2");
+    const QString inModule = inYear + QStringLiteral(" and sModuleCode=?3");
+    const QVariantList yearParams{merge.id, giYearLX};
+    const QVariantList moduleParams{merge.id, giYearLX, merge.module};
+    cn.execute(QStringLiteral("delete from main.tProjInfo") + inYear, yearParams);
+    cn.execute(QStringLiteral("delete from main.tDataStatus") + inModule, moduleParams);
+    cn.execute(QStringLiteral("delete from main.tProjYear") + inYear, yearParams);
+    for (const QString& table : merge.tables) {
+        if (cn.hasTable(table))
+            cn.execute(QStringLiteral("delete from main.") + identifier(table) + subtree, {merge.id});
+        progress.advance();
+    }
+    if (cn.hasTable(QStringLiteral("tLogs")))
+        cn.execute(QStringLiteral("delete from main.tLogs") + subtree, {merge.id});
+    copyPackageRows(cn, QStringLiteral("tProjInfo"), inYear, yearParams);
+    copyPackageRows(cn, QStringLiteral("tDataStatus"), inModule, moduleParams);
+    copyPackageRows(cn, QStringLiteral("tProjYear"), inYear, yearParams);
+    for (const QString& table : merge.tables) {
+        if (cn.hasTable(table))
+            copyPackageRows(cn, table, subtree, {merge.id});
+        progress.advance();
+    }
+}
+
+// The rows replaced in one transaction with the package attached. With documents to rename, the
+// journal gets the fingerprint of the rows as committed: the next login tells a commit from a rollback.
+void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
+{
+    MergeGuard guard(cn);
+    cn.attach(merge.packageDb, kPackageAlias);
+    try {
+        Transaction t(cn);
+        replaceSubtreeRows(cn, merge, progress);
+        if (!merge.journal.documents.empty()) {
+            merge.journal.fingerprint = subtreeFingerprint(cn, merge.journal);
+            writeImportJournal(merge.workbook, merge.journal);
+        }
+        t.commit();
+    } catch (...) {
+        cn.detach(kPackageAlias);
+        throw;
+    }
+    cn.detach(kPackageAlias);
+}
+
+// Stages the documents and commits the rows. A failure discards what was staged and the journal and
+// ends as ImportFailed, with the reason in words for the user and the workbook unchanged.
+void stageAndMerge(const PackageRow& row, const QStringList& projects, Merge& merge, const StepFn& step)
+{
+    MergeProgress progress(step);
+    try {
+        stageDocuments(documentsToStage(row, projects, merge), merge, progress);
+        commitRows(Datam->cn, merge, progress);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        discardStagedDocuments(merge.journal);
+        QFile::remove(importJournalPath(merge.workbook));
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), exceptionText(error));
+        throw ImportFailed(mergeFailureReason(error));
+    }
+}
+
+// Committed: the staged documents replace the local ones. One that cannot be renamed now is renamed
+// at the next login (the journal stays for it). Returns the row's import state.
+QString finishDocuments(const Merge& merge)
+{
+    const QStringList failed = completeStagedDocuments(merge.journal);
+    if (failed.isEmpty()) {
+        QFile::remove(importJournalPath(merge.workbook));
+        return QStringLiteral("完成");
+    }
+    QStringList names;
+    for (const QString& target : failed)
+        names << QFileInfo(target).fileName();
+    recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"),
+                      QStringLiteral("报告文档未能导入：") + names.join(QStringLiteral("、")));
+    return QStringLiteral("完成，报告文档未能导入：") + names.join(QStringLiteral("、"));
+}
+
 } // namespace
 
 QString moduleTip(const QString& module)
@@ -365,7 +669,6 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
     QFile::remove(target);
     try {
         Datam->cn.backupTo(target);
-        const std::vector<StatementTable> tables = statementTables();
         Connection copy;
         copy.open(target);
         // A scratch copy: a failure discards it whole, so it needs no journal and no waits for the disk.
@@ -373,24 +676,9 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
         copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
         {
             const QString outside = QStringLiteral(" substr(sProjID,1,%1)<>?1").arg(selProjID.size());
-            const QVariantList params{selProjID, giYearLX, module};
             Transaction t(copy);
-            copy.execute(QStringLiteral("delete from tProjInfo where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
-            copy.execute(QStringLiteral("delete from tDataStatus where") + outside +
-                             QStringLiteral(" or iYearLX<>?2 or sModuleCode<>?3"), params);
-            copy.execute(QStringLiteral("delete from tProjYear where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
-            copy.execute(QStringLiteral("delete from tLogs"));
-            QStringList dropped;
-            for (const StatementTable& table : tables) {
-                if (table.module.compare(module, Qt::CaseInsensitive) == 0) {
-                    copy.execute(QStringLiteral("delete from ") + identifier(table.name) + QStringLiteral(" where") + outside,
-                                 {selProjID});
-                } else {
-                    copy.execute(QStringLiteral("drop table if exists ") + identifier(table.name));
-                    dropped << table.name;
-                }
-            }
-            dropViewsUsing(copy, dropped);
+            keepSubtreeRows(copy, outside, selProjID, module);
+            keepModuleTables(copy, outside, selProjID, module);
             t.commit();
         }
         copy.execute(QStringLiteral("vacuum"));
@@ -529,191 +817,17 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
 
 QString importPackage(const PackageRow& row, const QString& module, const StepFn& step)
 {
-    const QString id = row.projID;
-    const QString level = row.level;
-    const QString dbPath = row.folder + QLatin1Char('/') + gsDBFileName;
-    auto refuse = [&](const QString& reason, bool show) {
-        const QString text = QStringLiteral("无法导入") + level + QStringLiteral("【") + id + QStringLiteral("】的数据，原因：") + reason;
-        if (show)
-            errorBox(text);
-        return QStringLiteral("未导入，") + text;
-    };
-    if (!isValidProjectID(id))
-        return refuse(QStringLiteral("项目（课题）编号无效。"), true);
-
-    const std::vector<QString> tables = moduleTables(module);
-    std::optional<TProjInfo> record;
-    int packageFlag = 0;
-    QStringList packageProjects;
-    try {
-        // The package is checked again as it stands now: what the merge reads is what was checked.
-        PackageDatabase guarded(dbPath);
-        Connection& pkg = guarded.cn;
-        const QString foreign = foreignSchemaObject(pkg);
-        if (!foreign.isEmpty())
-            return refuse(QStringLiteral("文件中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】。"), true);
-        const QString badRow = foreignRowID(pkg, id, tables);
-        if (!badRow.isEmpty())
-            return refuse(QStringLiteral("文件") + badRow + QStringLiteral("。"), true);
-        DataSet top(&pkg);
-        top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
-        if (top.eof())
-            return refuse(QStringLiteral("文件中没有该项目（课题）。"), true);
-        packageFlag = top.asInteger(QStringLiteral("iBaseFlag"));
-        record.emplace(top.asString(QStringLiteral("sOldProjID")), id, top.asString(QStringLiteral("sProjName")), giYearLX,
-                       QString(), top.asString(QStringLiteral("sProjIDZX")), packageFlag, 0, 0,
-                       top.hasField(QStringLiteral("sClassLevel")) ? top.asString(QStringLiteral("sClassLevel")) : QString(),
-                       top.hasField(QStringLiteral("iClassPeriodFlag")) ? top.asInteger(QStringLiteral("iClassPeriodFlag")) : 0,
-                       top.hasField(QStringLiteral("iClassPeriodYear")) ? top.asInteger(QStringLiteral("iClassPeriodYear")) : 0,
-                       top.hasField(QStringLiteral("iClassPeriodMonth")) ? top.asInteger(QStringLiteral("iClassPeriodMonth"))
-                                                                         : 0);
-        DataSet projects(&pkg);
-        projects.open(QStringLiteral("select distinct sProjID from tProjInfo where iYearLX=? order by sProjID"), {giYearLX});
-        for (; !projects.eof(); projects.next())
-            packageProjects << projects.asString(QStringLiteral("sProjID"));
-    } catch (const vantrel::db::DbError& e) {
-        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), e.message());
-        return refuse(QStringLiteral("文件") + unreadableReason(e) + QStringLiteral("。"), true);
-    }
-    const QVariant localFlag =
-        Datam->cn.scalar(QStringLiteral("select iBaseFlag from tProjInfo where sProjID=? limit 1"), {id});
-    if (localFlag.isValid() && localFlag.toInt() != packageFlag)
-        return refuse(QStringLiteral("文件中的填报类型为") + flagName(packageFlag) + QStringLiteral("，而系统中的填报类型为") +
-                          flagName(localFlag.toInt()) + QStringLiteral("。"),
-                      true);
-    if (record->CheckProjLevel() != 1)
-        return refuse(QStringLiteral("当前工作簿验收年度中存在跨级项目（课题），请建立完整的级次再导入数据。"), false);
-    for (QString ancestor = TCommon::GetParentProjID(id); !ancestor.isEmpty(); ancestor = TCommon::GetParentProjID(ancestor)) {
-        const int reported = record->IsReported(ancestor, module);
-        if (reported == 1)
-            return refuse(QStringLiteral("上级[") + ancestor + QStringLiteral("]已经上报，不允许在已上报的项目（课题）下再导入数据。"), true);
-        if (reported == -1)
-            break;
-    }
-    if (record->CheckBaseLevel() != 1)
-        return refuse(QStringLiteral("当前工作簿数据存在基础数据冲突。"), true);
-
-    int position = 0;
-    auto advance = [&](const QString& status) {
-        if (step)
-            step(++position, status);
-    };
-    const QString workbook = workbookFolder(gsWorkBook);
-    ImportJournal journal;
-    journal.projID = id;
-    journal.yearLX = giYearLX;
-    journal.module = module;
-    for (const QString& table : tables)
-        journal.tables << table;
-    const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(id.size());
-    Connection& cn = Datam->cn;
-    try {
-        // The package's report documents of the subtree, staged beside their targets.
-        const QStringList files = QDir(row.folder).entryList(QDir::Files);
-        std::vector<QString> sources;
-        qint64 needed = 0;
-        for (const QString& project : packageProjects) {
-            if (!isValidProjectID(project) || !project.startsWith(id))
-                continue;
-            const QString wanted = module + QLatin1Char('_') + project + QStringLiteral(".DOC");
-            for (const QString& file : files) {
-                if (file.compare(wanted, Qt::CaseInsensitive) != 0)
-                    continue;
-                const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, module);
-                journal.documents.emplace_back(target + QStringLiteral(".new"), target);
-                sources.push_back(row.folder + QLatin1Char('/') + file);
-                needed += QFileInfo(sources.back()).size();
-            }
-        }
-        if (!journal.documents.empty()) {
-            const qint64 available = QStorageInfo(workbook).bytesAvailable();
-            if (available >= 0 && needed > available)
-                throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
-        }
-        // Journalled before staging, with a fingerprint no rows have: a program that ends before the
-        // commit leaves staged documents that the next login removes.
-        if (!journal.documents.empty()) {
-            journal.fingerprint = "staging";
-            writeImportJournal(workbook, journal);
-        }
-        for (size_t k = 0; k < sources.size(); ++k) {
-            const auto& [staged, target] = journal.documents[k];
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QString error;
-            if (!vantrel::copyFileSafely(sources[k], staged, &error))
-                throw ImportFailed(error);
-            advance(QStringLiteral("导入中"));
-        }
-
-        // The merge: the subtree's rows replaced in one transaction, with the package attached.
-        MergeGuard guard(cn);
-        cn.attach(dbPath, kPackageAlias);
-        try {
-            Transaction t(cn);
-            auto copyRows = [&](const QString& table, const QString& condition, const QVariantList& params) {
-                const QStringList packageColumns = columnsOf(cn, kPackageAlias, table);
-                if (packageColumns.isEmpty())
-                    return; // a table the package lacks
-                QStringList columns;
-                for (const QString& c : columnsOf(cn, QStringLiteral("main"), table))
-                    if (packageColumns.contains(c, Qt::CaseInsensitive))
-                        columns << identifier(c);
-                const QString list = columns.join(QLatin1Char(','));
-                cn.execute(QStringLiteral("insert into main.%1 (%2) select %2 from %3.%1").arg(identifier(table), list, kPackageAlias) +
-                               condition,
-                           params);
-            };
-            const QString inYear = subtree + QStringLiteral(" and iYearLX=?2");
-            cn.execute(QStringLiteral("delete from main.tProjInfo") + inYear, {id, giYearLX});
-            cn.execute(QStringLiteral("delete from main.tDataStatus") + inYear + QStringLiteral(" and sModuleCode=?3"),
-                       {id, giYearLX, module});
-            cn.execute(QStringLiteral("delete from main.tProjYear") + inYear, {id, giYearLX});
-            for (const QString& table : tables) {
-                if (cn.hasTable(table))
-                    cn.execute(QStringLiteral("delete from main.") + identifier(table) + subtree, {id});
-                advance(QStringLiteral("导入中"));
-            }
-            if (cn.hasTable(QStringLiteral("tLogs")))
-                cn.execute(QStringLiteral("delete from main.tLogs") + subtree, {id});
-            copyRows(QStringLiteral("tProjInfo"), inYear, {id, giYearLX});
-            copyRows(QStringLiteral("tDataStatus"), inYear + QStringLiteral(" and sModuleCode=?3"), {id, giYearLX, module});
-            copyRows(QStringLiteral("tProjYear"), inYear, {id, giYearLX});
-            for (const QString& table : tables) {
-                if (cn.hasTable(table))
-                    copyRows(table, subtree, {id});
-                advance(QStringLiteral("导入中"));
-            }
-            if (!journal.documents.empty()) {
-                journal.fingerprint = subtreeFingerprint(cn, journal);
-                writeImportJournal(workbook, journal);
-            }
-            t.commit();
-        } catch (...) {
-            cn.detach(kPackageAlias);
-            throw;
-        }
-        cn.detach(kPackageAlias);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        discardStagedDocuments(journal);
-        QFile::remove(importJournalPath(workbook));
-        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), exceptionText(error));
-        throw ImportFailed(mergeFailureReason(error));
-    }
-
-    // Committed: the staged documents replace the local ones. One that cannot be renamed now is
-    // renamed at the next login (the journal stays for it).
-    const QStringList failed = completeStagedDocuments(journal);
-    if (!failed.isEmpty()) {
-        QStringList names;
-        for (const QString& target : failed)
-            names << QFileInfo(target).fileName();
-        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"),
-                          QStringLiteral("报告文档未能导入：") + names.join(QStringLiteral("、")));
-        return QStringLiteral("完成，报告文档未能导入：") + names.join(QStringLiteral("、"));
-    }
-    QFile::remove(importJournalPath(workbook));
-    return QStringLiteral("完成");
+    if (!isValidProjectID(row.projID))
+        return refusedState(row, {QStringLiteral("项目（课题）编号无效。")});
+    Merge merge = mergeOf(row, module);
+    CheckedPackage package;
+    std::optional<Refusal> refusal = recheckPackage(row, merge.tables, package);
+    if (!refusal)
+        refusal = checkWorkbookTakes(merge.id, module, package);
+    if (refusal)
+        return refusedState(row, *refusal);
+    stageAndMerge(row, package.projects, merge, step);
+    return finishDocuments(merge);
 }
 
 } // namespace PackageExchange

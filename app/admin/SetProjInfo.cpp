@@ -27,6 +27,18 @@
 
 TfrmSetProjInfo* frmSetProjInfo = nullptr;
 
+std::optional<YearSpan> yearSpanOf(const QString& sProjID)
+{
+    vantrel::db::DataSet years(&Datam->cn);
+    Common->ExecSQLQuery(years,
+                         QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
+                                        "where sProjID=? and iYearLX=?"),
+                         {sProjID, giYearLX});
+    if (years.recordCount() == 0 || years.field(QStringLiteral("StartYear")).isNull())
+        return std::nullopt;
+    return YearSpan{years.asInteger(QStringLiteral("StartYear")), years.asInteger(QStringLiteral("EndYear"))};
+}
+
 namespace {
 
 const QString kCaller = QStringLiteral("TfrmSetProjInfo");
@@ -289,6 +301,18 @@ void TfrmSetProjInfo::showPeriodControls(bool period, bool spinners)
 void TfrmSetProjInfo::FormShow()
 {
     setWindowTitle(iOperationSign == 2 ? QStringLiteral("修改项目（课题）信息") : QStringLiteral("新增项目（课题）信息"));
+    fillYearLists();
+    if (iOperationSign != 2)
+        rbIsBaseClick();
+    runQuietly(kCaller, QStringLiteral("TfrmSetProjInfo.FormShow"), [this] {
+        fillProgrammes();
+        if (iOperationSign == 2)
+            showProjectToModify();
+    });
+}
+
+void TfrmSetProjInfo::fillYearLists()
+{
     cmbStartYear->clear();
     cmbEndYear->clear();
     for (int y = 2008; y <= 2020; ++y) {
@@ -297,102 +321,114 @@ void TfrmSetProjInfo::FormShow()
     }
     cmbStartYear->setCurrentIndex(-1);
     cmbEndYear->setCurrentIndex(-1);
-    if (iOperationSign != 2)
-        rbIsBaseClick();
-    runQuietly(kCaller, QStringLiteral("TfrmSetProjInfo.FormShow"), [this] {
-        vantrel::db::DataSet ds(&Datam->cn);
-        cmbZX->clear();
-        Common->ExecSQLQuery(ds, QStringLiteral("select * from tZXInfo order by sProjID"));
-        for (ds.first(); !ds.eof(); ds.next())
-            cmbZX->addItem(QLatin1Char('[') + ds.asString(QStringLiteral("sProjID")) + QStringLiteral("] ") +
-                           ds.asString(QStringLiteral("sProjName")));
-        cmbZX->setCurrentIndex(-1);
-        if (iOperationSign != 2)
-            return;
+}
 
-        const QString id = sOriginalProjId;
-        Common->ExecSQLQuery(ds,
-                             QStringLiteral("select vProjInfo.*,tProjInfo.sClassLevel,tProjInfo.iClassPeriodFlag,"
-                                            "tProjInfo.iClassPeriodYear,tProjInfo.iClassPeriodMonth from vProjInfo,tProjInfo "
-                                            "where vProjInfo.sProjID=tProjInfo.sProjID and vProjInfo.iYearLX=tProjInfo.iYearLX "
-                                            "and vProjInfo.sProjID=? and tProjInfo.iYearLX=?"),
-                             {id, giYearLX});
-        if (ds.recordCount() == 0) {
-            vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("未查询到要修改的数据，请检查原因。"));
-            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-            return;
-        }
-        cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + levelCodeOf(id, ProjLevel::Programme) + QStringLiteral("] ") +
-                                               ds.asString(QStringLiteral("sProjNameZX"))));
-        cmbType->setCurrentIndex(cmbType->findText(TProjInfo::GetProjTypeByID(id)));
-        cmbTypeChange();
-        cmbType->setEnabled(false);
+void TfrmSetProjInfo::fillProgrammes()
+{
+    vantrel::db::DataSet ds(&Datam->cn);
+    cmbZX->clear();
+    Common->ExecSQLQuery(ds, QStringLiteral("select * from tZXInfo order by sProjID"));
+    for (ds.first(); !ds.eof(); ds.next())
+        cmbZX->addItem(QLatin1Char('[') + ds.asString(QStringLiteral("sProjID")) + QStringLiteral("] ") +
+                       ds.asString(QStringLiteral("sProjName")));
+    cmbZX->setCurrentIndex(-1);
+}
 
-        edtOldProjID->setText(ds.asString(QStringLiteral("sOldProjID")));
-        edtYear->setText(id.left(4));
-        edtZXCode->setText(levelCodeOf(id, ProjLevel::Programme));
-        const QList<QLineEdit*> edits = codeEdits();
-        for (int i = 0; i < edits.size(); ++i) {
-            if (reachesLevel(id, codeLevel(i).level))
-                edits[i]->setText(levelCodeOf(id, codeLevel(i).level));
-        }
-        edtProjName->setText(ds.asString(QStringLiteral("sProjName")));
+// The project being modified (sOriginalProjId) shown in the form, with what may no longer change locked.
+void TfrmSetProjInfo::showProjectToModify()
+{
+    const QString id = sOriginalProjId;
+    vantrel::db::DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds,
+                         QStringLiteral("select vProjInfo.*,tProjInfo.sClassLevel,tProjInfo.iClassPeriodFlag,"
+                                        "tProjInfo.iClassPeriodYear,tProjInfo.iClassPeriodMonth from vProjInfo,tProjInfo "
+                                        "where vProjInfo.sProjID=tProjInfo.sProjID and vProjInfo.iYearLX=tProjInfo.iYearLX "
+                                        "and vProjInfo.sProjID=? and tProjInfo.iYearLX=?"),
+                         {id, giYearLX});
+    if (ds.recordCount() == 0) {
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
+                                   QStringLiteral("未查询到要修改的数据，请检查原因。"));
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    showCodesAndName(id, ds);
+    showSecrecy(ds);
+    showKindOfData(id, ds);
+    lockWhatMayNotChange(id);
+}
 
-        cmbClassLevel->setCurrentIndex(qMax(0, cmbClassLevel->findText(ds.asString(QStringLiteral("sClassLevel")))));
-        if (cmbClassLevel->currentIndex() > 0) {
-            const bool permanent = ds.asInteger(QStringLiteral("iClassPeriodFlag")) == 1;
-            chkClassPeriodFlag->setChecked(permanent);
-            if (!permanent) {
-                spinClassPeriodYear->setValue(ds.asInteger(QStringLiteral("iClassPeriodYear")));
-                spinClassPeriodMonth->setValue(ds.asInteger(QStringLiteral("iClassPeriodMonth")));
-            }
-            showPeriodControls(true, !permanent);
-        }
+void TfrmSetProjInfo::showCodesAndName(const QString& id, vantrel::db::DataSet& ds)
+{
+    cmbZX->setCurrentIndex(cmbZX->findText(QLatin1Char('[') + levelCodeOf(id, ProjLevel::Programme) + QStringLiteral("] ") +
+                                           ds.asString(QStringLiteral("sProjNameZX"))));
+    cmbType->setCurrentIndex(cmbType->findText(TProjInfo::GetProjTypeByID(id)));
+    cmbTypeChange();
+    cmbType->setEnabled(false);
 
-        if (ds.asInteger(QStringLiteral("iBaseFlag")) == 1) {
-            rbIsBase->setChecked(true);
-            iOriginalBaseFlag = 1;
-        } else {
-            rbNotBase->setChecked(true);
-            iOriginalBaseFlag = 0;
-        }
-        rbIsBaseClick();
-        if (iOriginalBaseFlag == 1) {
-            vantrel::db::DataSet years(&Datam->cn);
-            Common->ExecSQLQuery(years,
-                                 QStringLiteral("select max(iYear) as MaxYear,min(iYear) as MinYear from tProjYear "
-                                                "where sProjID=? and iYearLX=?"),
-                                 {id, giYearLX});
-            if (years.recordCount() > 0 && !years.field(QStringLiteral("MinYear")).isNull()) {
-                cmbStartYear->setCurrentIndex(cmbStartYear->findText(years.asString(QStringLiteral("MinYear"))));
-                cmbEndYear->setCurrentIndex(cmbEndYear->findText(years.asString(QStringLiteral("MaxYear"))));
-            }
-        }
+    edtOldProjID->setText(ds.asString(QStringLiteral("sOldProjID")));
+    edtYear->setText(id.left(4));
+    edtZXCode->setText(levelCodeOf(id, ProjLevel::Programme));
+    const QList<QLineEdit*> edits = codeEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        if (reachesLevel(id, codeLevel(i).level))
+            edits[i]->setText(levelCodeOf(id, codeLevel(i).level));
+    }
+    edtProjName->setText(ds.asString(QStringLiteral("sProjName")));
+}
 
-        // Reported lock: the project itself or a descendant is reported in module "N".
-        const int n = static_cast<int>(id.size());
-        const int reported = Datam->cn
-                                 .scalar(QStringLiteral("select count(*) as RepCount from vProjInfo where "
-                                                        "substr(sDataStatusN,5,1)='1' and substr(sProjID,1,%1)=?")
-                                             .arg(n),
-                                         {id})
-                                 .toInt();
-        if (reported > 0) {
-            setCodeEditEnabled(edtZXCode, false);
-            for (QLineEdit* e : codeEdits())
-                setCodeEditEnabled(e, false);
-            cmbZX->setEnabled(false);
-            lblInfo->show();
-        }
-        // Children lock: a project with descendants keeps its kind of data.
-        if (Datam->cn
-                .scalar(QStringLiteral("select sProjID from tProjInfo where sProjID<>?1 and substr(sProjID,1,%1)=?1 limit 1").arg(n),
-                        {id})
-                .isValid()) {
-            rbIsBase->setEnabled(false);
-            rbNotBase->setEnabled(false);
-        }
-    });
+void TfrmSetProjInfo::showSecrecy(vantrel::db::DataSet& ds)
+{
+    cmbClassLevel->setCurrentIndex(qMax(0, cmbClassLevel->findText(ds.asString(QStringLiteral("sClassLevel")))));
+    if (cmbClassLevel->currentIndex() <= 0)
+        return;
+    const bool permanent = ds.asInteger(QStringLiteral("iClassPeriodFlag")) == 1;
+    chkClassPeriodFlag->setChecked(permanent);
+    if (!permanent) {
+        spinClassPeriodYear->setValue(ds.asInteger(QStringLiteral("iClassPeriodYear")));
+        spinClassPeriodMonth->setValue(ds.asInteger(QStringLiteral("iClassPeriodMonth")));
+    }
+    showPeriodControls(true, !permanent);
+}
+
+// Base data (iBaseFlag 1) or summary data; a base project shows its span of years.
+void TfrmSetProjInfo::showKindOfData(const QString& id, vantrel::db::DataSet& ds)
+{
+    iOriginalBaseFlag = ds.asInteger(QStringLiteral("iBaseFlag")) == 1 ? 1 : 0;
+    (iOriginalBaseFlag == 1 ? rbIsBase : rbNotBase)->setChecked(true);
+    rbIsBaseClick();
+    if (iOriginalBaseFlag != 1)
+        return;
+    if (const std::optional<YearSpan> span = yearSpanOf(id)) {
+        cmbStartYear->setCurrentIndex(cmbStartYear->findText(QString::number(span->first)));
+        cmbEndYear->setCurrentIndex(cmbEndYear->findText(QString::number(span->last)));
+    }
+}
+
+void TfrmSetProjInfo::lockWhatMayNotChange(const QString& id)
+{
+    // Reported lock: the project itself or a descendant is reported in module "N".
+    const int n = static_cast<int>(id.size());
+    const int reported = Datam->cn
+                             .scalar(QStringLiteral("select count(*) as RepCount from vProjInfo where "
+                                                    "substr(sDataStatusN,5,1)='1' and substr(sProjID,1,%1)=?")
+                                         .arg(n),
+                                     {id})
+                             .toInt();
+    if (reported > 0) {
+        setCodeEditEnabled(edtZXCode, false);
+        for (QLineEdit* e : codeEdits())
+            setCodeEditEnabled(e, false);
+        cmbZX->setEnabled(false);
+        lblInfo->show();
+    }
+    // Children lock: a project with descendants keeps its kind of data.
+    if (Datam->cn
+            .scalar(QStringLiteral("select sProjID from tProjInfo where sProjID<>?1 and substr(sProjID,1,%1)=?1 limit 1").arg(n),
+                    {id})
+            .isValid()) {
+        rbIsBase->setEnabled(false);
+        rbNotBase->setEnabled(false);
+    }
 }
 
 void TfrmSetProjInfo::cmbTypeChange()

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +18,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TProjInfo;
+namespace vantrel::db {
+class DataSet;
+}
 
 class TfrmSetProjInfo : public QDialog {
     Q_OBJECT
@@ -94,6 +98,22 @@ private:
     void autoAdvance(QLineEdit* from);
     void showPeriodControls(bool period, bool spinners);
     QList<QLineEdit*> codeEdits() const;
+    // Showing the form, in the order FormShow runs them.
+    void fillYearLists();
+    void fillProgrammes();
+    void showProjectToModify();
+    void showCodesAndName(const QString& id, vantrel::db::DataSet& ds);
+    void showSecrecy(vantrel::db::DataSet& ds);
+    void showKindOfData(const QString& id, vantrel::db::DataSet& ds);
+    void lockWhatMayNotChange(const QString& id);
 };
 
 extern TfrmSetProjInfo* frmSetProjInfo;
+
+// The first and last year of expenditure of a base project in the acceptance year, from its year
+// rows; nothing while it has none. The editor shows them, the administration tree lists them.
+struct YearSpan {
+    int first = 0;
+    int last = 0;
+};
+std::optional<YearSpan> yearSpanOf(const QString& sProjID);

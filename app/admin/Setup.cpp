@@ -59,6 +59,57 @@ const Column kColumns[] = {{"ProjID", 0},      {"编号", 200},    {"原编号",
                            {"保密级别", 80},   {"开始年份", 80}, {"结束年份", 80},  {"承担单位", 180}, {"负责人", 80},
                            {"收支情况", 270},  {"审计报告", 270}, {"验收报告", 270}};
 
+// The kind of data (iBaseFlag) of a project that may be modified; nothing, after saying why, for a
+// project not found or one whose 财务验收报告 is reported.
+std::optional<int> modifiableBaseFlag(const QString& sProjID)
+{
+    vantrel::db::DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, QStringLiteral("select * from vProjInfo where sProjID=? and iYearLX=?"), {sProjID, giYearLX});
+    if (ds.recordCount() == 0) {
+        inform(QStringLiteral("未查询到要修改的数据，请重试。"));
+        return std::nullopt;
+    }
+    const QString statusP = ds.asString(QStringLiteral("sDataStatusP"));
+    if (statusP.size() >= TCommon::StatusReported && statusP.at(TCommon::StatusReported - 1) == QLatin1Char('1')) {
+        inform(QStringLiteral("财务验收报告已经上报，不允许修改。"));
+        return std::nullopt;
+    }
+    return ds.asInteger(QStringLiteral("iBaseFlag"));
+}
+
+// A base project's node holds one row per year of expenditure; a summary project's node holds none.
+void removeYearNodes(QTreeWidgetItem* node)
+{
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        if (!TCommon::NodeStringData2(node->child(i)).isEmpty())
+            delete node->takeChild(i);
+    TCommon::SetNodeImageIndex(node, 2);
+}
+
+void addYearNodes(QTreeWidgetItem* node, const QString& sProjID)
+{
+    if (const std::optional<YearSpan> span = yearSpanOf(sProjID)) {
+        for (int y = span->first; y <= span->last; ++y) {
+            auto* yearNode = new QTreeWidgetItem(node);
+            yearNode->setText(0, QString::number(y) + QStringLiteral("年支出"));
+            yearNode->setData(0, TCommon::StringDataRole, sProjID);
+            yearNode->setData(0, TCommon::StringData2Role, QString::number(y));
+            TCommon::SetNodeImageIndex(yearNode, 1);
+        }
+    }
+    TCommon::SetNodeImageIndex(node, 0);
+}
+
+// A modified project's node after its kind of data changed: its year rows go or come.
+void showBaseFlagChange(QTreeWidgetItem* node, const QString& sProjID, int oldBaseFlag, int newBaseFlag)
+{
+    if (newBaseFlag == oldBaseFlag)
+        return;
+    if (oldBaseFlag == 1)
+        removeYearNodes(node);
+    else
+        addYearNodes(node, sProjID);
+}
 
 } // namespace
 
@@ -398,20 +449,9 @@ void TfrmSetup::mnuModifyProjInfoClick()
         sProjIDSelected = selected.first()->text(0);
         if (sProjIDSelected.isEmpty())
             return;
-        vantrel::db::DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, QStringLiteral("select * from vProjInfo where sProjID=? and iYearLX=?"),
-                             {sProjIDSelected, giYearLX});
-        if (ds.recordCount() == 0) {
-            inform(QStringLiteral("未查询到要修改的数据，请重试。"));
+        const std::optional<int> oldBaseFlag = modifiableBaseFlag(sProjIDSelected);
+        if (!oldBaseFlag)
             return;
-        }
-        const QString statusP = ds.asString(QStringLiteral("sDataStatusP"));
-        if (statusP.size() >= TCommon::StatusReported && statusP.at(TCommon::StatusReported - 1) == QLatin1Char('1')) {
-            inform(QStringLiteral("财务验收报告已经上报，不允许修改。"));
-            return;
-        }
-        const int oldBaseFlag = ds.asInteger(QStringLiteral("iBaseFlag"));
-        ds.close();
 
         ensureEditor();
         bHaveChanged = 0;
@@ -431,6 +471,7 @@ void TfrmSetup::mnuModifyProjInfoClick()
             return;
         }
         QTreeWidgetItem* node = TCommon::TreeNodeAt(tvUserinfo, Common->FindTreeNode(tvUserinfo, sProjIDModify));
+        vantrel::db::DataSet ds(&Datam->cn);
         Common->ExecSQLQuery(ds, QStringLiteral("select * from vProjInfo where sProjID=? and iYearLX=?"),
                              {sProjIDModify, giYearLX});
         if (ds.recordCount() == 0 || !node) {
@@ -439,31 +480,7 @@ void TfrmSetup::mnuModifyProjInfoClick()
             return;
         }
         node->setText(0, QLatin1Char('[') + sProjIDModify + QStringLiteral("] ") + ds.asString(QStringLiteral("sProjName")));
-        const int newBaseFlag = ds.asInteger(QStringLiteral("iBaseFlag"));
-        if (newBaseFlag != oldBaseFlag) {
-            if (oldBaseFlag == 1) {
-                for (int i = node->childCount() - 1; i >= 0; --i)
-                    if (!TCommon::NodeStringData2(node->child(i)).isEmpty())
-                        delete node->takeChild(i);
-                TCommon::SetNodeImageIndex(node, 2);
-            } else {
-                vantrel::db::DataSet years(&Datam->cn);
-                Common->ExecSQLQuery(years,
-                                     QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
-                                                    "where sProjID=? and iYearLX=?"),
-                                     {sProjIDModify, giYearLX});
-                if (years.recordCount() > 0 && !years.field(QStringLiteral("StartYear")).isNull()) {
-                    for (int y = years.asInteger(QStringLiteral("StartYear")); y <= years.asInteger(QStringLiteral("EndYear")); ++y) {
-                        auto* yearNode = new QTreeWidgetItem(node);
-                        yearNode->setText(0, QString::number(y) + QStringLiteral("年支出"));
-                        yearNode->setData(0, TCommon::StringDataRole, sProjIDModify);
-                        yearNode->setData(0, TCommon::StringData2Role, QString::number(y));
-                        TCommon::SetNodeImageIndex(yearNode, 1);
-                    }
-                }
-                TCommon::SetNodeImageIndex(node, 0);
-            }
-        }
+        showBaseFlagChange(node, sProjIDModify, *oldBaseFlag, ds.asInteger(QStringLiteral("iBaseFlag")));
         node->setExpanded(true);
         tvUserinfoChange();
     });

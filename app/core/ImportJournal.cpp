@@ -12,16 +12,12 @@
 #include <cstdio>
 
 using vantrel::db::Connection;
+using vantrel::db::identifier;
 using vantrel::db::RowReader;
 
 namespace {
 
 const QByteArray kHeader = "VANTREL-IMPORT 1";
-
-QString identifier(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 bool hasMainTable(Connection& cn, const QString& table)
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 using vantrel::db::DataSet;
+using vantrel::db::identifier;
 using vantrel::db::Transaction;
 
 namespace DataTransfer {
@@ -16,8 +17,6 @@ namespace {
 // Module N's tables 09 (types D and E, fixed and floating) have no counterpart in module M.
 const QStringList kUnpairedN = {QStringLiteral("TBNDE09"), QStringLiteral("TBNDD09"), QStringLiteral("TBNDE09F"),
                                 QStringLiteral("TBNDD09F")};
-
-QString identifier(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 QStringList tablesOf(const QString& module)
 {

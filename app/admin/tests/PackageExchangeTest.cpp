@@ -1,8 +1,8 @@
 #include "PackageExchange.h"
 
+#include "ExchangeWizard.h"
 #include "FileSizeLimit.h"
 #include "IniFile.h"
-#include "Output.h"
 
 #include "Common.h"
 #include "Datam.h"
@@ -91,15 +91,8 @@ protected:
     {
         const QString path = TCommon::GetTextFileName(id, {}, gsTaskCode, module);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
+        EXPECT_TRUE(vantrel::writeTestFile(path, text)) << path.toStdString();
         return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // A topic subtree 01010101001/00101010101… of module M with figures, documents and a log row,
@@ -183,6 +176,30 @@ protected:
             cn.execute(statements);
         });
     }
+    // The wizard as a user brings it to 开始 of an import: module 验收审计报告, 数据导入, 下一步, and
+    // `zov` picked with 选择文件.
+    TfrmOutput* openImportWizardWith(const QString& zov)
+    {
+        auto* importer = new TfrmOutput;
+        importer->show();
+        importer->RadioGroup2->button(1)->click();
+        importer->RadioGroup1->button(0)->click();
+        importer->btnNext->click();
+        prompts.fileLists.push_back({zov});
+        importer->btnStep3import->click();
+        return importer;
+    }
+    // 开始 on the import page, answering Yes to the question whether to overwrite.
+    void beginImport(TfrmOutput* importer)
+    {
+        prompts.yesNo.push_back(true);
+        importer->btnBegin->click();
+    }
+    static void closeWizard(TfrmOutput* wizard)
+    {
+        wizard->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // The file and size of every file under the workbook's folder, to see that nothing changed.
     QMap<QString, QByteArray> workbookState()
     {
@@ -191,7 +208,7 @@ protected:
         for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
             const QString file = it.next();
             if (!file.endsWith(QStringLiteral(".lock")))
-                state.insert(file, readFile(file));
+                state.insert(file, vantrel::readTestFile(file));
         }
         return state;
     }
@@ -300,9 +317,10 @@ TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubt
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101002'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tDataStatus where sProjID='01010101001' and sModuleCode='N'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjYear where sProjID='01010101001001'")), 1);
-    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
-              QByteArray("<html>topic</html>"));
-    EXPECT_EQ(readFile(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))),
+    EXPECT_EQ(
+        vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))),
+        QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))),
               QByteArray("<html>project</html>"));
 }
 
@@ -327,7 +345,7 @@ TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001'")), 1);
-    EXPECT_EQ(readFile(doc), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(doc), QByteArray("old"));
     EXPECT_FALSE(Datam->cn.inTransaction());
     // The package stays detached: a second run works once the fault is gone.
     sql(QStringLiteral("drop trigger tFail"));
@@ -347,7 +365,7 @@ TEST_F(PackageExchangeTest, AFailedDocumentCopyKeepsTheLocalDocument)
     // The documents are staged before the figures are committed: one that cannot be staged ends
     // the import with nothing of it kept.
     EXPECT_THROW(PackageExchange::importPackage(row, QStringLiteral("M")), PackageExchange::ImportFailed);
-    EXPECT_EQ(readFile(local), QByteArray("local"));
+    EXPECT_EQ(vantrel::readTestFile(local), QByteArray("local"));
     EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"))));
     EXPECT_FALSE(QFile::exists(TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M")) +
                                QStringLiteral(".new")));
@@ -465,7 +483,7 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
               QStringLiteral("1"));
 
     // A second export to the same file answered No leaves it untouched.
-    const QByteArray package = readFile(chosen + QStringLiteral(".zov"));
+    const QByteArray package = vantrel::readTestFile(chosen + QStringLiteral(".zov"));
     auto* again = new TfrmOutput;
     again->show();
     again->RadioGroup2->button(1)->click();
@@ -480,34 +498,25 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     prompts.yesNo.push_back(false);
     again->btnBegin->click();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("您要导出的文件已经存在，是否覆盖？"));
-    EXPECT_EQ(readFile(chosen + QStringLiteral(".zov")), package);
-    again->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vantrel::readTestFile(chosen + QStringLiteral(".zov")), package);
+    closeWizard(again);
 
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
-    auto* importer = new TfrmOutput;
-    importer->show();
+    auto* importer = openImportWizardWith(chosen + QStringLiteral(".zov"));
     EXPECT_TRUE(importer->chkCloseAuto->isChecked());
     importer->chkCloseAuto->setChecked(false);
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
     ASSERT_EQ(importer->sCurPageName, QStringLiteral("tabStep3import"));
-    prompts.fileLists.push_back({chosen + QStringLiteral(".zov")});
-    importer->btnStep3import->click();
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     const QTreeWidgetItem* item = importer->lvImpProject->topLevelItem(0);
     EXPECT_EQ(item->text(1), QStringLiteral("项目"));
     EXPECT_EQ(item->text(2), QStringLiteral("01010101001"));
     EXPECT_EQ(item->text(4), QStringLiteral("已上报"));
-    prompts.yesNo.push_back(true);
-    importer->btnBegin->click();
+    beginImport(importer);
     EXPECT_EQ(item->text(5), QStringLiteral("完成"));
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
 }
 
 // A package's database is data: views, triggers, virtual tables, computed columns and unknown
@@ -545,6 +554,9 @@ TEST_F(PackageExchangeTest, APackageHoldingAnythingButTheWorkbooksTablesIsRefuse
                         "F0101 TEXT GENERATED ALWAYS AS (printf('%.*c', 2000000, 'x')) VIRTUAL)"),
          QStringLiteral("tBMDE03")},
         {"unknown table", QStringLiteral("create table tEvil (sProjID TEXT)"), QStringLiteral("tEvil")},
+        {"table whose name is not a plain name",
+         QStringLiteral("create table \"tBMDE02\"\"; drop table tProjInfo; --\" (sProjID TEXT)"),
+         QStringLiteral("tBMDE02\"; drop table tProjInfo; --")},
     };
     const QString ignored = QStringLiteral("，无法导入，系统将忽略该数据文件！");
     const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
@@ -623,18 +635,11 @@ TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoComple
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QMap<QString, QByteArray> before = workbookState();
-    auto* importer = new TfrmOutput;
-    importer->show();
+    auto* importer = openImportWizardWith(zov);
     importer->chkCloseAuto->setChecked(false);
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
-    prompts.fileLists.push_back({zov});
-    importer->btnStep3import->click();
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     prompts.clear();
-    prompts.yesNo.push_back(true);
-    importer->btnBegin->click();
+    beginImport(importer);
     EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
@@ -642,8 +647,7 @@ TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoComple
     for (const auto& p : prompts.recorded)
         EXPECT_NE(p.text, QStringLiteral("导入数据完毕！"));
     EXPECT_TRUE(importer->btnBegin->isEnabled());
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
     EXPECT_EQ(workbookState(), before);
 }
 
@@ -668,8 +672,8 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
     QDir(project).removeRecursively();
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
-    EXPECT_EQ(readFile(project), QByteArray("<html>project</html>"));
-    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(project), QByteArray("<html>project</html>"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
 
     // Not committed: the rows differ from the journal's fingerprint, the staged documents go.
@@ -682,7 +686,7 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     ASSERT_TRUE(vantrel::writeTestFile(topic + QStringLiteral(".new"), "staged"));
     writeImportJournal(wb, journal);
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
-    EXPECT_EQ(readFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
     EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
     EXPECT_FALSE(finishInterruptedImport(wb, Datam->cn));
@@ -701,19 +705,12 @@ TEST_F(PackageExchangeTest, EachProgramUnpacksIntoItsOwnReceiveFolder)
     ASSERT_TRUE(running.tryLock(0)); // held by a program that is still running
     QDir().mkpath(root + QStringLiteral("/ended/pkg"));
 
-    auto* importer = new TfrmOutput;
-    importer->show();
-    importer->RadioGroup2->button(1)->click();
-    importer->RadioGroup1->button(0)->click();
-    importer->btnNext->click();
-    prompts.fileLists.push_back({zov});
-    importer->btnStep3import->click();
+    auto* importer = openImportWizardWith(zov);
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
     EXPECT_TRUE(QFile::exists(ownReceiveFolder() + QStringLiteral("/out/") + gsDBFileName));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/running/pkg/") + gsDBFileName));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/ended")));
-    importer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWizard(importer);
 }
 
 // Far more unpacked bytes per packed byte than any workbook or report gives is refused before
@@ -747,7 +744,7 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
     const QString ini = programPath(QStringLiteral("Setup.ini"));
     ASSERT_TRUE(
         vantrel::IniFile(ini).writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("0")));
-    const QByteArray settings = readFile(ini);
+    const QByteArray settings = vantrel::readTestFile(ini);
     auto* wizard = new TfrmOutput;
     wizard->show();
     wizard->chkCloseAuto->setChecked(true);
@@ -757,7 +754,7 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
         wizard->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(readFile(ini), settings);
+    EXPECT_EQ(vantrel::readTestFile(ini), settings);
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
     EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法写入文件"))) << prompts.lastText().toStdString();
@@ -773,6 +770,6 @@ TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("磁盘空间不足"))) << e.what();
     }
     vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, 0);
-    EXPECT_EQ(readFile(zov), QByteArray("an older package"));
+    EXPECT_EQ(vantrel::readTestFile(zov), QByteArray("an older package"));
     EXPECT_FALSE(QFileInfo::exists(vantrel::partFileOf(zov)));
 }

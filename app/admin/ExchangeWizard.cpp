@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "ExchangeWizard.h"
 
 #include "Common.h"
 #include "Datam.h"
@@ -505,27 +505,9 @@ void TfrmOutput::ImportPackageData()
     }
     if (!vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("导入操作将覆盖系统中已存在项目（课题）数据，是否继续导入？")))
         return;
-    bool completed = runGuarded(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), [&] {
-        for (size_t i = 0; i < packages_.size(); ++i) {
-            QTreeWidgetItem* item = lvImpProject->topLevelItem(static_cast<int>(i));
-            item->setText(5, QStringLiteral("导入中"));
-            gProgram2->setValue(0);
-            vantrel::waits().processEvents();
-            QString state;
-            try {
-                state = PackageExchange::importPackage(packages_[i], sIOModule, [&](int position, const QString&) {
-                    gProgram2->setMaximum(qMax(gProgram2->maximum(), position));
-                    gProgram2->setValue(position);
-                    vantrel::waits().processEvents();
-                });
-            } catch (const PackageExchange::ImportFailed& e) {
-                // The import ends here: the row says why, the error box shows it, no completion message.
-                item->setText(5, QStringLiteral("未导入，") + e.reason());
-                throw;
-            }
-            item->setText(5, state);
-            vantrel::waits().processEvents();
-        }
+    const bool completed = runGuarded(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), [&] {
+        for (size_t i = 0; i < packages_.size(); ++i)
+            importListedPackage(i);
     });
     gProgram2->setValue(0);
     if (!completed)
@@ -533,6 +515,28 @@ void TfrmOutput::ImportPackageData()
     message(vantrel::MessageKind::Information, QStringLiteral("导入数据完毕！"));
     if (chkCloseAuto->isChecked())
         close();
+}
+
+// Imports the i-th listed package, its row showing the state. A failed merge ends the whole import:
+// the row says why, and the error goes on to the error box without the completion message.
+void TfrmOutput::importListedPackage(size_t i)
+{
+    QTreeWidgetItem* item = lvImpProject->topLevelItem(static_cast<int>(i));
+    item->setText(5, QStringLiteral("导入中"));
+    gProgram2->setValue(0);
+    vantrel::waits().processEvents();
+    const auto showStep = [this](int position, const QString&) {
+        gProgram2->setMaximum(qMax(gProgram2->maximum(), position));
+        gProgram2->setValue(position);
+        vantrel::waits().processEvents();
+    };
+    try {
+        item->setText(5, PackageExchange::importPackage(packages_[i], sIOModule, showStep));
+    } catch (const PackageExchange::ImportFailed& e) {
+        item->setText(5, QStringLiteral("未导入，") + e.reason());
+        throw;
+    }
+    vantrel::waits().processEvents();
 }
 
 void registerOutputWizard()

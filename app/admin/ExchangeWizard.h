@@ -76,6 +76,7 @@ private:
     QWidget* createStep3Import();
     void showPage(const QString& name);
     void setBusy(bool busy);
+    void importListedPackage(size_t i);
     std::vector<PackageExchange::PackageRow> packages_;
 };
 
