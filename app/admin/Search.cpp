@@ -83,7 +83,7 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QMainWindow(parent, Qt::Window)
     createResultPage();
     createExportSheet();
     layoutPanels();
-    connectSignals();
+    connectCommands();
     FormCreate();
 }
 
@@ -93,6 +93,7 @@ TfrmSearch::~TfrmSearch()
         frmSearch = nullptr;
 }
 
+// The window's tool bar: "隐藏"/"显示" for the query-kind tree, and "关闭".
 void TfrmSearch::createToolBar()
 {
     auto* toolbar = addToolBar(QStringLiteral("工具栏"));
@@ -218,6 +219,7 @@ void TfrmSearch::createExportSheet()
     Cell2->hide();
 }
 
+// The query-kind pages left of the condition and result pages, the right side taking the width.
 void TfrmSearch::layoutPanels()
 {
     auto* splitter = new QSplitter(this);
@@ -271,7 +273,7 @@ QWidget* TfrmSearch::createRangeBar()
     return bar;
 }
 
-void TfrmSearch::connectSignals()
+void TfrmSearch::connectCommands()
 {
     connect(btnShowTree, &QAction::triggered, this, &TfrmSearch::btnShowTreeClick);
     connect(btnClose, &QAction::triggered, this, &QWidget::close);
@@ -441,8 +443,9 @@ void TfrmSearch::Cell1DropCellSelected(int col, int row)
     }
 }
 
-// A typed amount is checked and rounded as in the statements; what is refused becomes 0 with the
-// message. A cell that is not numeric, and an entry that is no amount or 0, recalculate the sheet.
+// A typed amount is checked and rounded as in the statements: beyond 1e14 either way it becomes 0,
+// with the message. What the check leaves as typed (a cell that is not numeric, 0, no number)
+// recalculates the sheet.
 void TfrmSearch::Cell1EditFinish(int col, int row, QString& text)
 {
     const int sheet = Cell1->GetCurSheet();
@@ -464,7 +467,7 @@ void TfrmSearch::btnClearClick()
     for (int s = 0; s < Cell1->GetTotalSheets(); ++s)
         for (int r = 1; r < Cell1->GetRows(s); ++r)
             for (int c = 1; c < Cell1->GetCols(s); ++c)
-                if (Cell1->GetCellInput(c, r, s) != 5 && !Cell1->GetCellString(c, r, s).isEmpty())
+                if (Cell1->GetCellInput(c, r, s) != vantrel::sheet::InputLocked && !Cell1->GetCellString(c, r, s).isEmpty())
                     Cell1->SetCellString(c, r, s, QString());
 }
 

@@ -99,7 +99,7 @@ private:
     QWidget* createListPanel();
     void createExportSheet();
     void layoutPanels();
-    void connectSignals();
+    void connectCommands();
     void setFieldChecks(int firstUnchecked);
 };
 

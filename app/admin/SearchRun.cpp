@@ -154,6 +154,7 @@ QTreeWidgetItem* resultRow(const vantrel::db::DataSet& ds, const QList<SearchFie
 }
 
 } // namespace
+
 QList<SearchField> TfrmSearch::CheckedFields() const
 {
     QList<SearchField> fields;
