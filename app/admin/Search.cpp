@@ -1,3 +1,5 @@
+// The statistics query window: its layout, the query-kind tree, the result-field tree and the
+// condition sheet's drop lists and entry check.
 #include "Search.h"
 
 #include "Common.h"
@@ -7,8 +9,8 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "StatementRules.h"
 #include "TCell.h"
-#include "UnitKinds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
@@ -24,8 +25,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using vantrel::sheet::TCell;
 
@@ -38,7 +37,6 @@ const QString kCaller = QStringLiteral("TfrmSearch");
 int gSortColumn = 0;
 int gSortDirection = 1;
 const QString kLevelSheet = QStringLiteral("表1");
-const QString kPreFunded = QStringLiteral("事前立项事后补助（预拨启动费）");
 
 // The query kinds: caption and condition template (empty for a heading).
 struct SearchKind {
@@ -51,6 +49,14 @@ const SearchKind kSearchKinds[] = {
     {"收支报表统计", "BR_1&5.cll", 1},
     {"统计数据查询", "BR_1&6.cll", 1},
 };
+
+// A page that holds one widget with a margin of 3, as the two trees and the sheet sit in their pages.
+QVBoxLayout* pageLayout(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(3, 3, 3, 3);
+    return layout;
+}
 
 QLineEdit* yearEdit(const char* name, QWidget* parent)
 {
@@ -71,8 +77,13 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QMainWindow(parent, Qt::Window)
     setWindowState(Qt::WindowMaximized);
     if (!frmSearch)
         frmSearch = this;
-    buildLayout();
-    connectSignals();
+    createToolBar();
+    createSearchTypePage();
+    createConditionPage();
+    createResultPage();
+    createExportSheet();
+    layoutPanels();
+    connectCommands();
     FormCreate();
 }
 
@@ -82,7 +93,8 @@ TfrmSearch::~TfrmSearch()
         frmSearch = nullptr;
 }
 
-void TfrmSearch::buildLayout()
+// The window's tool bar: "隐藏"/"显示" for the query-kind tree, and "关闭".
+void TfrmSearch::createToolBar()
 {
     auto* toolbar = addToolBar(QStringLiteral("工具栏"));
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
@@ -97,7 +109,11 @@ void TfrmSearch::buildLayout()
     btnShowTree = action("btnShowTree", QStringLiteral("隐藏"), QStringLiteral("显示或隐藏树型结构"));
     toolbar->addSeparator();
     btnClose = action("btnClose", QStringLiteral("关闭"), QStringLiteral("返回主界面"));
+}
 
+// The left page "分类查询": the tree of query kinds.
+void TfrmSearch::createSearchTypePage()
+{
     pgcLeft = new QTabWidget(this);
     pgcLeft->setObjectName(QStringLiteral("pgcLeft"));
     tsSearchType = new QWidget(pgcLeft);
@@ -108,25 +124,44 @@ void TfrmSearch::buildLayout()
     // Node texts are never cut off: the column is as wide as the widest node.
     tvSearchType->header()->setStretchLastSection(false);
     tvSearchType->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* treeLayout = new QVBoxLayout(tsSearchType);
-    treeLayout->setContentsMargins(3, 3, 3, 3);
-    treeLayout->addWidget(tvSearchType);
+    pageLayout(tsSearchType)->addWidget(tvSearchType);
     pgcLeft->addTab(tsSearchType, QStringLiteral("分类查询"));
+}
 
+// The right page "查询条件": the range bar above the condition sheet.
+void TfrmSearch::createConditionPage()
+{
     pgcRight = new QTabWidget(this);
     pgcRight->setObjectName(QStringLiteral("pgcRight"));
     tsCondition = new QWidget(pgcRight);
     tsCondition->setObjectName(QStringLiteral("tsCondition"));
     Cell1 = new TCell(tsCondition);
     Cell1->setObjectName(QStringLiteral("Cell1"));
-    auto* conditionLayout = new QVBoxLayout(tsCondition);
-    conditionLayout->setContentsMargins(3, 3, 3, 3);
-    conditionLayout->addWidget(buildRangeBar());
-    conditionLayout->addWidget(Cell1, 1);
+    QVBoxLayout* layout = pageLayout(tsCondition);
+    layout->addWidget(createRangeBar());
+    layout->addWidget(Cell1, 1);
     pgcRight->addTab(tsCondition, QStringLiteral("查询条件"));
+}
 
+// The right page "查询结果": the result-field tree beside the result list.
+void TfrmSearch::createResultPage()
+{
     tsResult = new QWidget(pgcRight);
     tsResult->setObjectName(QStringLiteral("tsResult"));
+    QWidget* fieldPanel = createFieldPanel();
+    QWidget* listPanel = createListPanel();
+    auto* splitter = new QSplitter(tsResult);
+    splitter->addWidget(fieldPanel);
+    splitter->addWidget(listPanel);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 900});
+    pageLayout(tsResult)->addWidget(splitter);
+    pgcRight->addTab(tsResult, QStringLiteral("查询结果"));
+}
+
+// The result-field tree under its count label, with "全部选择" and "全部取消".
+QWidget* TfrmSearch::createFieldPanel()
+{
     tvResultField = new QTreeWidget(tsResult);
     tvResultField->setObjectName(QStringLiteral("tvResultField"));
     tvResultField->setHeaderHidden(true);
@@ -138,52 +173,55 @@ void TfrmSearch::buildLayout()
     btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
     btnSelectNone = new QPushButton(QStringLiteral("全部取消"), tsResult);
     btnSelectNone->setObjectName(QStringLiteral("btnSelectNone"));
-    auto* fieldPanel = new QWidget(tsResult);
-    auto* fieldLayout = new QVBoxLayout(fieldPanel);
-    fieldLayout->setContentsMargins(0, 0, 0, 0);
-    fieldLayout->addWidget(lblSelCount);
-    fieldLayout->addWidget(tvResultField, 1);
-    auto* fieldButtons = new QHBoxLayout;
-    fieldButtons->addWidget(btnSelectAll);
-    fieldButtons->addWidget(btnSelectNone);
-    fieldLayout->addLayout(fieldButtons);
+    auto* panel = new QWidget(tsResult);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblSelCount);
+    layout->addWidget(tvResultField, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnSelectAll);
+    buttons->addWidget(btnSelectNone);
+    layout->addLayout(buttons);
+    return panel;
+}
 
-    auto* listPanel = new QWidget(tsResult);
-    auto* listLayout = new QVBoxLayout(listPanel);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* listBar = new QToolBar(listPanel);
+// The result list under its tool bar "重新查询", "导出至Excel".
+QWidget* TfrmSearch::createListPanel()
+{
+    auto* panel = new QWidget(tsResult);
+    auto* listBar = new QToolBar(panel);
     listBar->setObjectName(QStringLiteral("ToolBar2"));
     listBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnReSearch = listBar->addAction(QStringLiteral("重新查询"));
     btnReSearch->setObjectName(QStringLiteral("btnReSearch"));
     btnToExcel = listBar->addAction(QStringLiteral("导出至Excel"));
     btnToExcel->setObjectName(QStringLiteral("btnToExcel"));
-    lvResult = new QTreeWidget(listPanel);
+    lvResult = new QTreeWidget(panel);
     lvResult->setObjectName(QStringLiteral("lvResult"));
     lvResult->setRootIsDecorated(false);
     lvResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvResult->setUniformRowHeights(true);
     lvResult->header()->setSectionsClickable(true);
-    listLayout->addWidget(listBar);
-    listLayout->addWidget(lvResult, 1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(listBar);
+    layout->addWidget(lvResult, 1);
+    return panel;
+}
 
-    auto* resultSplitter = new QSplitter(tsResult);
-    resultSplitter->addWidget(fieldPanel);
-    resultSplitter->addWidget(listPanel);
-    resultSplitter->setStretchFactor(1, 1);
-    resultSplitter->setSizes({260, 900});
-    auto* resultLayout = new QVBoxLayout(tsResult);
-    resultLayout->setContentsMargins(3, 3, 3, 3);
-    resultLayout->addWidget(resultSplitter);
-    pgcRight->addTab(tsResult, QStringLiteral("查询结果"));
-
-    // The export sheet: never shown.
+// The export sheet: never shown.
+void TfrmSearch::createExportSheet()
+{
     Cell2 = new TCell(this);
     Cell2->setObjectName(QStringLiteral("Cell2"));
     Cell2->setFixedSize(0, 0);
     Cell2->hide();
+}
 
+// The query-kind pages left of the condition and result pages, the right side taking the width.
+void TfrmSearch::layoutPanels()
+{
     auto* splitter = new QSplitter(this);
     splitter->addWidget(pgcLeft);
     splitter->addWidget(pgcRight);
@@ -192,7 +230,7 @@ void TfrmSearch::buildLayout()
     setCentralWidget(splitter);
 }
 
-QWidget* TfrmSearch::buildRangeBar()
+QWidget* TfrmSearch::createRangeBar()
 {
     auto* bar = new QWidget(tsCondition);
     bar->setObjectName(QStringLiteral("pnlRange"));
@@ -235,7 +273,7 @@ QWidget* TfrmSearch::buildRangeBar()
     return bar;
 }
 
-void TfrmSearch::connectSignals()
+void TfrmSearch::connectCommands()
 {
     connect(btnShowTree, &QAction::triggered, this, &TfrmSearch::btnShowTreeClick);
     connect(btnClose, &QAction::triggered, this, &QWidget::close);
@@ -392,45 +430,32 @@ void TfrmSearch::Cell1DropCellSelected(int col, int row)
         return;
     Cell1->CalculateSheet(sheet);
     if (col == 5 && row == 6) {
-        if (Cell1->GetCellString(5, 6, sheet) != kPreFunded) {
+        // Start-up funds are entered for the advance funding mode only; otherwise they are 0 and locked.
+        if (Cell1->GetCellString(5, 6, sheet) != kFundingModeAdvance) {
             Cell1->SetCellDouble(11, 6, sheet, 0);
-            Cell1->SetCellInput(11, 6, sheet, 5);
+            Cell1->SetCellInput(11, 6, sheet, vantrel::sheet::InputLocked);
         } else {
-            Cell1->SetCellInput(11, 6, sheet, 3);
+            Cell1->SetCellInput(11, 6, sheet, vantrel::sheet::InputInteger);
         }
     } else if (col == 5 && row == 8) {
-        QString items;
-        for (const QString& item : unitSubKinds(Cell1->GetCellString(5, 8, sheet)))
-            items += item + QStringLiteral("\n\r");
         Cell1->SetDroplistCell(9, 8, sheet, QString());
-        Cell1->SetDroplistCell(9, 8, sheet, items);
+        Cell1->SetDroplistCell(9, 8, sheet, dropListText(unitSubKinds(Cell1->GetCellString(5, 8, sheet))));
     }
 }
 
+// A typed amount is checked and rounded as in the statements: beyond 1e14 either way it becomes 0,
+// with the message. What the check leaves as typed (a cell that is not numeric, 0, no number)
+// recalculates the sheet.
 void TfrmSearch::Cell1EditFinish(int col, int row, QString& text)
 {
     const int sheet = Cell1->GetCurSheet();
-    if (Cell1->GetCellNumType(col, row, sheet) != 1) {
-        Cell1->CalculateSheet(sheet);
-        return;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || value == 0) {
-        Cell1->CalculateSheet(sheet);
-        return;
-    }
-    if (value > 1e14) {
+    const EntryCheck entry = checkEntry(text, Cell1->GetCellNumType(col, row, sheet) == 1);
+    if (entry.tooLarge)
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("输入的数目过大，请重新输入！"));
-        text = QStringLiteral("0");
-        return;
-    }
-    text = QString::number(static_cast<double>(RoundEx(value * 100)) / 100, 'f', 2);
-}
-
-qint64 TfrmSearch::RoundEx(double value)
-{
-    return static_cast<qint64>(value <= 0 ? value - 0.500000001 : value + 0.500000001);
+    if (entry.replace)
+        text = entry.text;
+    else
+        Cell1->CalculateSheet(sheet);
 }
 
 void TfrmSearch::btnClearClick()
@@ -442,7 +467,7 @@ void TfrmSearch::btnClearClick()
     for (int s = 0; s < Cell1->GetTotalSheets(); ++s)
         for (int r = 1; r < Cell1->GetRows(s); ++r)
             for (int c = 1; c < Cell1->GetCols(s); ++c)
-                if (Cell1->GetCellInput(c, r, s) != 5 && !Cell1->GetCellString(c, r, s).isEmpty())
+                if (Cell1->GetCellInput(c, r, s) != vantrel::sheet::InputLocked && !Cell1->GetCellString(c, r, s).isEmpty())
                     Cell1->SetCellString(c, r, s, QString());
 }
 

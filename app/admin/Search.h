@@ -66,7 +66,8 @@ public:
     void btnSelectAllClick();
     void btnSelectNoneClick();
     void Cell1DropCellSelected(int col, int row);
-    // The end of an edit in the condition sheet; may rewrite the typed text.
+    // The end of an edit in the condition sheet: an amount is checked and rounded as in the
+    // statements (checkEntry), which may rewrite the typed text.
     void Cell1EditFinish(int col, int row, QString& text);
     void btnClearClick();
     void btnSearchClick();
@@ -85,15 +86,20 @@ public:
     // The text of a condition cell: a number as plain digits, anything else as shown.
     QString ConditionText(int col, int row, int sheet) const;
 
-    // Half away from zero, as the amounts of the statements are rounded.
-    static qint64 RoundEx(double value);
     static int sortColumn();
     static int sortDirection();
 
 private:
-    void buildLayout();
-    QWidget* buildRangeBar();
-    void connectSignals();
+    void createToolBar();
+    void createSearchTypePage();
+    void createConditionPage();
+    QWidget* createRangeBar();
+    void createResultPage();
+    QWidget* createFieldPanel();
+    QWidget* createListPanel();
+    void createExportSheet();
+    void layoutPanels();
+    void connectCommands();
     void setFieldChecks(int firstUnchecked);
 };
 

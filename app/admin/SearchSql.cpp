@@ -1,6 +1,9 @@
+// The query text of the statistics query from the search dictionary: the condition of each filled-in
+// cell, and the select over the template's tables joined on the key.
 #include "SearchSql.h"
 
 #include "Common.h"
+#include "Database.h"
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
@@ -38,6 +41,16 @@ std::optional<double> numberValue(QString text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+// A column as the dictionary names it, "table.column" or a bare column; each part must be a plain
+// name, as every name spliced into the statement.
+QString columnName(const QString& name)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return vantrel::db::identifier(name);
+    return vantrel::db::identifier(name.left(dot)) + QLatin1Char('.') + vantrel::db::identifier(name.mid(dot + 1));
+}
+
 } // namespace
 
 std::optional<double> searchDateValue(const QString& text)
@@ -59,8 +72,9 @@ std::optional<double> searchDateValue(const QString& text)
 std::optional<SearchQuery> searchCondition(const QString& sFieldName, const QString& sValueType, const QString& sOperate,
                                            const QString& value)
 {
+    const QString field = columnName(sFieldName);
     const auto condition = [&](const QString& op, const QVariant& bound) {
-        return SearchQuery{QStringLiteral(" And ") + sFieldName + QLatin1Char(' ') + op + QStringLiteral(" ?"), {bound}};
+        return SearchQuery{QStringLiteral(" And ") + field + QLatin1Char(' ') + op + QStringLiteral(" ?"), {bound}};
     };
     if (sValueType == QStringLiteral("C")) {
         // "like" takes the value as typed (a pattern); any other operator compares with %value%.
@@ -91,10 +105,11 @@ SearchQuery GetSearchSql(const QString& sFileName, const QString& sKeyTable, con
             return;
         if (fields.isEmpty())
             return;
+        const QString key = vantrel::db::identifier(sKeyTable) + QLatin1Char('.') + vantrel::db::identifier(sKeyField);
         QStringList fieldList;
         for (const SearchField& f : fields)
-            fieldList << f.fieldName + QStringLiteral(" as ") + f.aliasName;
-        fieldList << sKeyTable + QLatin1Char('.') + sKeyField + QStringLiteral(" as ") + kSearchKeyAlias;
+            fieldList << columnName(f.fieldName) + QStringLiteral(" as ") + vantrel::db::identifier(f.aliasName);
+        fieldList << key + QStringLiteral(" as ") + kSearchKeyAlias;
 
         vantrel::db::DataSet ds(&Datam->cnLib);
         Common->ExecSQLQuery(ds, QStringLiteral("Select * from tDescribeSearch Where sFileName=?"), {sFileName});
@@ -124,9 +139,8 @@ SearchQuery GetSearchSql(const QString& sFileName, const QString& sKeyTable, con
             const QString table = ds.asString(QStringLiteral("sTableName")).trimmed();
             if (table.isEmpty() || tables.contains(table, Qt::CaseInsensitive))
                 continue;
-            tables << table;
-            joins += QStringLiteral(" And ") + sKeyTable + QLatin1Char('.') + sKeyField + QLatin1Char('=') + table +
-                     QLatin1Char('.') + sKeyField;
+            tables << vantrel::db::identifier(table);
+            joins += QStringLiteral(" And ") + key + QLatin1Char('=') + table + QLatin1Char('.') + sKeyField;
         }
         result.sql = QStringLiteral("Select ") + fieldList.join(QLatin1Char(',')) + QStringLiteral(" from ") +
                      tables.join(QLatin1Char(',')) + QStringLiteral(" Where 1=1 ") + joins + where.sql;

@@ -2,7 +2,7 @@
 // The query text of the statistics query, built from the search dictionary of a condition template
 // (tDescribeSearch: which cell holds which condition; tDescribeSearchResult: the result fields) and
 // the cells the user filled in. Every typed value reaches SQL as a bound parameter; table and column
-// names come from the dictionary only.
+// names come from the dictionary only, and each must be a plain name (vantrel::db::identifier).
 
 #include <QList>
 #include <QString>
@@ -33,7 +33,8 @@ inline const QString kSearchKeyAlias = QStringLiteral("sSearchKey");
 
 // The condition of one dictionary row for the typed value: " And " + field + operator + "?" with its
 // bound value, or nothing when the value gives no condition (a number or date that does not convert,
-// an operator that is not a comparison). sValueType "C" text, "D" date, anything else number.
+// an operator that is not a comparison). sValueType "C" text, "D" date, anything else number. A field
+// that is not a plain column or table.column throws DbError.
 std::optional<SearchQuery> searchCondition(const QString& sFieldName, const QString& sValueType, const QString& sOperate,
                                            const QString& value);
 
@@ -43,6 +44,7 @@ std::optional<double> searchDateValue(const QString& text);
 
 // "Select <fields>, key as sSearchKey from <key table>, <tables> Where 1=1 <joins and conditions>"
 // for the template's dictionary; empty when the key is unusable, no field is checked or the template
-// has no condition rows. Errors are logged and shown, and give the empty query.
+// has no condition rows. Errors (a name that is not plain among them) are logged and shown, and give
+// the empty query.
 SearchQuery GetSearchSql(const QString& sFileName, const QString& sKeyTable, const QString& sKeyField,
                          const QString& sKeyValueType, const QList<SearchField>& fields, const ConditionCellText& cellText);

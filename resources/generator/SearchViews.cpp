@@ -5,12 +5,12 @@
 // table names by these views:
 //  - vBR4_k_L totals tBRDF0k of the base projects below each project of level L, vBR4_F gives
 //    the tBRDF01F row of every project (the statistics tables as stored);
-//  - vBR3_k_L totals the same amounts from the yearly statements of module N (tBNDF01 … 12: the
-//    approved, adjusted and spent tables of the three unit groups, over all years), vBR3_F takes
-//    the project facts from 表1 and the cover of module N, the base table (E) first.
-// Every project has a row in each view, so joining all of them drops none. The statistics query
-// computes the totals of vBR3_k_L and vBR4_k_L in one pass instead (levelTotals in
-// app/admin/SearchQuery.cpp): a change of what they total is made in both places.
+//  - vBR3_k_L totals the same amounts from the yearly statements of module N, vBR3_F takes the
+//    project facts from 表1 and the cover of module N, the base table (E) first.
+// Every project has a row in each view, so joining all of them drops none. What vBR3_k_L and
+// vBR4_k_L total is stated once, in app/admin/SearchLevelViews.h: the statistics query computes the
+// same totals from it in one pass.
+#include "SearchLevelViews.h"
 #include "Views.h"
 
 #include <sstream>
@@ -30,23 +30,27 @@ const std::string kEachProject = " p.iYearLX = (SELECT MIN(q.iYearLX) FROM tProj
 
 // The total of one column over the base projects in the subtree of p: the rows of `table` whose ID
 // begins with p's (a range of the key, so the table's index finds them).
-std::string subtreeSum(const std::string& table, const std::string& column, const std::string& yearCondition) {
-    return "COALESCE((SELECT SUM(t." + column + ") FROM " + table + " t WHERE t.sProjID >= p.sProjID AND t.sProjID < p.sProjID || char(127) AND t." +
-           yearCondition + " AND EXISTS (SELECT 1 FROM tProjInfo b WHERE b.sProjID = t.sProjID AND b.iBaseFlag = 1)), 0.0)";
+std::string subtreeSum(const std::string& table, const std::string& column, const std::string& yearCondition)
+{
+    return "COALESCE((SELECT SUM(t." + column + ") FROM " + table +
+           " t WHERE t.sProjID >= p.sProjID AND t.sProjID < p.sProjID || char(127) AND t." + yearCondition +
+           " AND EXISTS (SELECT 1 FROM tProjInfo b WHERE b.sProjID = t.sProjID AND b.iBaseFlag = 1)), 0.0)";
 }
 
 // Every project of the level with each grid column totalled over the tables (summed) below it; a
 // project without such rows reads 0. The view is a plain select of tProjInfo, so a query joining it
 // on the key finds its rows by the index and computes only the columns it reads.
 std::string levelTotals(const std::string& name, const std::vector<std::string>& tables, const std::string& yearCondition,
-                        const Level& level) {
+                        const Level& level)
+{
     std::ostringstream s;
     s << "CREATE VIEW " << name << " AS SELECT p.sProjID AS sProjID";
     for (int r = 1; r <= 24; ++r)
         for (int c = 1; c <= 5; ++c) {
             auto n = "F" + two(r) + two(c);
             s << ", ";
-            for (size_t i = 0; i < tables.size(); ++i) s << (i ? " + " : "") << subtreeSum(tables[i], n, yearCondition);
+            for (size_t i = 0; i < tables.size(); ++i)
+                s << (i ? " + " : "") << subtreeSum(tables[i], n, yearCondition);
             s << " AS " << n;
         }
     s << " FROM tProjInfo p WHERE length(p.sProjID) = " << level.length << " AND" << kEachProject;
@@ -54,26 +58,31 @@ std::string levelTotals(const std::string& name, const std::vector<std::string>&
 }
 
 // One fact of 表1 or the cover of module N: the base table first, else the summary table.
-std::string fact(const std::string& column, const std::string& table, const std::string& alias) {
-    return "COALESCE((SELECT e." + column + " FROM tBNDE" + table + " e WHERE e.sProjID = p.sProjID AND e.iYear = 0),"
-           " (SELECT d." + column + " FROM tBNDD" + table + " d WHERE d.sProjID = p.sProjID AND d.iYear = 0)) AS " + alias;
+std::string fact(const std::string& column, const std::string& table, const std::string& alias)
+{
+    const std::string base = "(SELECT e." + column + " FROM tBNDE" + table + " e WHERE e.sProjID = p.sProjID AND e.iYear = 0)";
+    const std::string summary = "(SELECT d." + column + " FROM tBNDD" + table + " d WHERE d.sProjID = p.sProjID AND d.iYear = 0)";
+    return "COALESCE(" + base + ", " + summary + ") AS " + alias;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> searchViews() {
+std::vector<std::string> searchViews()
+{
     std::vector<std::string> out;
     for (const auto& level : kSearchLevels) {
         std::string L(1, level.letter);
-        for (int k = 1; k <= 3; ++k) {
-            out.push_back(levelTotals("vBR4_" + std::to_string(k) + "_" + L, {"tBRDF0" + std::to_string(k)}, "iYear = 0", level));
-            out.push_back(levelTotals("vBR3_" + std::to_string(k) + "_" + L, {"tBNDF" + two(k), "tBNDF" + two(k + 4), "tBNDF" + two(k + 8)},
-                                      "iYear <> 0", level));
-        }
+        for (int k = 1; k <= 3; ++k)
+            for (const char* prefix : {kSearchStatisticsViews, kSearchStatementsViews}) {
+                const SearchLevelSource source = searchLevelSource(prefix, k);
+                out.push_back(levelTotals(prefix + std::to_string(k) + "_" + L, source.tables, source.yearCondition, level));
+            }
     }
     std::string facts = "f.iYear AS iYear";
-    for (int i = 1; i <= 20; ++i) facts += ", f.F" + two(i) + " AS F" + two(i);
-    for (int i = 21; i <= 23; ++i) facts += ", f.C" + two(i) + " AS C" + two(i);
+    for (int i = 1; i <= 20; ++i)
+        facts += ", f.F" + two(i) + " AS F" + two(i);
+    for (int i = 21; i <= 23; ++i)
+        facts += ", f.C" + two(i) + " AS C" + two(i);
     out.push_back("CREATE VIEW vBR4_F AS SELECT p.sProjID AS sProjID, " + facts +
                   " FROM tProjInfo p LEFT JOIN tBRDF01F f ON f.sProjID = p.sProjID AND f.iYear = 0 WHERE" + kEachProject);
     out.push_back("CREATE VIEW vBR3_F AS SELECT p.sProjID AS sProjID, 0 AS iYear, " + fact("F07", "01", "F01") + ", " +
@@ -82,4 +91,4 @@ std::vector<std::string> searchViews() {
     return out;
 }
 
-}  // namespace resgen
+} // namespace resgen

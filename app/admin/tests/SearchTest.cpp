@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -211,6 +212,47 @@ TEST_F(SearchSqlDictionary, NothingToQueryGivesTheEmptyText)
     EXPECT_TRUE(prompts.recorded.isEmpty());
 }
 
+// Table and column names are spliced into the text, so each must be a plain name (a column may be
+// table.column): anything else gives the empty text, and the error is shown.
+TEST_F(SearchSqlDictionary, NamesThatAreNotPlainAreRefused)
+{
+    ASSERT_FALSE(sql().isEmpty());
+    const auto refused = [this](const SearchQuery& q) {
+        const bool shown = !prompts.recorded.isEmpty() && prompts.lastText().contains(QStringLiteral("表名或字段名无效"));
+        prompts.recorded.clear();
+        return q.isEmpty() && shown;
+    };
+    const SearchField fields[] = {
+        {QStringLiteral("vProjInfoWithYear.sProjID"), QStringLiteral("sProjID from tProjInfo --")},
+        {QStringLiteral("vProjInfoWithYear.sProjID,1"), QStringLiteral("sProjID")},
+        {QStringLiteral("main.vProjInfoWithYear.sProjID"), QStringLiteral("sProjID")},
+        {QStringLiteral("vProjInfoWithYear."), QStringLiteral("sProjID")},
+    };
+    for (const SearchField& f : fields) {
+        SCOPED_TRACE(f.fieldName.toStdString() + " as " + f.aliasName.toStdString());
+        EXPECT_TRUE(refused(sql({f})));
+    }
+    const ConditionCellText noText = [](int, int, int) { return QString(); };
+    EXPECT_TRUE(refused(GetSearchSql(QStringLiteral("T.cll"), QStringLiteral("vProjInfoWithYear v"), QStringLiteral("sProjID"),
+                                     QStringLiteral("C"), {{QStringLiteral("v.sProjID"), QStringLiteral("sProjID")}}, noText)));
+
+    // A dictionary row naming a table or a condition column that is not a plain name.
+    Datam->cnLib.execute(QStringLiteral("insert into tDescribeSearchResult (sFileName, iID, sTableName, sFieldName, sAliasName, "
+                                        "sMemo, iShowFlag) values ('U.cll', 1, 'tBRDF03 t', 't.F0101', 'FC0101', '支出', 1)"));
+    Datam->cnLib.execute(
+        QStringLiteral("insert into tDescribeSearch (iSheetIndex, iRow, iCol, sTableName, sFieldName, sValueType, "
+                       "sOperate, sUnusedValue, sFileName) values "
+                       "(0, 1, 1, 'tBRDF01', 'tBRDF01.F0101', 'N', '>=', '', 'U.cll'),"
+                       "(0, 1, 1, 'tBRDF01', 'tBRDF01.F0101 or 1', 'N', '>=', '', 'V.cll')"));
+    for (const char* file : {"U.cll", "V.cll"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(
+            refused(GetSearchSql(QLatin1String(file), QStringLiteral("vProjInfoWithYear"), QStringLiteral("sProjID"),
+                                 QStringLiteral("C"), {{QStringLiteral("vProjInfoWithYear.sProjID"), QStringLiteral("sProjID")}},
+                                 [](int, int, int) { return QStringLiteral("5"); })));
+    }
+}
+
 TEST(SearchCondition, ValueTypesAndOperators)
 {
     struct Case {
@@ -345,6 +387,36 @@ TEST_F(SearchWindow, DropListsOfTheBasicSheetAndClearing)
 
     win->btnSearch->click();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("您没有选择查询范围，无法进行查询！"));
+}
+
+// A typed amount is checked as in the statements: beyond 1e14 either way it is refused with the
+// message and the cell holds 0; an amount within the limit is rounded to two decimals.
+TEST_F(SearchWindow, TypedAmountsBeyondTheLimitAreRefusedEitherWay)
+{
+    openWindow();
+    TCell* cell = win->Cell1;
+    cell->SetCellInput(11, 6, 0, vantrel::sheet::InputNumeric);
+    const struct {
+        const char* typed;
+        double stored;
+        bool refused;
+    } cases[] = {
+        {"-200000000000000", 0, true},
+        {"200000000000000", 0, true},
+        {"-100000000000000", -1e14, false},
+        {"-12.345", -12.35, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.recorded.clear();
+        cell->SetCellDouble(11, 6, 0, 7);
+        cell->setFocus();
+        cell->MoveToCell(11, 6);
+        QTest::keyClicks(cell, QLatin1String(c.typed));
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(cell->GetCellDouble(11, 6, 0), c.stored);
+        EXPECT_EQ(!prompts.recorded.isEmpty() && prompts.lastText() == QStringLiteral("输入的数目过大，请重新输入！"), c.refused);
+    }
 }
 
 // A query by level and year with an amount condition, over the statistics tables: the project level

@@ -1,13 +1,15 @@
-// The statistics query's search command, its result list and the Excel export.
+// The statistics query's search command: the query of the current template and the range bar, its
+// run into the result list, and the list's export to Excel.
 #include "Search.h"
 
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
-#include "ProjectLevels.h"
 #include "ProgramFolder.h"
+#include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SearchLevelViews.h"
 #include "TCell.h"
 
 #include <QCheckBox>
@@ -28,8 +30,8 @@ namespace {
 
 const QString kCaller = QStringLiteral("TfrmSearch");
 const QString kKeyTable = QStringLiteral("vProjInfoWithYear");
-const QString kByStatements = QStringLiteral("BR_1&5.cll");  // per-level views vBR3_
-const QString kByStatistics = QStringLiteral("BR_1&6.cll");  // per-level views vBR4_
+const QString kByStatements = QStringLiteral("BR_1&5.cll"); // per-level views vBR3_
+const QString kByStatistics = QStringLiteral("BR_1&6.cll"); // per-level views vBR4_
 
 // The range bar's level boxes, in the order of the query's parts.
 struct Level {
@@ -41,22 +43,9 @@ const Level kLevels[] = {{&TfrmSearch::chkProject, ProjLevel::Project},
                          {&TfrmSearch::chkSubTopic, ProjLevel::Subtopic},
                          {&TfrmSearch::chkTask, ProjLevel::Task}};
 
-bool isAmount(const QString& alias) { return alias.startsWith(QLatin1Char('F')); }
-
-// The statistics tables that the per-level views total, by the view's prefix: "vBR4_k_L" totals
-// tBRDF0k (iYear 0), "vBR3_k_L" the yearly statements tBNDF k, k + 4 and k + 8 of module N
-// (iYear <> 0), each over the base projects below every project of level L.
-QStringList totalledTables(const QString& prefix, int k, QString* yearCondition)
+bool isAmount(const QString& alias)
 {
-    const auto table = [](const char* stem, int n) {
-        return QLatin1String(stem) + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    };
-    if (prefix == QStringLiteral("vBR4_")) {
-        *yearCondition = QStringLiteral("iYear = 0");
-        return {table("tBRDF", k)};
-    }
-    *yearCondition = QStringLiteral("iYear <> 0");
-    return {table("tBNDF", k), table("tBNDF", k + 4), table("tBNDF", k + 8)};
+    return alias.startsWith(QLatin1Char('F'));
 }
 
 // The per-level view `view` as a derived table of the same name and rows (every project of the
@@ -64,8 +53,7 @@ QStringList totalledTables(const QString& prefix, int k, QString* yearCondition)
 // row counts for the project of the level its ID begins with, and the level's own rows keep the
 // projects without any. The view itself computes each column by a subquery of its own for every
 // project, so a query of many amount fields would cost fields × projects subtree scans.
-QString levelTotals(const QString& view, const QStringList& tables, const QString& yearCondition, int idLength,
-                    const QStringList& columns)
+QString levelTotals(const QString& view, const SearchLevelSource& source, int idLength, const QStringList& columns)
 {
     const QString length = QString::number(idLength);
     const QString levelRows =
@@ -81,24 +69,37 @@ QString levelTotals(const QString& view, const QStringList& tables, const QStrin
     }
     QStringList arms = {QStringLiteral("SELECT p.sProjID AS sProjID, 1 AS bLevel, ") + nulls.join(QStringLiteral(", ")) +
                         levelRows};
-    for (const QString& table : tables)
+    const QString yearCondition = QString::fromStdString(source.yearCondition);
+    for (const std::string& table : source.tables)
         arms << QStringLiteral("SELECT substr(t.sProjID, 1, ") + length + QStringLiteral("), 0, ") +
-                    values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + QStringLiteral(" t WHERE t.") +
-                    yearCondition + QStringLiteral(" AND length(t.sProjID) >= ") + length +
+                    values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + QString::fromStdString(table) +
+                    QStringLiteral(" t WHERE t.") + yearCondition + QStringLiteral(" AND length(t.sProjID) >= ") + length +
                     QStringLiteral(" AND EXISTS (SELECT 1 FROM tProjInfo b WHERE b.sProjID = t.sProjID AND b.iBaseFlag = 1)");
     return QStringLiteral("(SELECT sProjID, ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
            arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") GROUP BY sProjID HAVING MAX(bLevel) = 1) AS ") + view;
 }
 
-// The statistics tables of a query part replaced by the per-level views `prefix` ("vBR3_" or
-// "vBR4_") of one level; the fixed table first, as its name contains the others'. The totalling
-// views in the table list are then computed as levelTotals, under their own names.
-QString levelPart(QString sql, const QString& prefix, ProjLevel level)
+// The columns of `table` that `sql` reads (table.column), each once, in the order they first occur.
+QStringList columnsRead(const QString& sql, const QString& table)
+{
+    QStringList columns;
+    const QRegularExpression read(QStringLiteral("\\b") + QRegularExpression::escape(table) + QStringLiteral("\\.(\\w+)"));
+    for (auto it = read.globalMatch(sql); it.hasNext();)
+        if (const QString column = it.next().captured(1); !columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    return columns;
+}
+
+// The statistics tables of a query part replaced by the per-level views `prefix` of one level; the
+// fixed table first, as its name contains the others'. The totalling views in the table list are
+// then computed as levelTotals, under their own names.
+QString levelPart(QString sql, const char* prefix, ProjLevel level)
 {
     const QString letter = projectLevel(level).letter;
-    sql.replace(QStringLiteral("tBRDF01F"), prefix + QLatin1Char('F'));
+    const QString viewPrefix = QLatin1String(prefix);
+    sql.replace(QStringLiteral("tBRDF01F"), viewPrefix + QLatin1Char('F'));
     for (int k = 1; k <= 3; ++k)
-        sql.replace(QStringLiteral("tBRDF0") + QString::number(k), prefix + QString::number(k) + QLatin1Char('_') + letter);
+        sql.replace(QStringLiteral("tBRDF0") + QString::number(k), viewPrefix + QString::number(k) + QLatin1Char('_') + letter);
 
     const QString from = QStringLiteral(" from ");
     const qsizetype begin = sql.indexOf(from);
@@ -107,21 +108,49 @@ QString levelPart(QString sql, const QString& prefix, ProjLevel level)
         return sql;
     QStringList tables = sql.mid(begin + from.size(), end - begin - from.size()).split(QLatin1Char(','));
     for (QString& table : tables)
-        for (int k = 1; k <= 3; ++k) {
-            if (table != prefix + QString::number(k) + QLatin1Char('_') + letter)
-                continue;
-            QStringList columns;
-            const QRegularExpression read(QStringLiteral("\\b") + QRegularExpression::escape(table) +
-                                          QStringLiteral("\\.(\\w+)"));
-            for (auto it = read.globalMatch(sql); it.hasNext();)
-                if (const QString column = it.next().captured(1); !columns.contains(column, Qt::CaseInsensitive))
-                    columns << column;
-            QString yearCondition;
-            const QStringList stored = totalledTables(prefix, k, &yearCondition);
-            table = levelTotals(table, stored, yearCondition, projIDLength(level), columns);
-        }
+        for (int k = 1; k <= 3; ++k)
+            if (table == viewPrefix + QString::number(k) + QLatin1Char('_') + letter)
+                table = levelTotals(table, searchLevelSource(prefix, k), projIDLength(level), columnsRead(sql, table));
     sql.replace(begin + from.size(), end - begin - from.size(), tables.join(QLatin1Char(',')));
     return sql;
+}
+
+// The result list's columns: an empty first one 10 wide, then one per checked field captioned as its
+// node, as wide as the caption, amounts right-aligned. Each column keeps the alias of its field: the
+// export treats the columns the list was built with, whatever is ticked in the field tree since.
+void setResultColumns(QTreeWidget* list, const QTreeWidget* fieldTree, const QList<SearchField>& fields)
+{
+    QStringList captions = {QString()};
+    for (int i = 0; i < fieldTree->topLevelItemCount(); ++i)
+        if (fieldTree->topLevelItem(i)->checkState(0) == Qt::Checked)
+            captions << fieldTree->topLevelItem(i)->text(0);
+    list->setColumnCount(static_cast<int>(captions.size()));
+    list->setHeaderLabels(captions);
+    list->setColumnWidth(0, 10);
+    const QFontMetrics metrics(list->header()->font());
+    for (int c = 1; c < captions.size(); ++c) {
+        list->headerItem()->setData(c, TCommon::StringData2Role, fields[c - 1].aliasName);
+        list->setColumnWidth(c, metrics.horizontalAdvance(captions[c]) + 10 + 16);
+        if (isAmount(fields[c - 1].aliasName))
+            list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+// The list row of the current record: an empty caption, then each field by its alias; amounts with
+// two decimals, right-aligned.
+QTreeWidgetItem* resultRow(const vantrel::db::DataSet& ds, const QList<SearchField>& fields)
+{
+    auto* row = new QTreeWidgetItem;
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString& alias = fields[c].aliasName;
+        if (isAmount(alias)) {
+            row->setText(c + 1, QString::number(ds.asFloat(alias), 'f', 2));
+            row->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            row->setText(c + 1, ds.asString(alias));
+        }
+    }
+    return row;
 }
 
 } // namespace
@@ -178,7 +207,8 @@ SearchQuery TfrmSearch::SearchSql()
     for (const Level& level : kLevels)
         if ((this->*level.box)->isChecked())
             lengths << QString::number(projIDLength(level.level));
-    extra.sql += QStringLiteral(" And length(vProjInfoWithYear.sProjID) in (") + lengths.join(QLatin1Char(',')) + QLatin1Char(')');
+    extra.sql +=
+        QStringLiteral(" And length(vProjInfoWithYear.sProjID) in (") + lengths.join(QLatin1Char(',')) + QLatin1Char(')');
 
     const QString order = QStringLiteral(" Order by ") + kSearchKeyAlias;
     if (!special)
@@ -186,7 +216,7 @@ SearchQuery TfrmSearch::SearchSql()
 
     // One part per checked level over its per-level views, joined by Union; the order clause ends
     // the whole union (SQLite accepts it only there).
-    const QString prefix = sLoadFileName == kByStatements ? QStringLiteral("vBR3_") : QStringLiteral("vBR4_");
+    const char* prefix = sLoadFileName == kByStatements ? kSearchStatementsViews : kSearchStatisticsViews;
     SearchQuery query;
     for (const Level& level : kLevels) {
         if (!(this->*level.box)->isChecked())
@@ -211,23 +241,7 @@ void TfrmSearch::btnSearchClick()
     runGuarded(kCaller, QStringLiteral("TfrmSearch.btnSearchClick"), [&] {
         const QList<SearchField> fields = CheckedFields();
         lvResult->clear();
-        QStringList captions = {QString()};
-        for (int i = 0; i < tvResultField->topLevelItemCount(); ++i)
-            if (tvResultField->topLevelItem(i)->checkState(0) == Qt::Checked)
-                captions << tvResultField->topLevelItem(i)->text(0);
-        lvResult->setColumnCount(static_cast<int>(captions.size()));
-        lvResult->setHeaderLabels(captions);
-        lvResult->setColumnWidth(0, 10);
-        const QFontMetrics metrics(lvResult->header()->font());
-        for (int c = 1; c < captions.size(); ++c) {
-            // Each column keeps the alias of its field: the export treats the columns the list was
-            // built with, whatever is ticked in the field tree since.
-            lvResult->headerItem()->setData(c, TCommon::StringData2Role, fields[c - 1].aliasName);
-            lvResult->setColumnWidth(c, metrics.horizontalAdvance(captions[c]) + 10 + 16);
-            if (isAmount(fields[c - 1].aliasName))
-                lvResult->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        }
-
+        setResultColumns(lvResult, tvResultField, fields);
         Cell1->SaveEdit();
         const SearchQuery query = SearchSql();
         if (query.isEmpty())
@@ -236,19 +250,8 @@ void TfrmSearch::btnSearchClick()
         Common->ExecSQLQuery(ds, query.sql, query.params);
         QList<QTreeWidgetItem*> rows;
         rows.reserve(ds.recordCount());
-        for (ds.first(); !ds.eof(); ds.next()) {
-            auto* row = new QTreeWidgetItem;
-            for (int c = 0; c < fields.size(); ++c) {
-                const QString& alias = fields[c].aliasName;
-                if (isAmount(alias)) {
-                    row->setText(c + 1, QString::number(ds.asFloat(alias), 'f', 2));
-                    row->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
-                } else {
-                    row->setText(c + 1, ds.asString(alias));
-                }
-            }
-            rows << row;
-        }
+        for (ds.first(); !ds.eof(); ds.next())
+            rows << resultRow(ds, fields);
         lvResult->addTopLevelItems(rows);
         pgcRight->setCurrentWidget(tsResult);
     });
