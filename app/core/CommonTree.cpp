@@ -38,7 +38,7 @@ QString programmeCode(const QString& id) { return levelCodeOf(id, ProjLevel::Pro
 
 // Whether the shortest project ID of the acceptance year giYearLX is a programme's: the tree then
 // starts with the root "汇总数据".
-bool yearStartsAtProgrammes(TCommon& common)
+bool shortestIdIsProgramme(TCommon& common)
 {
     vantrel::db::DataSet ds(&Datam->cn);
     common.ExecSQLQuery(ds, QStringLiteral("select min(length(sProjID)) as iMinLen from tProjInfo where iYearLX=?"), {giYearLX});
@@ -208,7 +208,7 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
     UnitTree->clear();
     UnitTree->setUpdatesEnabled(false);
     try {
-        const bool hasRoot = yearStartsAtProgrammes(*this);
+        const bool hasRoot = shortestIdIsProgramme(*this);
         queryTreeProjects(*this, rsProj, sModuleCode);
         if (iShowYear == 1)
             queryBaseProjectYears(*this, rsYear);
