@@ -84,6 +84,14 @@ public:
     void RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QString& sTaskCode, const QString& sModuleCode);
     // Index in the whole node list of the first node of the project; 0 when there is none.
     int FindTreeNode(QTreeWidget* UnitTree, const QString& sProjID);
+    // What a node must also satisfy to be found (a year, a caption); empty: nothing more.
+    using NodeCondition = std::function<bool(const QTreeWidgetItem*)>;
+    // The first node of the whole node list (top to bottom, depth first) that `matches` accepts;
+    // nullptr when none does (or without a tree).
+    static QTreeWidgetItem* FindTreeItem(QTreeWidget* UnitTree, const NodeCondition& matches);
+    // The first node whose project ID is sProjID and that `alsoMatches` accepts; nullptr when none.
+    // A project's year nodes carry its ID after it, so without a condition the project node is found.
+    static QTreeWidgetItem* FindProjectNode(QTreeWidget* UnitTree, const QString& sProjID, const NodeCondition& alsoMatches = {});
     // Position of the project node's parent among its own siblings; 0 when not found or top level.
     void FindSuperiorTreeNode(QTreeWidget* UnitTree, const QString& sProjID, int& iResult);
     static QString GetParentProjID(const QString& sProjID);

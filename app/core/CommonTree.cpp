@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kCaller = QStringLiteral("COMMON");
@@ -32,6 +35,74 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
 
 // Characters 7 and 8 of a project ID: the programme code.
 QString programmeCode(const QString& id) { return levelCodeOf(id, ProjLevel::Programme); }
+
+// Whether the shortest project ID of the acceptance year giYearLX is a programme's: the tree then
+// starts with the root "汇总数据".
+bool shortestIdIsProgramme(TCommon& common)
+{
+    vantrel::db::DataSet ds(&Datam->cn);
+    common.ExecSQLQuery(ds, QStringLiteral("select min(length(sProjID)) as iMinLen from tProjInfo where iYearLX=?"), {giYearLX});
+    return !ds.eof() && !ds.field(QStringLiteral("iMinLen")).isNull() &&
+           ds.asInteger(QStringLiteral("iMinLen")) == projIDLength(ProjLevel::Programme);
+}
+
+// The projects of giYearLX by ID, each with its status string in the module (all "0" without one).
+void queryTreeProjects(TCommon& common, vantrel::db::DataSet& rsProj, const QString& moduleCode)
+{
+    if (!moduleCode.isEmpty())
+        common.ExecSQLQuery(
+            rsProj,
+            QStringLiteral("select tProjInfo.*, length(tProjInfo.sProjID) as iProjType, vDataStatus.sDataStatus "
+                           "from tProjInfo left join (select * from tDataStatus where sModuleCode=? and iYearLX=?) "
+                           "vDataStatus on tProjInfo.sProjID = vDataStatus.sProjID "
+                           "where tProjInfo.iYearLX=? order by tProjInfo.sProjID"),
+            {moduleCode, giYearLX, giYearLX});
+    else
+        common.ExecSQLQuery(
+            rsProj,
+            QStringLiteral("select tProjInfo.*, length(tProjInfo.sProjID) as iProjType, '0000000000' as sDataStatus "
+                           "from tProjInfo where iYearLX=? order by tProjInfo.sProjID"),
+            {giYearLX});
+}
+
+// The expense years of the base projects of giYearLX, by project ID and year.
+void queryBaseProjectYears(TCommon& common, vantrel::db::DataSet& rsYear)
+{
+    common.ExecSQLQuery(rsYear,
+                        QStringLiteral("select tProjYear.sProjID, tProjYear.iYear from tProjInfo, tProjYear "
+                                       "where tProjInfo.sProjID = tProjYear.sProjID and tProjInfo.iYearLX = tProjYear.iYearLX "
+                                       "and tProjInfo.iYearLX=? and tProjInfo.iBaseFlag=1 "
+                                       "order by tProjYear.sProjID, tProjYear.iYear"),
+                        {giYearLX});
+}
+
+// The year nodes "<year>年支出" under a base project's node. Both queries are sorted by project ID,
+// so the years are consumed in step with the projects.
+void addYearNodes(QTreeWidget* tree, QTreeWidgetItem* node, bool reported, vantrel::db::DataSet& rsYear,
+                  std::vector<QTreeWidgetItem*>& added)
+{
+    const QString id = TCommon::NodeStringData(node);
+    while (!rsYear.eof() && rsYear.asString(QStringLiteral("sProjID")) < id)
+        rsYear.next();
+    for (; !rsYear.eof() && rsYear.asString(QStringLiteral("sProjID")) == id; rsYear.next()) {
+        const QString year = QString::number(rsYear.asInteger(QStringLiteral("iYear")));
+        added.push_back(
+            addNode(tree, node, year + QStringLiteral("年支出"), id, year, reported ? TreeIconReported : TreeIconBaseYear));
+    }
+}
+
+// The first node of the whole node list that `matches` accepts, and its index in that list;
+// {nullptr, 0} when none does or there is no tree.
+std::pair<QTreeWidgetItem*, int> firstMatch(QTreeWidget* tree, const TCommon::NodeCondition& matches)
+{
+    if (!tree)
+        return {nullptr, 0};
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (matches(*it))
+            return {*it, index};
+    return {nullptr, 0};
+}
 
 } // namespace
 
@@ -137,30 +208,10 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
     UnitTree->clear();
     UnitTree->setUpdatesEnabled(false);
     try {
-        ExecSQLQuery(rsProj, QStringLiteral("select min(length(sProjID)) as iMinLen from tProjInfo where iYearLX=?"),
-                     {giYearLX});
-        const bool hasRoot = !rsProj.eof() && !rsProj.field(QStringLiteral("iMinLen")).isNull() &&
-                             rsProj.asInteger(QStringLiteral("iMinLen")) == projIDLength(ProjLevel::Programme);
-
-        if (!sModuleCode.isEmpty())
-            ExecSQLQuery(rsProj,
-                         QStringLiteral("select tProjInfo.*, length(tProjInfo.sProjID) as iProjType, vDataStatus.sDataStatus "
-                                        "from tProjInfo left join (select * from tDataStatus where sModuleCode=? and iYearLX=?) "
-                                        "vDataStatus on tProjInfo.sProjID = vDataStatus.sProjID "
-                                        "where tProjInfo.iYearLX=? order by tProjInfo.sProjID"),
-                         {sModuleCode, giYearLX, giYearLX});
-        else
-            ExecSQLQuery(rsProj,
-                         QStringLiteral("select tProjInfo.*, length(tProjInfo.sProjID) as iProjType, '0000000000' as sDataStatus "
-                                        "from tProjInfo where iYearLX=? order by tProjInfo.sProjID"),
-                         {giYearLX});
+        const bool hasRoot = shortestIdIsProgramme(*this);
+        queryTreeProjects(*this, rsProj, sModuleCode);
         if (iShowYear == 1)
-            ExecSQLQuery(rsYear,
-                         QStringLiteral("select tProjYear.sProjID, tProjYear.iYear from tProjInfo, tProjYear "
-                                        "where tProjInfo.sProjID = tProjYear.sProjID and tProjInfo.iYearLX = tProjYear.iYearLX "
-                                        "and tProjInfo.iYearLX=? and tProjInfo.iBaseFlag=1 "
-                                        "order by tProjYear.sProjID, tProjYear.iYear"),
-                         {giYearLX});
+            queryBaseProjectYears(*this, rsYear);
 
         std::vector<QTreeWidgetItem*> added; // in the order the nodes were added
         if (hasRoot)
@@ -178,17 +229,8 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
                                             QLatin1Char('[') + id + QStringLiteral("] ") + rsProj.asString(QStringLiteral("sProjName")),
                                             id, QString(), image);
             added.push_back(node);
-
-            if (base && iShowYear == 1) {
-                // Both queries are sorted by project ID, so the years are consumed in step.
-                while (!rsYear.eof() && rsYear.asString(QStringLiteral("sProjID")) < id)
-                    rsYear.next();
-                for (; !rsYear.eof() && rsYear.asString(QStringLiteral("sProjID")) == id; rsYear.next()) {
-                    const QString year = QString::number(rsYear.asInteger(QStringLiteral("iYear")));
-                    added.push_back(addNode(UnitTree, node, year + QStringLiteral("年支出"), id, year,
-                                            reported ? TreeIconReported : TreeIconBaseYear));
-                }
-            }
+            if (base && iShowYear == 1)
+                addYearNodes(UnitTree, node, reported, rsYear, added);
         }
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
@@ -201,29 +243,34 @@ void TCommon::RefreshUnitTree(QTreeWidget* UnitTree, int iShowYear, const QStrin
 int TCommon::FindTreeNode(QTreeWidget* UnitTree, const QString& sProjID)
 {
     try {
-        int index = 0;
-        for (QTreeWidgetItemIterator it(UnitTree); *it; ++it, ++index)
-            if (NodeStringData(*it) == sProjID)
-                return index;
+        const auto [node, index] = firstMatch(UnitTree, [&](const QTreeWidgetItem* n) { return NodeStringData(n) == sProjID; });
+        if (node)
+            return index;
     } catch (...) {
         RecordClientError(kCaller, QStringLiteral("TCommon.FindTreeNode"), exceptionText(std::current_exception()));
     }
     return 0;
 }
 
+QTreeWidgetItem* TCommon::FindTreeItem(QTreeWidget* UnitTree, const NodeCondition& matches)
+{
+    return firstMatch(UnitTree, matches).first;
+}
+
+QTreeWidgetItem* TCommon::FindProjectNode(QTreeWidget* UnitTree, const QString& sProjID, const NodeCondition& alsoMatches)
+{
+    return FindTreeItem(UnitTree, [&](const QTreeWidgetItem* node) {
+        return NodeStringData(node) == sProjID && (!alsoMatches || alsoMatches(node));
+    });
+}
+
 void TCommon::FindSuperiorTreeNode(QTreeWidget* UnitTree, const QString& sProjID, int& iResult)
 {
     iResult = 0;
     try {
-        for (QTreeWidgetItemIterator it(UnitTree); *it; ++it) {
-            if (NodeStringData(*it) != sProjID)
-                continue;
-            QTreeWidgetItem* parent = (*it)->parent();
-            if (parent)
-                iResult = parent->parent() ? parent->parent()->indexOfChild(parent)
-                                           : UnitTree->indexOfTopLevelItem(parent);
-            return;
-        }
+        const QTreeWidgetItem* node = FindProjectNode(UnitTree, sProjID);
+        if (QTreeWidgetItem* parent = node ? node->parent() : nullptr)
+            iResult = parent->parent() ? parent->parent()->indexOfChild(parent) : UnitTree->indexOfTopLevelItem(parent);
     } catch (...) {
         RecordClientError(kCaller, QStringLiteral("TCommon.FindSuperiorTreeNode"), exceptionText(std::current_exception()));
     }

@@ -186,12 +186,15 @@ QStringList TProjInfo::statementTables(const QStringList& dataTypeCodes) const
         sql += QStringLiteral(" where SDATATYPECODE in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     Common->ExecSQLQuery(ds, sql, params);
+    // The names are spliced into statements: each passes the one name check (a bad one is refused).
     QStringList tables;
-    for (ds.first(); !ds.eof(); ds.next())
-        tables << ds.asString(QStringLiteral("sTableName")).trimmed();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const QString name = ds.asString(QStringLiteral("sTableName")).trimmed();
+        if (!name.isEmpty())
+            tables << vantrel::db::identifier(name);
+    }
     ds.close();
     lib.close();
-    tables.removeAll(QString());
     return tables;
 }
 
@@ -454,49 +457,9 @@ int TProjInfo::ModifyProjComplete()
     if (sOriginalProjID.isEmpty())
         sOriginalProjID = sProjID;
     const bool changes = idChanges();
-    const int n = static_cast<int>(sOriginalProjID.size());
     if (changes) {
-        if (IsDuplicate() == 1)
-            return -2;
-        if (isBelowProgramme(sProjID)) {
-            // A reported parent in any module is refused: the administration window works without a
-            // module code, and a change below a reported parent would un-report it.
-            const QString parent = GetParentProjID(sProjID);
-            for (const QString& m : kModules)
-                if (IsReported(parent, m) == 1) {
-                    errorBox(QStringLiteral("错误：编号为[") + parent + QStringLiteral("]的") + GetProjTypeByID(parent) +
-                             QStringLiteral("已经上报，不允许改为其下级。"));
-                    return -2;
-                }
-        }
-        if (!(iOriginalBaseFlag == 1 && iBaseFlag == 0)) {
-            const QVariantList params{sProjID, sOriginalProjID, programmeIDOf(sProjID)};
-            if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
-                                       "on ?1 || substr(tm.sProjID,%1) = substr(ts.sProjID,1,length(tm.sProjID)) "
-                                       "where tm.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
-                                       "and length(ts.sProjID)>%2")
-                            .arg(n + 1)
-                            .arg(n),
-                        {sProjID, sOriginalProjID})) {
-                errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
-                         QStringLiteral("]，会出现基础数据的下级为基础数据的情况，不允许修改！"));
-                return -2;
-            }
-            if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
-                                       "on ts.sProjID = substr(?1 || substr(tm.sProjID,%1),1,length(ts.sProjID)) "
-                                       "where ts.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
-                                       "and substr(ts.sProjID,1,%3)=?3")
-                            .arg(n + 1)
-                            .arg(n)
-                            .arg(projIDLength(ProjLevel::Programme)),
-                        params)) {
-                errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
-                         QStringLiteral("]，会出现基础数据的上级为基础数据的情况，不允许修改！"));
-                return -2;
-            }
-        }
-        if (CheckProjLevelToModify() != 1)
-            return -3;
+        if (const int refused = refusedIdChange(); refused != 0)
+            return refused;
     }
     if (CheckBaseLevel() != 1)
         return -4;
@@ -506,20 +469,7 @@ int TProjInfo::ModifyProjComplete()
     QList<std::pair<QString, QString>> plannedMoves;
     if (changes) {
         Common->ExecSQLCommand(QStringLiteral("delete from tDataStatus where sProjID=?"), {sOriginalProjID});
-        vantrel::db::DataSet rows(&Datam->cn);
-        Common->ExecSQLQuery(rows,
-                             QStringLiteral("select distinct sProjID from tProjInfo where length(sProjID)>=%1 "
-                                            "and substr(sProjID,1,%1)=?")
-                                 .arg(n),
-                             {sOriginalProjID});
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const QString id = rows.asString(QStringLiteral("sProjID"));
-            for (const QString& m : kModules) {
-                const QString from = TCommon::GetTextFileName(id, {}, gsTaskCode, m);
-                if (QFileInfo::exists(from))
-                    plannedMoves.append({from, TCommon::GetTextFileName(newFormOf(id), {}, gsTaskCode, m)});
-            }
-        }
+        plannedMoves = plannedDocumentMoves();
     }
     ModifyProjInfo();
     ModifyProjYear();
@@ -533,6 +483,89 @@ int TProjInfo::ModifyProjComplete()
     transaction.commit();
     moves.keep();
     return 1;
+}
+
+// The rules an ID change must pass: 0 when it may go ahead, else the refusal code (-2, -3), its
+// error already shown.
+int TProjInfo::refusedIdChange()
+{
+    if (IsDuplicate() == 1)
+        return -2;
+    if (isBelowProgramme(sProjID) && parentReportedAnywhere())
+        return -2;
+    // The nesting of base data is checked unless a base project turns into a summary one.
+    if (!(iOriginalBaseFlag == 1 && iBaseFlag == 0) && baseDataWouldNest())
+        return -2;
+    if (CheckProjLevelToModify() != 1)
+        return -3;
+    return 0;
+}
+
+// A reported parent in any module is refused: the administration window works without a module
+// code, and a change below a reported parent would un-report it.
+bool TProjInfo::parentReportedAnywhere()
+{
+    const QString parent = GetParentProjID(sProjID);
+    for (const QString& m : kModules)
+        if (IsReported(parent, m) == 1) {
+            errorBox(QStringLiteral("错误：编号为[") + parent + QStringLiteral("]的") + GetProjTypeByID(parent) +
+                     QStringLiteral("已经上报，不允许改为其下级。"));
+            return true;
+        }
+    return false;
+}
+
+// Whether the moved subtree would put base data below or above other base data; the error is shown.
+bool TProjInfo::baseDataWouldNest()
+{
+    const int n = static_cast<int>(sOriginalProjID.size());
+    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
+                               "on ?1 || substr(tm.sProjID,%1) = substr(ts.sProjID,1,length(tm.sProjID)) "
+                               "where tm.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
+                               "and length(ts.sProjID)>%2")
+                    .arg(n + 1)
+                    .arg(n),
+                {sProjID, sOriginalProjID})) {
+        errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
+                 QStringLiteral("]，会出现基础数据的下级为基础数据的情况，不允许修改！"));
+        return true;
+    }
+    const QVariantList params{sProjID, sOriginalProjID, programmeIDOf(sProjID)};
+    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
+                               "on ts.sProjID = substr(?1 || substr(tm.sProjID,%1),1,length(ts.sProjID)) "
+                               "where ts.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
+                               "and substr(ts.sProjID,1,%3)=?3")
+                    .arg(n + 1)
+                    .arg(n)
+                    .arg(projIDLength(ProjLevel::Programme)),
+                params)) {
+        errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
+                 QStringLiteral("]，会出现基础数据的上级为基础数据的情况，不允许修改！"));
+        return true;
+    }
+    return false;
+}
+
+// The renames of the report documents of the edited subtree (every module) that the ID change
+// brings: only documents that exist are moved.
+QList<std::pair<QString, QString>> TProjInfo::plannedDocumentMoves()
+{
+    QList<std::pair<QString, QString>> planned;
+    vantrel::db::DataSet rows(&Datam->cn);
+    Common->ExecSQLQuery(rows,
+                         QStringLiteral("select distinct sProjID from tProjInfo where length(sProjID)>=%1 "
+                                        "and substr(sProjID,1,%1)=?")
+                             .arg(sOriginalProjID.size()),
+                         {sOriginalProjID});
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString id = rows.asString(QStringLiteral("sProjID"));
+        for (const QString& m : kModules) {
+            const QString from = TCommon::GetTextFileName(id, {}, gsTaskCode, m);
+            if (QFileInfo::exists(from))
+                planned.append({from, TCommon::GetTextFileName(newFormOf(id), {}, gsTaskCode, m)});
+        }
+    }
+    return planned;
 }
 
 int TProjInfo::ModifyProjInfo()

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class TProjInfo {
 public:
     TProjInfo(const QString& s_OldProjID, const QString& s_ProjID, const QString& s_ProjName, int i_Year,
@@ -85,6 +87,11 @@ private:
     // Names of the statement tables from the library database (optionally of some data types).
     QStringList statementTables(const QStringList& dataTypeCodes = {}) const;
     bool hasRows(const QString& sql, const QVariantList& params);
+    // The steps of ModifyProjComplete (ProjInfo.cpp).
+    int refusedIdChange();
+    bool parentReportedAnywhere();
+    bool baseDataWouldNest();
+    QList<std::pair<QString, QString>> plannedDocumentMoves();
     int countOf(const QString& sql, const QVariantList& params);
 
     QString sSql;

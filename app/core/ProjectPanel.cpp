@@ -18,7 +18,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -169,12 +168,13 @@ void showProjectFilterResults(const ProjectPanel& p, const QList<QStringList>& r
 
 QTreeWidgetItem* selectProjectNode(QTreeWidget* tree, const QString& id)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TCommon::NodeStringData(*it).trimmed() == id.trimmed()) {
-            tree->setCurrentItem(*it);
-            return *it;
-        }
-    return nullptr;
+    // Both IDs are compared without surrounding blanks: the result list shows the stored text as it is.
+    const QString wanted = id.trimmed();
+    QTreeWidgetItem* node =
+        TCommon::FindTreeItem(tree, [&](const QTreeWidgetItem* n) { return TCommon::NodeStringData(n).trimmed() == wanted; });
+    if (node)
+        tree->setCurrentItem(node);
+    return node;
 }
 
 HelpPane createHelpPane(QWidget* parent, const QString& gridName)

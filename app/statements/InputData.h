@@ -143,11 +143,24 @@ private:
     bool openProjectReported();
     bool refusedAsReported();
     void setLockedCommands();
+    // Opening a tree node, in the order UnitTreeDblClick runs them (InputDataOpen.cpp).
+    bool openEditsSettled();
+    void selectOpenNode();
+    void disableNodeCommands();
+    void readNodeFields(const QTreeWidgetItem* node);
+    QString openNodeCaption() const;
+    void openNodeWorkbook();
+    void showSheetAgain(int sheet);
     void forgetChangedCell();
     void setStatusChar(int position, const QString& value);
     QString operation(const QString& handler) const;
     void runHandler(const QString& handler, const std::function<void()>& body);
     void saveFundingTotals(int sheet);
+    // The steps of a save (InputDataEditing.cpp).
+    bool saveInOneUnit(bool modified);
+    bool storeOpenNode(bool modified);
+    bool storeLoadedSheets();
+    bool storeRetotalledTable5();
     void afterSaveCommands();
     void resizePanels();
     void TipShowHere();

@@ -109,51 +109,7 @@ void TfrmInputData::cmdSaveClick()
         Cell1->setEnabled(false);
         Cell1->CalculateAll();
         const bool modified = Cell1->IsModified();
-        auto& services = statementServices();
-        runHandler(QStringLiteral("cmdSaveClick"), [&] {
-            // The whole save is one unit: every sheet, the funding totals, the re-totalled yearly
-            // tables and the status positions are kept together or not at all.
-            services.beginSave();
-            auto undo = [&] { services.undoSave(); };
-            try {
-                bool stored = true;
-                for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets() && stored; ++s) {
-                    if (iLoaded[s] != 1)
-                        continue;
-                    const int rowCount = sheetSetups_[s].iRowCount;
-                    const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
-                    stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1);
-                    if (stored && !traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
-                        sProjType == QStringLiteral("E"))
-                        saveFundingTotals(s);
-                }
-                if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0) {
-                    stored = TotalTable5(traits_, sProjID, iYear, this);
-                    if (stored) {
-                        // 表5's totals are formulas over what the detail sheets and TotalTable5
-                        // just stored: they are recalculated on the reloaded sheet before it is
-                        // stored, so the stored totals equal their detail whichever sheet was shown.
-                        services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
-                        Cell1->CalculateSheet(0);
-                        stored = services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
-                    }
-                }
-                if (stored) {
-                    setStatusChar(2, QStringLiteral("0"));
-                    if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
-                        setStatusChar(9, QStringLiteral("1"));
-                }
-                if (!stored) {
-                    undo();
-                    return;
-                }
-                services.keepSave();
-            } catch (...) {
-                undo();
-                throw;
-            }
-            saved = true;
-        });
+        runHandler(QStringLiteral("cmdSaveClick"), [&] { saved = saveInOneUnit(modified); });
         if (saved)
             busy.keepToolBar(true);
     }
@@ -168,6 +124,73 @@ void TfrmInputData::cmdSaveClick()
     Cell1->SetModified(false);
     afterSaveCommands();
     vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("报表数据保存成功！"));
+}
+
+// The whole save is one unit: every sheet, the funding totals, the re-totalled yearly tables and the
+// status positions are kept together or not at all. False when a store failed; an error raised
+// undoes the save and passes on.
+bool TfrmInputData::saveInOneUnit(bool modified)
+{
+    auto& services = statementServices();
+    services.beginSave();
+    try {
+        if (!storeOpenNode(modified)) {
+            services.undoSave();
+            return false;
+        }
+        services.keepSave();
+    } catch (...) {
+        services.undoSave();
+        throw;
+    }
+    return true;
+}
+
+// The save's statements: the loaded sheets, then 表5 re-totalled when a base project's year entries
+// changed, then the status positions. False when a store failed (the error was shown).
+bool TfrmInputData::storeOpenNode(bool modified)
+{
+    bool stored = storeLoadedSheets();
+    if (stored && traits_.totalTable5 && modified && iBaseFlag == 1 && iYear != 0)
+        stored = storeRetotalledTable5();
+    if (!stored)
+        return false;
+    setStatusChar(2, QStringLiteral("0"));
+    if (traits_.setsYearDetailStatus && sProjType == QStringLiteral("F"))
+        setStatusChar(9, QStringLiteral("1"));
+    return true;
+}
+
+// Stores every loaded sheet (with the funding totals of 表2 of a base project); stops at the first
+// sheet that fails.
+bool TfrmInputData::storeLoadedSheets()
+{
+    auto& services = statementServices();
+    for (int s = 0; s < MaxPage && s < Cell1->GetTotalSheets(); ++s) {
+        if (iLoaded[s] != 1)
+            continue;
+        const int rowCount = sheetSetups_[s].iRowCount;
+        const int rows = rowCount != 0 ? Cell1->GetRows(s) - 1 - rowCount : 0;
+        if (!services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), rows, s, Cell1))
+            return false;
+        if (!traits_.fundingTable.isEmpty() && sheetSetups_[s].sSheetName == QStringLiteral("表2") &&
+            sProjType == QStringLiteral("E"))
+            saveFundingTotals(s);
+    }
+    return true;
+}
+
+// Re-totals the yearly tables from the year's detail and stores 表5 again. 表5's totals are formulas
+// over what the detail sheets and TotalTable5 just stored: they are recalculated on the reloaded
+// sheet before it is stored, so the stored totals equal their detail whichever sheet was shown.
+bool TfrmInputData::storeRetotalledTable5()
+{
+    if (!TotalTable5(traits_, sProjID, iYear, this))
+        return false;
+    auto& services = statementServices();
+    services.GetTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
+    Cell1->CalculateSheet(0);
+    return services.SaveTableValue(sProjID, iYear, sLoadFileName, QStringLiteral("tDescribeCell"), 0, 0, Cell1);
 }
 
 void TfrmInputData::afterSaveCommands()

@@ -17,12 +17,13 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <stdexcept>
 
 using vantrel::MessageKind;
 using namespace statement_workspace;
 
+// Opens the current tree node: its statement workbook, caption, commands and status. Modified
+// entries of the open node are settled first.
 void TfrmInputData::UnitTreeDblClick()
 {
     if (isBusy() || UnitTree->topLevelItemCount() == 0)
@@ -30,47 +31,10 @@ void TfrmInputData::UnitTreeDblClick()
     QTreeWidgetItem* node = UnitTree->currentItem();
     if (!node)
         return;
-    if (editing() && Cell1->IsModified()) {
-        const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
-        // The project that stays open is selected in the tree again.
-        const auto keepOpen = [this] {
-            for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
-                if ((*it)->data(0, TCommon::StringDataRole).toString() == sProjID &&
-                    (*it)->data(0, TCommon::StringData2Role).toString().trimmed().toInt() == iYear) {
-                    UnitTree->setCurrentItem(*it);
-                    return;
-                }
-        };
-        if (answer == vantrel::Answer::Cancel) {
-            keepOpen();
-            return;
-        }
-        if (answer == vantrel::Answer::Yes) {
-            cmdSaveClick();
-            if (editing()) {
-                keepOpen();
-                return; // the save failed: the entries stay open rather than being dropped
-            }
-        }
-    }
-    for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,
-                           cmdReport, cmdUnreport, cmdText})
-        b->setEnabled(false);
-    if (traits_.touchesCompareAndGetData) {
-        compareVerify->setEnabled(false);
-        btnGetData->setEnabled(false);
-    }
-    sProjID = node->data(0, TCommon::StringDataRole).toString();
-    sUserText = node->text(0);
-    sProjName = TCommon::GetStrOutBrackets(sUserText);
-    const QString yearText = node->data(0, TCommon::StringData2Role).toString();
-    if (!yearText.trimmed().isEmpty()) {
-        iYear = yearText.toInt();
-        if (node->parent())
-            sProjName = TCommon::GetStrOutBrackets(node->parent()->text(0));
-    } else {
-        iYear = 0;
-    }
+    if (!openEditsSettled())
+        return;
+    disableNodeCommands();
+    readNodeFields(node);
     if (sProjID.isEmpty()) {
         showPlaceholder();
         return;
@@ -89,58 +53,133 @@ void TfrmInputData::UnitTreeDblClick()
         Cell2->closefile();
         Cell2->OpenFile(programPath(QStringLiteral("cell/errors.cll")), QString());
         Cell2->SetCellString(1, 2, 0, gsSystemTitle);
+        setWindowTitle(openNodeCaption());
 
-        QString caption = gsSystemTitle + traits_.captionSuffix + traits_.captionOpenedSep + QStringLiteral("当前所选：") +
-                          services.GetProjTypeByID(sProjID);
-        if (traits_.captionShowsIdAndName)
-            caption += QStringLiteral("  [") + sProjID + QStringLiteral("] ") + sProjName;
-        else
-            caption += QStringLiteral("  ") + sUserText.trimmed();
-        if (iYear != 0)
-            caption += QStringLiteral(" （") + QString::number(iYear) + QStringLiteral("年支出）");
-        setWindowTitle(caption);
-
-        int showSheet = sProjType == previousType ? Cell1->GetCurSheet() : 0;
-        bSetCurSheetSign = false;
-        forgetChangedCell();
-        QList<int> years;
-        {
-            const QSignalBlocker block(Cell1);
-            Cell1->closefile();
-            Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
-            if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
-                years = services.expenseYears(sProjID, giYearLX);
-                if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))
-                    addYearCopies(Cell1->workbook(), years);
-            }
-        }
-        // The year copies were made on the workbook itself: the sheet tabs follow them here.
-        Cell1->RefreshSheetLabels();
-        years_ = years;
-        Initialize(sLoadFileName);
-        vantrel::waits().processEvents();
-        Cell1->EnableUndo(true);
-        bSetCurSheetSign = true;
-        Cell1->SetModified(false);
-        services.SetCellReadOnly(5, sProjType, Cell1);
-
-        setLockedCommands();
-        Cell1->DiscardUndo();
-        SetStatusShow(sProjID);
-
-        // A remembered sheet that the new workbook does not have falls back to the first sheet.
-        if (showSheet >= Cell1->GetTotalSheets())
-            showSheet = 0;
-        if (showSheet < Cell1->GetTotalSheets()) {
-            shownSheet_ = -1;
-            if (Cell1->GetCurSheet() != showSheet)
-                Cell1->SetCurSheet(showSheet);
-            if (shownSheet_ != showSheet)
-                Cell1SheetChanged(Cell1->GetCurSheet(), showSheet);
-        }
+        // The sheet shown before stays shown when the new node has the same workbook.
+        const int showSheet = sProjType == previousType ? Cell1->GetCurSheet() : 0;
+        openNodeWorkbook();
+        showSheetAgain(showSheet);
         Cell1->setCalcManaually(false);
         ClearTrashData(sProjID, sProjType);
     });
+}
+
+// Before another node opens, modified entries are saved or dropped as the user answers. False when
+// the open node stays (cancelled, or the save failed): it is then selected in the tree again.
+bool TfrmInputData::openEditsSettled()
+{
+    if (!editing() || !Cell1->IsModified())
+        return true;
+    const auto answer = vantrel::prompts().askYesNoCancel(gsSystemTitle, QStringLiteral("数据已经被修改，是否需要保存？"));
+    if (answer == vantrel::Answer::Yes)
+        cmdSaveClick();
+    // A failed save leaves the entries open rather than dropping them.
+    if (answer == vantrel::Answer::Cancel || (answer == vantrel::Answer::Yes && editing())) {
+        selectOpenNode();
+        return false;
+    }
+    return true;
+}
+
+// Selects the open node (project, or its year node) in the tree.
+void TfrmInputData::selectOpenNode()
+{
+    const auto sameYear = [this](const QTreeWidgetItem* node) {
+        return TCommon::NodeStringData2(node).trimmed().toInt() == iYear;
+    };
+    if (QTreeWidgetItem* node = TCommon::FindProjectNode(UnitTree, sProjID, sameYear))
+        UnitTree->setCurrentItem(node);
+}
+
+// Every command of a node is off while the next node opens; the status turns them on again.
+void TfrmInputData::disableNodeCommands()
+{
+    for (QToolButton* b : {cmdEdit, cmdSave, cmdPrint, cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdExportExcel, cmdVerify,
+                           cmdReport, cmdUnreport, cmdText})
+        b->setEnabled(false);
+    if (traits_.touchesCompareAndGetData) {
+        compareVerify->setEnabled(false);
+        btnGetData->setEnabled(false);
+    }
+}
+
+// The open node's ID, caption, project name and year (0 for a project node; a year node takes its
+// project's name from its parent).
+void TfrmInputData::readNodeFields(const QTreeWidgetItem* node)
+{
+    sProjID = TCommon::NodeStringData(node);
+    sUserText = node->text(0);
+    sProjName = TCommon::GetStrOutBrackets(sUserText);
+    const QString yearText = TCommon::NodeStringData2(node);
+    if (!yearText.trimmed().isEmpty()) {
+        iYear = yearText.toInt();
+        if (node->parent())
+            sProjName = TCommon::GetStrOutBrackets(node->parent()->text(0));
+    } else {
+        iYear = 0;
+    }
+}
+
+// The window caption of the open node: the workspace, the node's level, the node and its year.
+QString TfrmInputData::openNodeCaption() const
+{
+    QString caption = gsSystemTitle + traits_.captionSuffix + traits_.captionOpenedSep + QStringLiteral("当前所选：") +
+                      statementServices().GetProjTypeByID(sProjID);
+    if (traits_.captionShowsIdAndName)
+        caption += QStringLiteral("  [") + sProjID + QStringLiteral("] ") + sProjName;
+    else
+        caption += QStringLiteral("  ") + sUserText.trimmed();
+    if (iYear != 0)
+        caption += QStringLiteral(" （") + QString::number(iYear) + QStringLiteral("年支出）");
+    return caption;
+}
+
+// Loads the workbook sLoadFileName (with the year copies of its last sheet where the module has
+// them), reads its sheet set-up and sets the commands and status of the open node.
+void TfrmInputData::openNodeWorkbook()
+{
+    auto& services = statementServices();
+    bSetCurSheetSign = false;
+    forgetChangedCell();
+    QList<int> years;
+    {
+        const QSignalBlocker block(Cell1);
+        Cell1->closefile();
+        Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
+        if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
+            years = services.expenseYears(sProjID, giYearLX);
+            if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))
+                addYearCopies(Cell1->workbook(), years);
+        }
+    }
+    // The year copies were made on the workbook itself: the sheet tabs follow them here.
+    Cell1->RefreshSheetLabels();
+    years_ = years;
+    Initialize(sLoadFileName);
+    vantrel::waits().processEvents();
+    Cell1->EnableUndo(true);
+    bSetCurSheetSign = true;
+    Cell1->SetModified(false);
+    services.SetCellReadOnly(5, sProjType, Cell1);
+
+    setLockedCommands();
+    Cell1->DiscardUndo();
+    SetStatusShow(sProjID);
+}
+
+// Shows `sheet` of the freshly opened workbook (filling it as a sheet change does); a sheet the
+// workbook does not have falls back to the first sheet.
+void TfrmInputData::showSheetAgain(int sheet)
+{
+    if (sheet >= Cell1->GetTotalSheets())
+        sheet = 0;
+    if (sheet >= Cell1->GetTotalSheets())
+        return;
+    shownSheet_ = -1;
+    if (Cell1->GetCurSheet() != sheet)
+        Cell1->SetCurSheet(sheet);
+    if (shownSheet_ != sheet)
+        Cell1SheetChanged(Cell1->GetCurSheet(), sheet);
 }
 
 // The commands of the open node outside editing, as its status allows them.

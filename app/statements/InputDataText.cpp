@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 WorkWindow reportTextKind(const QString& module)
@@ -49,12 +48,10 @@ void TfrmInputData::cmdTextClick()
 void TfrmInputData::openProjectFromSibling(const QString& projID)
 {
     sProjID = projID;
-    for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
-        if (TCommon::NodeStringData(*it) == projID) {
-            UnitTree->setCurrentItem(*it);
-            UnitTreeDblClick();
-            return;
-        }
+    if (QTreeWidgetItem* node = TCommon::FindProjectNode(UnitTree, projID)) {
+        UnitTree->setCurrentItem(node);
+        UnitTreeDblClick();
+    }
 }
 
 void TfrmInputData::showTreePage() { pcUnitView->setCurrentIndex(0); }

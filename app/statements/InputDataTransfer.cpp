@@ -10,7 +10,6 @@
 #include "StatementServices.h"
 
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 void TfrmInputData::btnGetDataClick()
 {
@@ -63,11 +62,11 @@ void TfrmInputData::btnGetDataClick()
         vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("获取数据完成！"));
     // The tree is rebuilt and the node opened again, as a double click does.
     statementServices().RefreshUnitTree(UnitTree, traits_.showYearNodes, gsTaskCode, gsModuleCode);
-    for (QTreeWidgetItemIterator it(UnitTree); *it; ++it) {
-        if ((*it)->text(0).trimmed() == openText && TCommon::NodeStringData(*it) == openID) {
-            UnitTree->setCurrentItem(*it);
-            UnitTreeDblClick();
-            break;
-        }
+    // The caption must match too: a year node carries its project's ID, and the node that was open
+    // (project or year) is the one opened again.
+    const auto sameCaption = [&](const QTreeWidgetItem* node) { return node->text(0).trimmed() == openText; };
+    if (QTreeWidgetItem* node = TCommon::FindProjectNode(UnitTree, openID, sameCaption)) {
+        UnitTree->setCurrentItem(node);
+        UnitTreeDblClick();
     }
 }

@@ -11,6 +11,7 @@
 #include "PublicVar.h"
 #include "Workbook.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -70,6 +71,82 @@ private:
 namespace {
 
 void setRowHeight(Workbook& book, int sheet, int row, int height) { book.sheet(sheet).setRowHeight(row, height); }
+
+// One row of a 表2 section: the section's pattern row, a label and the three amounts.
+void writeTable2Row(Workbook& book, int sheet, int row, const vantrel::sheet::CellBlock& pattern, const QString& label,
+                    const std::array<double, 3>& amounts)
+{
+    book.paste(sheet, 1, row, pattern, vantrel::sheet::PasteAll, true, false);
+    setRowHeight(book, sheet, row, 35);
+    book.setCellText(sheet, 1, row, label);
+    book.setCellNumber(sheet, 5, row, amounts[0]);
+    book.setCellNumber(sheet, 6, row, amounts[1]);
+    book.setCellNumber(sheet, 8, row, amounts[2]);
+}
+
+std::array<double, 3> amountsOf(const DataSet& ds, const char* f1, const char* f2, const char* f3)
+{
+    return {ds.asFloat(QString::fromLatin1(f1)), ds.asFloat(QString::fromLatin1(f2)), ds.asFloat(QString::fromLatin1(f3))};
+}
+
+// Fills one section of 表2 from its view (one row per year, at least one): a row "<year>年小计" per
+// year below the section's pattern row at `anchor`, and in the first section also a row "其中：基本建设投入"
+// per year and the section's sums in row 9. The pattern row and the row after the years are hidden.
+// Returns the number of rows inserted.
+int fillTable2Section(Workbook& book, int sheet, int width, int anchor, bool firstSection, DataSet& ds)
+{
+    const int n = ds.recordCount();
+    const int perYear = firstSection ? 2 : 1;
+    const auto pattern = book.copyRange(sheet, CellRange{1, anchor, width, anchor});
+    book.insertRows(sheet, anchor + 1, 1);
+    for (int c = 1; c <= width; ++c)
+        if (auto* cell = book.sheet(sheet).cellAt(c, anchor + 1))
+            cell->inputMode = vantrel::sheet::InputFree;
+    if (perYear * n - 1 > 0)
+        book.insertRows(sheet, anchor + 2, perYear * n - 1);
+    std::array<double, 3> sums = {0, 0, 0};
+    int row = anchor + 1;
+    for (ds.first(); !ds.eof(); ds.next(), row += perYear) {
+        const auto subtotal = amountsOf(ds, "F02", "F03", "F04");
+        writeTable2Row(book, sheet, row, pattern,
+                       QString::number(ds.asInteger(QStringLiteral("iYear"))) + QStringLiteral("年小计"), subtotal);
+        if (!firstSection)
+            continue;
+        writeTable2Row(book, sheet, row + 1, pattern, QStringLiteral("  其中：基本建设投入"), amountsOf(ds, "F06", "F07", "F08"));
+        for (int k = 0; k < 3; ++k)
+            sums[k] += subtotal[k];
+    }
+    if (firstSection) {
+        book.setCellNumber(sheet, 5, 9, sums[0]);
+        book.setCellNumber(sheet, 6, 9, sums[1]);
+        book.setCellNumber(sheet, 8, 9, sums[2]);
+    }
+    book.sheet(sheet).setRowHidden(anchor, true);
+    book.sheet(sheet).setRowHidden(anchor + perYear * n + 1, true);
+    return perYear * n;
+}
+
+// The funding totals of 表2 (column 3, rows labelled "…资金合计") over the node's subtree, from the
+// module's funding table.
+void fillTable2FundingTotals(Workbook& book, int sheet, const QString& fundingTable, const QString& year, const QString& projID)
+{
+    const QString& t = fundingTable;
+    DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, QStringLiteral("Select sum(%1.F01) as F01,sum(%1.F02) as F02,sum(%1.F03) as F03,"
+                                            "sum(%1.F04) as F04 from tProjInfo,%1 Where tProjInfo.sProjID=%1.sProjID"
+                                            " And iYearLX=")
+                                     .arg(t) +
+                                 year + subtreeCondition(QStringLiteral("tProjInfo.sProjID"), projID));
+    static const std::pair<const char*, const char*> kTotals[] = {
+        {"中央财政资金合计", "F01"}, {"地方财政资金合计", "F02"}, {"单位自筹资金合计", "F03"}, {"其他资金合计", "F04"}};
+    const int rows = book.sheet(sheet).rows();
+    for (int r = 9; r <= rows; ++r) {
+        const QString label = book.cellText(sheet, 1, r).trimmed();
+        for (const auto& [text, field] : kTotals)
+            if (label == QString::fromUtf8(text))
+                book.setCellNumber(sheet, 3, r, ds.asFloat(QString::fromLatin1(field)));
+    }
+}
 
 } // namespace
 
@@ -179,69 +256,15 @@ void SummarySheets::GetSumTable2(const QString& sProjID)
                                          QString::number(section + 1) + QLatin1Char('_') + level +
                                          QStringLiteral(" Where sProjID=") + quoted(sProjID) +
                                          QStringLiteral(" And iYearLX=") + year + QStringLiteral(" Order by iYear"));
-            const int n = ds.recordCount();
-            if (n >= 1) {
-                const int a = anchors[section];
-                const int perYear = section == 0 ? 2 : 1;
-                for (int later = section + 1; later < 4; ++later)
-                    anchors[later] += perYear * n;
-                const auto pattern = book_.copyRange(sheet_, CellRange{1, a, W, a});
-                book_.insertRows(sheet_, a + 1, 1);
-                for (int c = 1; c <= W; ++c)
-                    if (auto* cell = book_.sheet(sheet_).cellAt(c, a + 1))
-                        cell->inputMode = vantrel::sheet::InputFree;
-                if (perYear * n - 1 > 0)
-                    book_.insertRows(sheet_, a + 2, perYear * n - 1);
-                double sums[3] = {0, 0, 0};
-                int j = 0;
-                for (ds.first(); !ds.eof(); ds.next()) {
-                    ++j;
-                    const int r = a + perYear * (j - 1) + 1;
-                    book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
-                    setRowHeight(book_, sheet_, r, 35);
-                    book_.setCellText(sheet_, 1, r, QString::number(ds.asInteger(QStringLiteral("iYear"))) + QStringLiteral("年小计"));
-                    book_.setCellNumber(sheet_, 5, r, ds.asFloat(QStringLiteral("F02")));
-                    book_.setCellNumber(sheet_, 6, r, ds.asFloat(QStringLiteral("F03")));
-                    book_.setCellNumber(sheet_, 8, r, ds.asFloat(QStringLiteral("F04")));
-                    if (section == 0) {
-                        book_.paste(sheet_, 1, r + 1, pattern, vantrel::sheet::PasteAll, true, false);
-                        setRowHeight(book_, sheet_, r + 1, 35);
-                        book_.setCellText(sheet_, 1, r + 1, QStringLiteral("  其中：基本建设投入"));
-                        book_.setCellNumber(sheet_, 5, r + 1, ds.asFloat(QStringLiteral("F06")));
-                        book_.setCellNumber(sheet_, 6, r + 1, ds.asFloat(QStringLiteral("F07")));
-                        book_.setCellNumber(sheet_, 8, r + 1, ds.asFloat(QStringLiteral("F08")));
-                        sums[0] += ds.asFloat(QStringLiteral("F02"));
-                        sums[1] += ds.asFloat(QStringLiteral("F03"));
-                        sums[2] += ds.asFloat(QStringLiteral("F04"));
-                    }
-                }
-                if (section == 0) {
-                    book_.setCellNumber(sheet_, 5, 9, sums[0]);
-                    book_.setCellNumber(sheet_, 6, 9, sums[1]);
-                    book_.setCellNumber(sheet_, 8, 9, sums[2]);
-                }
-                book_.sheet(sheet_).setRowHidden(a, true);
-                book_.sheet(sheet_).setRowHidden(a + perYear * n + 1, true);
-            }
+            // The rows a section inserts move the sections below it.
+            const int inserted =
+                ds.recordCount() >= 1 ? fillTable2Section(book_, sheet_, W, anchors[section], section == 0, ds) : 0;
+            for (int later = section + 1; later < 4; ++later)
+                anchors[later] += inserted;
             progress.step();
         }
-        if (traits_.fundingTable.isEmpty())
-            return;
-        const QString t = traits_.fundingTable;
-        DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, QStringLiteral("Select sum(%1.F01) as F01,sum(%1.F02) as F02,sum(%1.F03) as F03,"
-                                                "sum(%1.F04) as F04 from tProjInfo,%1 Where tProjInfo.sProjID=%1.sProjID"
-                                                " And iYearLX=").arg(t) +
-                                     year + subtreeCondition(QStringLiteral("tProjInfo.sProjID"), sProjID));
-        static const std::pair<const char*, const char*> kTotals[] = {
-            {"中央财政资金合计", "F01"}, {"地方财政资金合计", "F02"}, {"单位自筹资金合计", "F03"}, {"其他资金合计", "F04"}};
-        const int rows = book_.sheet(sheet_).rows();
-        for (int r = 9; r <= rows; ++r) {
-            const QString label = book_.cellText(sheet_, 1, r).trimmed();
-            for (const auto& [text, field] : kTotals)
-                if (label == QString::fromUtf8(text))
-                    book_.setCellNumber(sheet_, 3, r, ds.asFloat(QString::fromLatin1(field)));
-        }
+        if (!traits_.fundingTable.isEmpty())
+            fillTable2FundingTotals(book_, sheet_, traits_.fundingTable, year, sProjID);
     });
 }
 
@@ -384,43 +407,66 @@ void SummarySheets::GetSumAttachedTable2(const QString& sProjID)
     });
 }
 
+namespace {
+
+// The sums of the amounts F09..F28 of a base project's year in the detail table; the caller adds
+// the category and group condition.
+QString detailSumsSql(const QString& detailTable, const QString& sProjID, int iYear)
+{
+    QString sql = QStringLiteral("Select ");
+    for (int f = 9; f <= 28; ++f) {
+        if (f > 9)
+            sql += QLatin1Char(',');
+        sql += QStringLiteral("Sum(%1.F%2) as F%2").arg(detailTable, two(f));
+    }
+    return sql + QStringLiteral(" from ") + detailTable + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
+           QStringLiteral(" and iYear=") + QString::number(iYear);
+}
+
+// The Set clause of part k (1..4) of a category's yearly-table columns F<gg>01..F<gg>05: the detail
+// sums F(5k+4)..F(5k+8).
+QString yearTableSetClause(const DataSet& ds, const QString& gg, int k)
+{
+    QString set;
+    for (int m = 1; m <= 5; ++m) {
+        if (m > 1)
+            set += QLatin1Char(',');
+        set += QStringLiteral("F") + gg + two(m) + QLatin1Char('=') +
+               vantrel::db::sqlNumber(ds.asFloat(QStringLiteral("F") + two(5 * k + 3 + m)));
+    }
+    return set;
+}
+
+// Writes the detail sums of one group (1..3: A, B, C) and category (1..6: A..F) of a base project's
+// year into the group's four yearly tables.
+void writeCategoryTotals(const StatementTraits& traits, const QString& sumsSql, const QString& sProjID, int iYear, int group,
+                         int category)
+{
+    static const char kGroups[] = {'A', 'B', 'C'};
+    static const char kCategories[] = {'A', 'B', 'C', 'D', 'E', 'F'};
+    const QString gg = QString::number(16 + category);
+    DataSet ds(&Datam->cn);
+    Common->ExecSQLQuery(ds, sumsSql + QStringLiteral(" and  C03=") + quoted(QString(QLatin1Char(kCategories[category - 1]))) +
+                                 QStringLiteral(" and C04=") + quoted(QString(QLatin1Char(kGroups[group - 1]))));
+    for (int k = 1; k <= 4; ++k)
+        Common->ExecSQLCommand(QStringLiteral("Update ") + traits.yearTablePrefix + two((group - 1) * 4 + k) +
+                               QStringLiteral(" Set ") + yearTableSetClause(ds, gg, k) + QStringLiteral(" Where sProjID=") +
+                               quoted(sProjID) + QStringLiteral(" and iYear=") + QString::number(iYear));
+}
+
+} // namespace
+
 bool TotalTable5(const StatementTraits& traits, const QString& sProjID, int iYear, QWidget* progressOwner)
 {
     if (traits.detailTable.isEmpty())
         return true;
-    const QString T = traits.detailTable;
-    QString base = QStringLiteral("Select ");
-    for (int f = 9; f <= 28; ++f) {
-        if (f > 9)
-            base += QLatin1Char(',');
-        base += QStringLiteral("Sum(%1.F%2) as F%2").arg(T, two(f));
-    }
-    base += QStringLiteral(" from ") + T + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
-            QStringLiteral(" and iYear=") + QString::number(iYear);
+    const QString sumsSql = detailSumsSql(traits.detailTable, sProjID, iYear);
     std::optional<ProgressRun> progress;
     progress.emplace(QStringLiteral("正在汇总表5数据..."), 3, progressOwner);
     try {
-        static const char kGroups[] = {'A', 'B', 'C'};
-        static const char kCategories[] = {'A', 'B', 'C', 'D', 'E', 'F'};
-        for (int j = 1; j <= 3; ++j) {
-            for (int i = 1; i <= 6; ++i) {
-                const QString gg = QString::number(16 + i);
-                DataSet ds(&Datam->cn);
-                Common->ExecSQLQuery(ds, base + QStringLiteral(" and  C03=") + quoted(QString(QLatin1Char(kCategories[i - 1]))) +
-                                             QStringLiteral(" and C04=") + quoted(QString(QLatin1Char(kGroups[j - 1]))));
-                for (int k = 1; k <= 4; ++k) {
-                    QString set;
-                    for (int m = 1; m <= 5; ++m) {
-                        if (m > 1)
-                            set += QLatin1Char(',');
-                        set += QStringLiteral("F") + gg + two(m) + QLatin1Char('=') +
-                               vantrel::db::sqlNumber(ds.asFloat(QStringLiteral("F") + two(5 * k + 3 + m)));
-                    }
-                    Common->ExecSQLCommand(QStringLiteral("Update ") + traits.yearTablePrefix + two((j - 1) * 4 + k) +
-                                           QStringLiteral(" Set ") + set + QStringLiteral(" Where sProjID=") + quoted(sProjID) +
-                                           QStringLiteral(" and iYear=") + QString::number(iYear));
-                }
-            }
+        for (int group = 1; group <= 3; ++group) {
+            for (int category = 1; category <= 6; ++category)
+                writeCategoryTotals(traits, sumsSql, sProjID, iYear, group, category);
             progress->step();
         }
     } catch (...) {

@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -536,25 +535,14 @@ void TfrmInputText::cmdPicInfoClick()
 // ---------------------------------------------------------------------------------------------
 // Switching to the statements and closing
 
-int TfrmInputText::FindTreeNode(QTreeWidget* tree, const QString& projID)
-{
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if (TCommon::NodeStringData(*it) == projID)
-            return index;
-    return 0;
-}
-
 void TfrmInputText::openProjectFromSibling(const QString& projID)
 {
     sProjID = projID;
     bfromData = true;
-    for (QTreeWidgetItemIterator it(UnitTree); *it; ++it)
-        if (TCommon::NodeStringData(*it) == projID) {
-            UnitTree->setCurrentItem(*it);
-            UnitTreeDblClick();
-            return;
-        }
+    if (QTreeWidgetItem* node = TCommon::FindProjectNode(UnitTree, projID)) {
+        UnitTree->setCurrentItem(node);
+        UnitTreeDblClick();
+    }
 }
 
 void TfrmInputText::showTreePage() { pcUnitView->setCurrentIndex(0); }

@@ -104,7 +104,6 @@ private:
     bool textMayChange();
     bool saveText();
     void setTreePanelHidden(bool hidden);
-    int FindTreeNode(QTreeWidget* tree, const QString& projID);
     double projectReportDate();
     QString caller() const;
 

@@ -63,7 +63,7 @@ void TfrmInputText::mnuPrintReportClick()
         return;
     }
     // Reopen the project, protected, with fresh commands.
-    UnitTree->setCurrentItem(TCommon::TreeNodeAt(UnitTree, FindTreeNode(UnitTree, sProjID)));
+    UnitTree->setCurrentItem(TCommon::TreeNodeAt(UnitTree, Common->FindTreeNode(UnitTree, sProjID)));
     UnitTreeDblClick();
     runGuarded(caller(), traits_.className + QStringLiteral(".mnuPrintReportClick"), [&] {
         iReportFlag = 1;

@@ -347,6 +347,27 @@ TEST_F(ProjectRecord, AFailingDeleteLeavesRowsAndDocuments)
     EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.ExecSQLCommand")));
 }
 
+// A table name from the library's table list is spliced into the statements: one that is not a plain
+// name (here it would empty the neighbour's rows too) refuses the delete before any row goes.
+TEST_F(ProjectRecord, AHostileTableNameInTheLibraryRefusesTheDelete)
+{
+    wb->addProject(P, QStringLiteral("专项"));
+    wb->addProject(X1, QStringLiteral("项目"));
+    wb->addProject(X2, QStringLiteral("邻居"));
+    wb->addStatementRows(X1, 0);
+    wb->addStatementRows(X2, 0);
+    Datam->cnLib.execute(
+        QStringLiteral("insert into tDataTableList (sTableName, sTaskCode, sModuleCode, sContentCode, "
+                       "sDataTypeCode, iTableID) values ('tBNDD01 where ?1 is not null --', 'B', 'N', 'D', 'D', 999)"));
+
+    TProjInfo r(X1);
+    EXPECT_THROW(r.DeleteProjComplete(), vantrel::db::DbError);
+
+    EXPECT_EQ(rows(QStringLiteral("tProjInfo"), X1), 1);
+    EXPECT_EQ(rows(QStringLiteral("tBNDD01"), X1), 1);
+    EXPECT_EQ(rows(QStringLiteral("tBNDD01"), X2), 1);
+}
+
 // The administration window works without a module code: a parent reported in any module still
 // refuses a project moved under it, stays reported, and no status row without a module appears.
 TEST_F(ProjectRecord, AParentReportedInAnyModuleRefusesAMoveUnderIt)

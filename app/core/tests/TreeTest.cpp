@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 namespace {
 
 struct TreeTest : DataFixture {
@@ -80,6 +82,51 @@ TEST_F(TreeTest, SubtreeWithYearNodesAndAReportedProject)
     EXPECT_EQ(plain.size(), 7);
     EXPECT_FALSE(plain.join(QLatin1Char('\n')).contains(QStringLiteral("|3")));
     EXPECT_EQ(plain[4], QStringLiteral("3|[2013ZX01001002] 课题二|2013ZX01001002||0"));
+}
+
+// A hand-built tree: the first node matching wins (a project before its year nodes, the first of
+// two nodes with one ID), at any depth; a year condition picks the year node.
+TEST_F(TreeTest, FindingANodeTakesTheFirstMatch)
+{
+    const auto add = [&](QTreeWidgetItem* parent, const QString& id, const QString& year = {}) {
+        auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+        node->setText(0, id + year);
+        node->setData(0, TCommon::StringDataRole, id);
+        node->setData(0, TCommon::StringData2Role, year);
+        return node;
+    };
+    auto* root = add(nullptr, QStringLiteral("0"));                                             // 0
+    auto* task = add(add(add(root, QStringLiteral("2013ZX01")), QStringLiteral("2013ZX01001")), // 1, 2
+                     QStringLiteral("2013ZX01001001"));                                         // 3
+    add(task, QStringLiteral("2013ZX01001001"), QStringLiteral("2010"));                        // 4
+    add(task, QStringLiteral("2013ZX01001001"), QStringLiteral(" 2011"));                       // 5
+    add(root, QStringLiteral("2013ZX02"));                                                      // 6
+    add(nullptr, QStringLiteral("2013ZX02"));                                                   // 7
+
+    // year -1: no condition; index -1: no node found
+    struct Case {
+        const char* id;
+        int year;
+        int index;
+    };
+    const Case cases[] = {
+        {"0", -1, 0},        {"2013ZX01001001", -1, 3},    {"2013ZX01001001", 0, 3}, {"2013ZX01001001", 2011, 5},
+        {"2013ZX02", -1, 6}, {"2013ZX01001001", 2012, -1}, {"2099ZX09", -1, -1},     {"", -1, -1},
+    };
+    for (const Case& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        TCommon::NodeCondition sameYear;
+        if (c.year >= 0)
+            sameYear = [&](const QTreeWidgetItem* n) { return TCommon::NodeStringData2(n).trimmed().toInt() == c.year; };
+        QTreeWidgetItem* expected = c.index >= 0 ? TCommon::TreeNodeAt(&tree, c.index) : nullptr;
+        EXPECT_EQ(TCommon::FindProjectNode(&tree, id, sameYear), expected) << c.id << " " << c.year;
+        if (c.year < 0) { // the index form answers 0 (the first node) when there is none
+            EXPECT_EQ(Common->FindTreeNode(&tree, id), std::max(c.index, 0)) << c.id;
+        }
+    }
+    EXPECT_EQ(TCommon::FindProjectNode(nullptr, QStringLiteral("0")), nullptr);
+    EXPECT_EQ(TCommon::FindTreeItem(&tree, [](const QTreeWidgetItem* n) { return n->text(0).endsWith(QStringLiteral("2011")); }),
+              TCommon::TreeNodeAt(&tree, 5));
 }
 
 TEST_F(TreeTest, YearsWithoutProgrammeLevelHaveNoRoot)
