@@ -402,8 +402,8 @@ int TCommon::GetDataFromString(const QString& sFileName, const QString& sSheetNa
 
 namespace {
 
-// One load or store of a sheet: the project and year, the template, the dictionary table (checked)
-// and the number of data rows now in the sheet's floating area.
+// One load or store of a sheet: the project and year, the sheet and its template, the dictionary
+// table (checked) and the number of data rows now in the sheet's floating area.
 struct SheetCall {
     QString projID;
     int year = 0;
