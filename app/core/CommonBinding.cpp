@@ -308,34 +308,53 @@ struct SaveFailure : std::runtime_error {
     bool tooLong = false;
 };
 
+// The key of a replayed statement: " where k1=? and k2=? ...".
+QString keyCondition(const QStringList& keyColumns)
+{
+    QString where;
+    for (const QString& k : keyColumns)
+        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + k + QStringLiteral("=?");
+    return where;
+}
+
+// The first field whose value fails on its own, set one field at a time on the keyed row; empty
+// when none does. A failing key row (when it has to be inserted first) names no field.
+QString firstFailingField(vantrel::db::Connection& cn, const QString& table, const QStringList& keyColumns,
+                          const QVariantList& keyValues, const std::vector<BoundCell>& cells, const QVariantList& values,
+                          bool insertKeyRow)
+{
+    try {
+        if (insertKeyRow)
+            cn.execute(QStringLiteral("insert into ") + table + QStringLiteral(" (") + keyColumns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (") + QStringLiteral("?, ").repeated(keyColumns.size() - 1) +
+                           QStringLiteral("?)"),
+                       keyValues);
+    } catch (const vantrel::db::DbError&) {
+        return {};
+    }
+    const QString where = keyCondition(keyColumns);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        try {
+            cn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + cells[i].field + QStringLiteral("=?") +
+                           where,
+                       QVariantList{values.at(static_cast<int>(i))} + keyValues);
+        } catch (const vantrel::db::DbError&) {
+            return cells[i].field;
+        }
+    }
+    return {};
+}
+
 // The field at fault when a statement of a save failed: the statement is replayed one field at a
 // time inside a savepoint that is always rolled back. Empty when no single field fails.
 QString failingField(const QString& table, const QStringList& keyColumns, const QVariantList& keyValues,
                      const std::vector<BoundCell>& cells, const QVariantList& values, bool insertKeyRow)
 {
     vantrel::db::Connection& cn = Datam->cn;
-    QString where;
-    for (const QString& k : keyColumns)
-        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + k + QStringLiteral("=?");
     QString bad;
     try {
         cn.execute(QStringLiteral("savepoint field_check"));
-        try {
-            if (insertKeyRow)
-                cn.execute(QStringLiteral("insert into ") + table + QStringLiteral(" (") + keyColumns.join(QStringLiteral(", ")) +
-                               QStringLiteral(") values (") + QStringLiteral("?, ").repeated(keyColumns.size() - 1) +
-                               QStringLiteral("?)"),
-                           keyValues);
-            for (size_t i = 0; i < cells.size() && bad.isEmpty(); ++i) {
-                try {
-                    cn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + cells[i].field + QStringLiteral("=?") + where,
-                               QVariantList{values.at(static_cast<int>(i))} + keyValues);
-                } catch (const vantrel::db::DbError&) {
-                    bad = cells[i].field;
-                }
-            }
-        } catch (const vantrel::db::DbError&) {
-        }
+        bad = firstFailingField(cn, table, keyColumns, keyValues, cells, values, insertKeyRow);
         cn.execute(QStringLiteral("rollback to field_check"));
         cn.execute(QStringLiteral("release field_check"));
     } catch (...) {
@@ -381,88 +400,167 @@ int TCommon::GetDataFromString(const QString& sFileName, const QString& sSheetNa
 // ---------------------------------------------------------------------------------------------
 // Load
 
+namespace {
+
+// One load or store of a sheet: the project and year, the sheet and its template, the dictionary
+// table (checked) and the number of data rows now in the sheet's floating area.
+struct SheetCall {
+    QString projID;
+    int year = 0;
+    int sheet = 0;
+    QString fileName;
+    QString dict;
+    int rowCount = 0;
+};
+
+// The sheet's name as the first of its bound tables gives it.
+QString sheetNameOf(const DictionaryMemo::Tables& tables)
+{
+    return tables->empty() ? QString() : tables->front().sheetName;
+}
+
+// The project record and its yearless views are read without the year.
+bool readWithoutYear(const QString& lowerTable)
+{
+    return lowerTable == QStringLiteral("tprojinfo") || lowerTable == QStringLiteral("vprojinfo") ||
+           lowerTable.startsWith(QStringLiteral("vbn6")) || lowerTable.startsWith(QStringLiteral("vbm6"));
+}
+
+// A table other than the project record gets an empty record for the project and year when it
+// has none; views never do.
+bool takesEmptyRecord(const QString& lowerTable)
+{
+    return !lowerTable.startsWith(QLatin1Char('v')) && lowerTable != QStringLiteral("tprojinfo");
+}
+
+// Each table bound on the sheet, its name checked, handed to the load or store for its kind; the
+// progress window steps before each.
+template <typename Pass>
+void passTables(Pass& pass, const DictionaryMemo::Tables& tables, ProgressRun& progress)
+{
+    for (const DictionaryMemo::Table& bound : *tables) {
+        progress.step();
+        const QString table = identifier(bound.name);
+        if (bound.fixed)
+            pass.fixedTable(table);
+        else
+            pass.floatingTable(table);
+    }
+}
+
+// Fills one sheet from the tables bound on it, a table at a time.
+class SheetLoad {
+public:
+    SheetLoad(TCommon& common, TCell& cell, const SheetCall& call, QString sheetName)
+        : common_(common), cell_(cell), call_(call), sheetName_(std::move(sheetName)), codes_(common, call.fileName)
+    {}
+
+    // The project's one record of the table, each bound cell at its row (shifted below the area).
+    void fixedTable(const QString& table)
+    {
+        const DictionaryMemo::Cells kept =
+            tableCells(common_, call_.dict, QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
+                       {sheetName_, table, call_.fileName});
+        const std::vector<BoundCell>& cells = *kept;
+        if (!readFixedRecord(table))
+            return;
+        const std::vector<int> columns = columnIndexes(rsData_, cells);
+        const CurrentRecord record{rsData_};
+        for (size_t i = 0; i < cells.size(); ++i)
+            fill(cells[i], record, columns[i], cells[i].fixedRow(call_.rowCount));
+    }
+
+    // The project's records in iRowID order, record k in the rows iRow + k of the area.
+    void floatingTable(const QString& table)
+    {
+        const DictionaryMemo::Cells kept =
+            tableCells(common_, call_.dict, QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
+                       {call_.fileName, sheetName_, table});
+        const std::vector<BoundCell>& cells = *kept;
+        // The records are read as they come: they are many, and each is read once.
+        const QString select =
+            QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=? and iYear=? order by iRowID");
+        std::optional<vantrel::db::RowReader> records;
+        common_.ExecSQLQuery(Datam->cn, records, select, {call_.projID, call_.year});
+        const std::vector<int> columns = records->eof() ? std::vector<int>() : columnIndexes(*records, cells);
+        for (int k = 1; !records->eof(); records->next(), ++k) {
+            for (size_t i = 0; i < cells.size(); ++i)
+                fill(cells[i], *records, columns[i], cells[i].row + k);
+            if (!cells.empty())
+                fitRowHeight(cells.front().row + k);
+        }
+    }
+
+private:
+    // Reads the project's record into rsData_, adding an empty one first where the table takes
+    // one; false when there is none.
+    bool readFixedRecord(const QString& table)
+    {
+        const QString lower = table.toLower();
+        const bool noYear = readWithoutYear(lower);
+        const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=?") +
+                               (noYear ? QString() : QStringLiteral(" and iYear=?"));
+        const QVariantList key = noYear ? QVariantList{call_.projID} : QVariantList{call_.projID, call_.year};
+        common_.ExecSQLQuery(rsData_, select, key);
+        if (rsData_.eof() && takesEmptyRecord(lower)) {
+            common_.ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
+                                   {call_.projID, call_.year});
+            common_.ExecSQLQuery(rsData_, select, key);
+        }
+        return !rsData_.eof();
+    }
+
+    // Writes one column value into its cell: coded values as their text, text fields as text,
+    // numbers as numbers (a zero left blank where the dictionary asks for it).
+    // A cell that carries a template formula (a stored total) keeps its formula: the total is
+    // recomputed from the loaded entries rather than frozen at the stored value.
+    // `rows` is the data query on its current record, `column` the bound cell's column in it.
+    template <typename Rows>
+    void fill(const BoundCell& c, const Rows& rows, int column, int row)
+    {
+        const int sheet = call_.sheet;
+        if (!cell_.GetCellFormula(c.col, row, sheet).isEmpty())
+            return;
+        if (c.coded())
+            cell_.SetCellString(c.col, row, sheet, codes_.text(sheetName_, c.field, rows.asInteger(column)));
+        else if (c.textField)
+            cell_.SetCellString(c.col, row, sheet, rows.asString(column));
+        else if (const double number = rows.asFloat(column); !(c.zeroBlank && number == 0))
+            cell_.SetCellDouble(c.col, row, sheet, number);
+    }
+
+    // A filled row of the area is as high as its text needs, and never lower than 32.
+    void fitRowHeight(int row)
+    {
+        const int best = cell_.GetRowBestHeight(row);
+        cell_.SetRowHeight(1, best <= 28 ? 32 : best + 4, row, cell_.GetCurSheet());
+    }
+
+    TCommon& common_;
+    TCell& cell_;
+    const SheetCall& call_;
+    QString sheetName_;
+    CodeTables codes_;
+    DataSet rsData_{&Datam->cn};
+};
+
+} // namespace
+
 void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
                             int iRowCount, int iSheetIndex, TCell* Cell1)
 {
-    DataSet rsData(&Datam->cn);
     std::optional<ProgressRun> progress;
     const bool manual = Cell1 ? Cell1->CalcManaually() : false;
     try {
         if (!Cell1)
             throw std::invalid_argument("no sheet control");
-        const QString dict = identifier(sDictTableName);
-        const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
-        const QString sheetName = tables->empty() ? QString() : tables->front().sheetName;
+        const SheetCall call{sProjID, iYear, iSheetIndex, sFileName, identifier(sDictTableName), iRowCount};
+        const DictionaryMemo::Tables tables = sheetTables(*this, call.dict, sFileName, iSheetIndex);
+        const QString sheetName = sheetNameOf(tables);
         progress.emplace(QStringLiteral("正在读入[") + sheetName + QStringLiteral("]表数据..."), static_cast<int>(tables->size()));
-        CodeTables codes(*this, sFileName);
+        SheetLoad load(*this, *Cell1, call, sheetName);
         Cell1->setCalcManaually(true);
-
-        // Writes one column value into its cell: coded values as their text, text fields as text,
-        // numbers as numbers (a zero left blank where the dictionary asks for it).
-        // A cell that carries a template formula (a stored total) keeps its formula: the total is
-        // recomputed from the loaded entries rather than frozen at the stored value.
-        // `rows` is the data query on its current record, `column` the bound cell's column in it.
-        auto fill = [&](const BoundCell& c, const auto& rows, int column, int row) {
-            if (!Cell1->GetCellFormula(c.col, row, iSheetIndex).isEmpty())
-                return;
-            if (c.coded())
-                Cell1->SetCellString(c.col, row, iSheetIndex, codes.text(sheetName, c.field, rows.asInteger(column)));
-            else if (c.textField)
-                Cell1->SetCellString(c.col, row, iSheetIndex, rows.asString(column));
-            else if (const double number = rows.asFloat(column); !(c.zeroBlank && number == 0))
-                Cell1->SetCellDouble(c.col, row, iSheetIndex, number);
-        };
-
-        for (const DictionaryMemo::Table& bound : *tables) {
-            progress->step();
-            const QString table = identifier(bound.name);
-            const QString lower = table.toLower();
-            if (bound.fixed) {
-                const DictionaryMemo::Cells kept =
-                    tableCells(*this, dict, QStringLiteral(" where sSheetName=? and sTableName=? and sFileName=?"),
-                               {sheetName, table, sFileName});
-                const std::vector<BoundCell>& cells = *kept;
-                const bool noYear = lower == QStringLiteral("tprojinfo") || lower == QStringLiteral("vprojinfo") ||
-                                    lower.startsWith(QStringLiteral("vbn6")) || lower.startsWith(QStringLiteral("vbm6"));
-                const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=?") +
-                                       (noYear ? QString() : QStringLiteral(" and iYear=?"));
-                const QVariantList key = noYear ? QVariantList{sProjID} : QVariantList{sProjID, iYear};
-                ExecSQLQuery(rsData, select, key);
-                if (rsData.eof() && !lower.startsWith(QLatin1Char('v')) && lower != QStringLiteral("tprojinfo")) {
-                    ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
-                                   {sProjID, iYear});
-                    ExecSQLQuery(rsData, select, key);
-                }
-                if (rsData.eof())
-                    continue;
-                const std::vector<int> columns = columnIndexes(rsData, cells);
-                const CurrentRecord record{rsData};
-                for (size_t i = 0; i < cells.size(); ++i)
-                    fill(cells[i], record, columns[i], cells[i].fixedRow(iRowCount));
-            } else {
-                const DictionaryMemo::Cells kept =
-                    tableCells(*this, dict, QStringLiteral(" where sFileName=? and sSheetName=? and sTableName=?"),
-                               {sFileName, sheetName, table});
-                const std::vector<BoundCell>& cells = *kept;
-                // The records are read as they come: they are many, and each is read once.
-                const QString select = QStringLiteral("select * from ") + table +
-                                       QStringLiteral(" where sProjID=? and iYear=? order by iRowID");
-                std::optional<vantrel::db::RowReader> records;
-                ExecSQLQuery(Datam->cn, records, select, {sProjID, iYear});
-                const std::vector<int> columns = records->eof() ? std::vector<int>() : columnIndexes(*records, cells);
-                int k = 0;
-                for (; !records->eof(); records->next()) {
-                    ++k;
-                    for (size_t i = 0; i < cells.size(); ++i)
-                        fill(cells[i], *records, columns[i], cells[i].row + k);
-                    if (!cells.empty()) {
-                        const int row = cells.front().row + k;
-                        const int best = Cell1->GetRowBestHeight(row);
-                        Cell1->SetRowHeight(1, best <= 28 ? 32 : best + 4, row, Cell1->GetCurSheet());
-                    }
-                }
-            }
-        }
+        passTables(load, tables, *progress);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         if (progress)
@@ -477,168 +575,254 @@ void TCommon::GetTableValue(const QString& sProjID, int iYear, const QString& sF
 // ---------------------------------------------------------------------------------------------
 // Save
 
+namespace {
+
+// What a failed store names: the sheet, and the field being stored when it failed.
+struct StoreState {
+    QString sheetName;
+    QString field;
+};
+
+// The insert of a floating area's rows, several rows per statement. The full chunks share one
+// statement text, so one prepared insert serves them all; only a shorter last chunk has a text
+// (and a statement) of its own.
+class AreaInsert {
+public:
+    AreaInsert(const QString& table, const std::vector<BoundCell>& cells, int rowCount)
+        : table_(table), perRow_(3 + static_cast<int>(cells.size())),
+          rowsPerStatement_(qMax(1, qMin(kMaxParams / perRow_, kRowsPerInsert)))
+    {
+        columns_ = QStringLiteral("sProjID, iYear, iRowID");
+        for (const BoundCell& c : cells)
+            columns_ += QStringLiteral(", ") + c.field;
+        placeholders_ = QLatin1Char('(') + QStringLiteral("?, ").repeated(perRow_ - 1) + QStringLiteral("?)");
+        fullRows_ = qMin(rowsPerStatement_, rowCount);
+        fullChunk_ = textOf(qMax(1, fullRows_));
+    }
+
+    int perRow() const { return perRow_; }
+    int rowsPerStatement() const { return rowsPerStatement_; }
+    // The statement that inserts `rows` rows.
+    QString statement(int rows) const { return rows == fullRows_ ? fullChunk_ : textOf(rows); }
+
+private:
+    QString textOf(int rows) const
+    {
+        return QStringLiteral("insert into ") + table_ + QStringLiteral(" (") + columns_ + QStringLiteral(") values ") +
+               (placeholders_ + QStringLiteral(", ")).repeated(rows - 1) + placeholders_;
+    }
+
+    QString table_;
+    int perRow_;
+    int rowsPerStatement_;
+    QString columns_;
+    QString placeholders_;
+    int fullRows_ = 0;
+    QString fullChunk_;
+};
+
+// The field at fault in a failed insert of `rows` area rows: the field of the first row that fails
+// on its own, else the table's first field.
+QString failingAreaField(const QString& table, const std::vector<BoundCell>& cells, const QVariantList& params, int rows,
+                         int perRow)
+{
+    QString bad;
+    for (int i = 0; i < rows && bad.isEmpty(); ++i) {
+        const QVariantList row = params.mid(i * perRow, perRow);
+        bad = failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")}, row.mid(0, 3),
+                           cells, row.mid(3), true);
+    }
+    return bad.isEmpty() && !cells.empty() ? cells.front().field : bad;
+}
+
+// Stores one sheet into the tables bound on it, a table at a time.
+class SheetStore {
+public:
+    SheetStore(TCommon& common, TCell& cell, const SheetCall& call, StoreState& state)
+        : common_(common), cell_(cell), call_(call), state_(state), codes_(common, call.fileName)
+    {}
+
+    // The project's one record of the table, made when missing; the whole row in one statement.
+    void fixedTable(const QString& table)
+    {
+        const DictionaryMemo::Cells kept =
+            tableCells(common_, call_.dict,
+                       QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? and sTableName=? and iSave=1"),
+                       {call_.fileName, call_.sheet, table});
+        const std::vector<BoundCell>& cells = *kept;
+        if (cells.empty())
+            return;
+        ensureFixedRecord(table);
+        QVariantList params;
+        const QString sets = fixedAssignments(cells, params);
+        params << call_.projID << call_.year;
+        try {
+            common_.ExecSQLCommand(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
+                                       QStringLiteral(" where sProjID=? and iYear=?"),
+                                   params);
+        } catch (const vantrel::db::DbError& e) {
+            throw SaveFailure(e, [&] {
+                return failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")}, {call_.projID, call_.year},
+                                    cells, params, false);
+            });
+        }
+    }
+
+    // The project's records replaced by every row of the area, empty ones too, numbered 1 ..
+    // rowCount.
+    void floatingTable(const QString& table)
+    {
+        const DictionaryMemo::Cells kept =
+            tableCells(common_, call_.dict, QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
+                       {call_.fileName, call_.sheet, table});
+        const std::vector<BoundCell>& cells = *kept;
+        common_.ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
+                               {call_.projID, call_.year});
+        const AreaInsert insert(table, cells, call_.rowCount);
+        QVariantList params;
+        for (int first = 1; first <= call_.rowCount; first += insert.rowsPerStatement()) {
+            const int last = qMin(call_.rowCount, first + insert.rowsPerStatement() - 1);
+            areaValues(cells, first, last, insert.perRow(), params);
+            const int rows = last - first + 1;
+            try {
+                common_.ExecSQLCommand(insert.statement(rows), params);
+            } catch (const vantrel::db::DbError& e) {
+                throw SaveFailure(e, [&] { return failingAreaField(table, cells, params, rows, insert.perRow()); });
+            }
+        }
+    }
+
+private:
+    // The project's record of the year, made with its key only when missing.
+    void ensureFixedRecord(const QString& table)
+    {
+        common_.ExecSQLQuery(
+            rsData_, QStringLiteral("select sProjID from ") + table + QStringLiteral(" where sProjID=? and iYear=? limit 1"),
+            {call_.projID, call_.year});
+        if (rsData_.eof())
+            common_.ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
+                                   {call_.projID, call_.year});
+    }
+
+    // "F1=?, F2=?, ..." of the bound cells, their values appended to `params`.
+    QString fixedAssignments(const std::vector<BoundCell>& cells, QVariantList& params)
+    {
+        QString sets;
+        sets.reserve(static_cast<qsizetype>(cells.size()) * 12);
+        params.reserve(static_cast<qsizetype>(cells.size()) + 2);
+        for (const BoundCell& c : cells) {
+            state_.field = c.field;
+            if (!sets.isEmpty())
+                sets += QLatin1String(", ");
+            sets += c.field;
+            sets += QLatin1String("=?");
+            params << value(c, c.fixedRow(call_.rowCount));
+        }
+        return sets;
+    }
+
+    // The keys and values of the area's rows first .. last, row after row.
+    void areaValues(const std::vector<BoundCell>& cells, int first, int last, int perRow, QVariantList& params)
+    {
+        params.clear();
+        params.reserve((last - first + 1) * perRow);
+        for (int i = first; i <= last; ++i) {
+            params << call_.projID << call_.year << i;
+            for (const BoundCell& c : cells) {
+                state_.field = c.field;
+                params << value(c, c.row + i);
+            }
+        }
+    }
+
+    // The value of a bound cell as it is stored: coded cells as their code, text fields as text,
+    // numbers rounded to two decimals.
+    QVariant value(const BoundCell& c, int row)
+    {
+        if (c.coded())
+            return codedValue(c, row);
+        if (c.textField) {
+            const QString text = cell_.GetCellString(c.col, row, call_.sheet);
+            return c.changeStr == 1 ? TCommon::ChangeString(text) : text;
+        }
+        return roundAmount(cell_.GetCellDouble(c.col, row, call_.sheet));
+    }
+
+    // The code of a coded cell's text; a text that is not in its list fails the store.
+    int codedValue(const BoundCell& c, int row)
+    {
+        const QString text = cell_.GetCellString(c.col, row, call_.sheet);
+        const int code = codes_.code(state_.sheetName, c.field, text);
+        if (code == -1 && !text.isEmpty())
+            throw SaveFailure(QStringLiteral("“") + text + QStringLiteral("”不在可选列表中"), c.field,
+                              QStringLiteral("（") + state_.sheetName + QStringLiteral("）保存失败，字段") + c.field +
+                                  QStringLiteral("的内容“") + text + QStringLiteral("”不在可选列表中！"));
+        return code;
+    }
+
+    TCommon& common_;
+    TCell& cell_;
+    const SheetCall& call_;
+    StoreState& state_;
+    CodeTables codes_;
+    DataSet rsData_{&Datam->cn};
+};
+
+// The log line and the message of a failed store. The field-length message only for a value that
+// was too long; any other failure says what it was.
+std::pair<QString, QString> storeFailureTexts(const std::exception_ptr& error, const StoreState& state)
+{
+    const QString text = exceptionText(error);
+    QString shown = writeFailureText(error);
+    QString field = state.field;
+    bool tooLong = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SaveFailure& f) {
+        field = f.field;
+        tooLong = f.tooLong;
+        if (shown.isEmpty() && f.cause)
+            shown = writeFailureText(f.cause);
+        if (shown.isEmpty())
+            shown = f.shown;
+    } catch (...) {
+    }
+    if (shown.isEmpty() && tooLong)
+        shown = QStringLiteral("（") + state.sheetName + QStringLiteral("）保存失败，请检查字段") + field +
+                QStringLiteral("是否填写过长！");
+    if (shown.isEmpty())
+        shown = QStringLiteral("（") + state.sheetName + QStringLiteral("）保存失败：") + maskSecrets(text);
+    return {text + (field.isEmpty() ? QString() : QStringLiteral(" (") + field + QLatin1Char(')')), shown};
+}
+
+} // namespace
+
 bool TCommon::SaveTableValue(const QString& sProjID, int iYear, const QString& sFileName, const QString& sDictTableName,
                              int iRowCount, int iSheetIndex, TCell* Cell1)
 {
-    DataSet rsData(&Datam->cn);
-    QString sheetName;
-    QString field; // the field being stored, for the message
+    StoreState state;
     std::optional<ProgressRun> progress;
     try {
         if (!Cell1)
             throw std::invalid_argument("no sheet control");
         if (iRowCount < 0)
             throw std::invalid_argument("negative number of floating rows");
-        const QString dict = identifier(sDictTableName);
-        const DictionaryMemo::Tables tables = sheetTables(*this, dict, sFileName, iSheetIndex);
-        sheetName = tables->empty() ? QString() : tables->front().sheetName;
+        const SheetCall call{sProjID, iYear, iSheetIndex, sFileName, identifier(sDictTableName), iRowCount};
+        const DictionaryMemo::Tables tables = sheetTables(*this, call.dict, sFileName, iSheetIndex);
+        state.sheetName = sheetNameOf(tables);
         progress.emplace(QStringLiteral("正在保存表数据..."), static_cast<int>(tables->size()));
-        CodeTables codes(*this, sFileName);
+        SheetStore store(*this, *Cell1, call, state);
         Cell1->SaveEdit();
-
-        // The value of a bound cell as it is stored: coded cells as their code, text fields as text,
-        // numbers rounded to two decimals.
-        auto value = [&](const BoundCell& c, int row) -> QVariant {
-            if (c.coded()) {
-                const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
-                const int code = codes.code(sheetName, c.field, text);
-                if (code == -1 && !text.isEmpty())
-                    throw SaveFailure(QStringLiteral("“") + text + QStringLiteral("”不在可选列表中"), c.field,
-                                      QStringLiteral("（") + sheetName + QStringLiteral("）保存失败，字段") + c.field +
-                                          QStringLiteral("的内容“") + text + QStringLiteral("”不在可选列表中！"));
-                return code;
-            }
-            if (c.textField) {
-                const QString text = Cell1->GetCellString(c.col, row, iSheetIndex);
-                return c.changeStr == 1 ? ChangeString(text) : text;
-            }
-            return roundAmount(Cell1->GetCellDouble(c.col, row, iSheetIndex));
-        };
-
         vantrel::db::WriteScope scope(Datam->cn, QStringLiteral("table_save"));
-        for (const DictionaryMemo::Table& bound : *tables) {
-            progress->step();
-            const QString table = identifier(bound.name);
-            if (bound.fixed) {
-                const DictionaryMemo::Cells kept =
-                    tableCells(*this, dict,
-                               QStringLiteral(" where sFileName=? and iFixedTable=1 and iSheetIndex=? and sTableName=? and iSave=1"),
-                               {sFileName, iSheetIndex, table});
-                const std::vector<BoundCell>& cells = *kept;
-                if (cells.empty())
-                    continue;
-                ExecSQLQuery(rsData, QStringLiteral("select sProjID from ") + table +
-                                         QStringLiteral(" where sProjID=? and iYear=? limit 1"),
-                             {sProjID, iYear});
-                if (rsData.eof())
-                    ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID, iYear) values (?, ?)"),
-                                   {sProjID, iYear});
-                // The whole row in one statement.
-                QString sets;
-                sets.reserve(static_cast<qsizetype>(cells.size()) * 12);
-                QVariantList params;
-                params.reserve(static_cast<qsizetype>(cells.size()) + 2);
-                for (const BoundCell& c : cells) {
-                    field = c.field;
-                    if (!sets.isEmpty())
-                        sets += QLatin1String(", ");
-                    sets += c.field;
-                    sets += QLatin1String("=?");
-                    params << value(c, c.fixedRow(iRowCount));
-                }
-                params << sProjID << iYear;
-                try {
-                    ExecSQLCommand(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets +
-                                       QStringLiteral(" where sProjID=? and iYear=?"),
-                                   params);
-                } catch (const vantrel::db::DbError& e) {
-                    throw SaveFailure(e, [&] {
-                        return failingField(table, {QStringLiteral("sProjID"), QStringLiteral("iYear")}, {sProjID, iYear},
-                                            cells, params, false);
-                    });
-                }
-            } else {
-                const DictionaryMemo::Cells kept =
-                    tableCells(*this, dict, QStringLiteral(" where sFileName=? and iSheetIndex=? and sTableName=? and iSave=1"),
-                               {sFileName, iSheetIndex, table});
-                const std::vector<BoundCell>& cells = *kept;
-                ExecSQLCommand(QStringLiteral("delete from ") + table + QStringLiteral(" where sProjID=? and iYear=?"),
-                               {sProjID, iYear});
-                // Every row of the area, empty ones too, numbered 1 .. iRowCount; several rows per
-                // statement. The full chunks share one statement text, so one prepared insert
-                // serves them all; only a shorter last chunk has a text (and a statement) of its own.
-                QString columns = QStringLiteral("sProjID, iYear, iRowID");
-                for (const BoundCell& c : cells)
-                    columns += QStringLiteral(", ") + c.field;
-                const int perRow = 3 + static_cast<int>(cells.size());
-                const QString placeholders =
-                    QLatin1Char('(') + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
-                const int rowsPerStatement = qMax(1, qMin(kMaxParams / perRow, kRowsPerInsert));
-                const auto insertOf = [&](int rows) {
-                    return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns + QStringLiteral(") values ") +
-                           (placeholders + QStringLiteral(", ")).repeated(rows - 1) + placeholders;
-                };
-                const int fullRows = qMin(rowsPerStatement, iRowCount);
-                const QString fullChunk = insertOf(qMax(1, fullRows));
-                QVariantList params;
-                for (int first = 1; first <= iRowCount; first += rowsPerStatement) {
-                    const int last = qMin(iRowCount, first + rowsPerStatement - 1);
-                    params.clear();
-                    params.reserve((last - first + 1) * perRow);
-                    for (int i = first; i <= last; ++i) {
-                        params << sProjID << iYear << i;
-                        for (const BoundCell& c : cells) {
-                            field = c.field;
-                            params << value(c, c.row + i);
-                        }
-                    }
-                    const int rows = last - first + 1;
-                    try {
-                        ExecSQLCommand(rows == fullRows ? fullChunk : insertOf(rows), params);
-                    } catch (const vantrel::db::DbError& e) {
-                        // Name the field of the first row that fails on its own.
-                        throw SaveFailure(e, [&] {
-                            QString bad;
-                            for (int i = 0; i < rows && bad.isEmpty(); ++i) {
-                                const QVariantList row = params.mid(i * perRow, perRow);
-                                bad = failingField(table,
-                                                   {QStringLiteral("sProjID"), QStringLiteral("iYear"), QStringLiteral("iRowID")},
-                                                   row.mid(0, 3), cells, row.mid(3), true);
-                            }
-                            return bad.isEmpty() && !cells.empty() ? cells.front().field : bad;
-                        });
-                    }
-                }
-            }
-        }
+        passTables(store, tables, *progress);
         scope.commit();
         progress->finish();
         return true;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        QString text = exceptionText(error);
-        QString shown = writeFailureText(error);
-        bool tooLong = false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const SaveFailure& f) {
-            field = f.field;
-            tooLong = f.tooLong;
-            if (shown.isEmpty() && f.cause)
-                shown = writeFailureText(f.cause);
-            if (shown.isEmpty())
-                shown = f.shown;
-        } catch (...) {
-        }
+        const auto [logText, shown] = storeFailureTexts(std::current_exception(), state);
         if (progress)
             progress->finish();
-        RecordClientError(kCaller, QStringLiteral("TCommon.SaveTableValue"),
-                          text + (field.isEmpty() ? QString() : QStringLiteral(" (") + field + QLatin1Char(')')));
-        // The field-length message only for a value that was too long; any other failure says what it was.
-        if (shown.isEmpty() && tooLong)
-            shown = QStringLiteral("（") + sheetName + QStringLiteral("）保存失败，请检查字段") + field + QStringLiteral("是否填写过长！");
-        if (shown.isEmpty())
-            shown = QStringLiteral("（") + sheetName + QStringLiteral("）保存失败：") + maskSecrets(text);
+        RecordClientError(kCaller, QStringLiteral("TCommon.SaveTableValue"), logText);
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, shown);
         return false;
     }

@@ -1,8 +1,9 @@
+// The window-free rules of the statement workspaces, as StatementRules.h lists them.
+
 #include "StatementRules.h"
 
 #include "ProjectFilter.h"
 
-#include "Amounts.h"
 #include "ProjectLevels.h"
 #include "Workbook.h"
 
@@ -133,9 +134,17 @@ long long RoundEx(double fIn)
     return static_cast<long long>(std::trunc(fIn - 0.500000001));
 }
 
-// The entry rounds with the program's one amount rule, as the store does, so that a typed amount
-// is stored as it was shown.
-double roundEntryAmount(double value) { return roundAmount(value); }
+// A typed amount rounds through RoundEx. Its result has two decimals at most, which the store's
+// rounding keeps as they are, so the amount is stored as it was shown. From 2^53 cents on, the
+// product holds no fraction for RoundEx to round (and its 64-bit result would not hold every such
+// amount): the amount stands.
+double roundEntryAmount(double value)
+{
+    const double cents = value * 100;
+    if (!(std::fabs(cents) < 0x1p53))
+        return value;
+    return static_cast<double>(RoundEx(cents)) / 100;
+}
 
 EntryCheck checkEntry(const QString& typed, bool numericCell)
 {

@@ -72,7 +72,8 @@ struct EntryCheck {
 // A typed text in a numeric cell: 0 and non-numbers stand as typed; amounts whose magnitude exceeds
 // 1e14 become "0"; others are rounded to two decimals.
 EntryCheck checkEntry(const QString& typed, bool numericCell);
-// The same amount rounded as the store rounds it.
+// A typed amount rounded to two decimals: RoundEx(value × 100) / 100. From 2^53 cents on (nothing
+// left to round) and for NaN the amount comes back unchanged.
 double roundEntryAmount(double value);
 
 // --- Rows ---

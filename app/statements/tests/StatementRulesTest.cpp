@@ -6,6 +6,8 @@
 #include "Datam.h"
 #include "Workbook.h"
 
+#include <cmath>
+
 using vantrel::sheet::Workbook;
 
 namespace {
@@ -138,6 +140,25 @@ TEST(StatementRules, EntryOfTypedAmounts)
     EXPECT_EQ(RoundEx(234.5), 235);
     EXPECT_EQ(RoundEx(-234.5), -235);
     EXPECT_EQ(RoundEx(0.4), 0);
+}
+
+// A typed amount becomes RoundEx(v × 100) / 100: the offset 0.500000001 carries the last billionth
+// of a cent up, and it is the binary product that RoundEx rounds.
+TEST(StatementRules, TypedAmountsRoundThroughRoundEx)
+{
+    // Typed text, entry as rewritten.
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.004999999995", "0.01"},
+        {"1.004999999995", "1.01"},
+        {"-1.004999999995", "-1.01"},
+        {"1234567.005", "1234567"}, // the product lies 1e-8 below the half cent
+    };
+    for (const auto& [typed, text] : cases)
+        EXPECT_EQ(checkEntry(QString::fromLatin1(typed), true).text, QString::fromLatin1(text)) << typed;
+    // Amounts whose cents pass a 64-bit number stand as they are.
+    for (const double v : {1e17, -1e20, 1e300})
+        EXPECT_EQ(roundEntryAmount(v), v) << v;
+    EXPECT_TRUE(std::isnan(roundEntryAmount(std::nan(""))));
 }
 
 TEST(StatementRules, InsertRowPositions)
