@@ -7,7 +7,9 @@
 #include "ProjectLevels.h"
 #include "Workbook.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 using vantrel::sheet::Workbook;
 
@@ -134,16 +136,34 @@ long long RoundEx(double fIn)
     return static_cast<long long>(std::trunc(fIn - 0.500000001));
 }
 
+namespace {
+
+// The amount in cents as the user typed it: its shortest decimal text with the point moved two
+// places. value × 100 in binary can fall just short of a typed half cent (1234567.005 × 100 is
+// 123456700.49999999), which RoundEx would then round down.
+double typedCents(double value)
+{
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string text(buf, written.ptr);
+    const std::size_t e = text.find('e');
+    text = text.substr(0, e + 1) + std::to_string(std::stoi(text.substr(e + 1)) + 2);
+    double cents = value * 100;
+    std::from_chars(text.data(), text.data() + text.size(), cents);
+    return cents;
+}
+
+} // namespace
+
 // A typed amount rounds through RoundEx. Its result has two decimals at most, which the store's
 // rounding keeps as they are, so the amount is stored as it was shown. From 2^53 cents on, the
-// product holds no fraction for RoundEx to round (and its 64-bit result would not hold every such
+// amount holds no fraction for RoundEx to round (and its 64-bit result would not hold every such
 // amount): the amount stands.
 double roundEntryAmount(double value)
 {
-    const double cents = value * 100;
-    if (!(std::fabs(cents) < 0x1p53))
+    if (!(std::fabs(value * 100) < 0x1p53))
         return value;
-    return static_cast<double>(RoundEx(cents)) / 100;
+    return static_cast<double>(RoundEx(typedCents(value))) / 100;
 }
 
 EntryCheck checkEntry(const QString& typed, bool numericCell)

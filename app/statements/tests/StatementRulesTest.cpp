@@ -151,7 +151,11 @@ TEST(StatementRules, TypedAmountsRoundThroughRoundEx)
         {"0.004999999995", "0.01"},
         {"1.004999999995", "1.01"},
         {"-1.004999999995", "-1.01"},
-        {"1234567.005", "1234567"}, // the product lies 1e-8 below the half cent
+        {"1234567.005", "1234567.01"}, // × 100 in binary lies 1e-8 below the typed half cent
+        {"-98765432.125", "-98765432.13"},
+        {"0.015", "0.02"},
+        {"2.675", "2.68"},
+        {"12.3449", "12.34"},
     };
     for (const auto& [typed, text] : cases)
         EXPECT_EQ(checkEntry(QString::fromLatin1(typed), true).text, QString::fromLatin1(text)) << typed;
