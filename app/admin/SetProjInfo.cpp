@@ -27,18 +27,6 @@
 
 TfrmSetProjInfo* frmSetProjInfo = nullptr;
 
-std::optional<YearSpan> yearSpanOf(const QString& sProjID)
-{
-    vantrel::db::DataSet years(&Datam->cn);
-    Common->ExecSQLQuery(years,
-                         QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
-                                        "where sProjID=? and iYearLX=?"),
-                         {sProjID, giYearLX});
-    if (years.recordCount() == 0 || years.field(QStringLiteral("StartYear")).isNull())
-        return std::nullopt;
-    return YearSpan{years.asInteger(QStringLiteral("StartYear")), years.asInteger(QStringLiteral("EndYear"))};
-}
-
 namespace {
 
 const QString kCaller = QStringLiteral("TfrmSetProjInfo");

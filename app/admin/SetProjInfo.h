@@ -7,7 +7,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -109,11 +108,3 @@ private:
 };
 
 extern TfrmSetProjInfo* frmSetProjInfo;
-
-// The first and last year of expenditure of a base project in the acceptance year, from its year
-// rows; nothing while it has none. The editor shows them, the administration tree lists them.
-struct YearSpan {
-    int first = 0;
-    int last = 0;
-};
-std::optional<YearSpan> yearSpanOf(const QString& sProjID);

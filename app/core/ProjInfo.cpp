@@ -107,6 +107,18 @@ private:
 
 } // namespace
 
+std::optional<YearSpan> yearSpanOf(const QString& sProjID)
+{
+    vantrel::db::DataSet years(&Datam->cn);
+    Common->ExecSQLQuery(years,
+                         QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear "
+                                        "where sProjID=? and iYearLX=?"),
+                         {sProjID, giYearLX});
+    if (years.recordCount() == 0 || years.field(QStringLiteral("StartYear")).isNull())
+        return std::nullopt;
+    return YearSpan{years.asInteger(QStringLiteral("StartYear")), years.asInteger(QStringLiteral("EndYear"))};
+}
+
 TProjInfo::TProjInfo(const QString& s_OldProjID, const QString& s_ProjID, const QString& s_ProjName, int i_Year,
                      const QString& s_ProjLevel, const QString& s_ProjIDZX, int i_BaseFlag, int i_StartYear,
                      int i_EndYear, const QString& s_ClassLevel, int i_ClassPeriodFlag, int i_ClassPeriodYear,
@@ -609,12 +621,10 @@ int TProjInfo::ModifyProjYear()
         DeleteYearData(QStringLiteral(" sProjID=?"), {sProjID});
         ModifyReportStatus();
     } else if (oldFlag == 1 && newFlag == 1) {
-        sSql = QStringLiteral("select max(iYear) as EndYear,min(iYear) as StartYear from tProjYear where sProjID=? and iYearLX=?");
-        Common->ExecSQLQuery(rsTemp, sSql, {sProjID, giYearLX});
-        const bool none = rsTemp.recordCount() == 0 || rsTemp.field(QStringLiteral("StartYear")).isNull();
-        const int a = none ? 0 : rsTemp.asInteger(QStringLiteral("StartYear"));
-        const int b = none ? 0 : rsTemp.asInteger(QStringLiteral("EndYear"));
-        rsTemp.close();
+        const std::optional<YearSpan> span = yearSpanOf(sProjID);
+        const bool none = !span;
+        const int a = none ? 0 : span->first;
+        const int b = none ? 0 : span->last;
         if (none) {
             // No year rows yet: the whole period is added (never the years from 1 on).
             AddProjYear();

@@ -17,7 +17,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
+
+// The first and last year of expenditure of a base project in the acceptance year, from its year
+// rows; nothing while it has none. The editor shows them, the administration tree lists them, and a
+// changed period is applied against them.
+struct YearSpan {
+    int first = 0;
+    int last = 0;
+};
+std::optional<YearSpan> yearSpanOf(const QString& sProjID);
 
 class TProjInfo {
 public:
