@@ -1,7 +1,7 @@
 // The audit engine on the generated program folder: rule sets, findings rows, the negative-value
 // and report-text checks, field rules, the equal-cell check and the fixed checks of N, M and P.
 
-#include "AuditSql.h"
+#include "AuditBatch.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
