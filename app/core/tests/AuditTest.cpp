@@ -556,3 +556,42 @@ TEST_F(AuditTest, BlockChecksReadUnwrittenCellsAsZero)
         EXPECT_EQ(f[0].kind, QStringLiteral("请修改"));
     }
 }
+
+// Table names read from the library reach no statement unless they are plain names: a rule naming
+// anything else (here an alias, which SQLite would run) is a broken rule, logged, and adds no row.
+TEST_F(AuditTest, RuleTableNamesMustBePlain)
+{
+    struct Case {
+        const char* type; // "T" rule over tables, "M" per-row rule
+        const char* tables;
+    } rules[] = {{"T", "tBNDE10 as t"}, {"T", "tBNDE10,vProjYear v"}, {"M", "tBNDE08 t"}};
+    int no = 50;
+    for (const Case& c : rules) {
+        SCOPED_TRACE(c.tables);
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        line = 2;
+        lib(QStringLiteral("delete from tRelationUse where sModuleCode='T'"));
+        rule(++no, QString::fromLatin1(c.type), QString::fromLatin1(c.tables), QStringLiteral("-1"));
+        bool error = false, warning = false;
+        EXPECT_TRUE(run(0, error, warning));
+        const QList<Finding> f = findings();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f[0].message, QStringLiteral("规则错误%1：规则%1").arg(no));
+        EXPECT_TRUE(error);
+        EXPECT_EQ(userValue(QStringLiteral("select count(*) from tBNDE10")).toInt(), 0);
+    }
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.VerifyRelations")));
+}
+
+// A shared cell whose field is an expression stops the fixed checks of the year with a log line.
+TEST_F(AuditTest, SharedCellNamesMustBePlain)
+{
+    lib(QStringLiteral(
+        "insert into tDescribeCell (sFileName, iSheetIndex, sSheetName, sTableName, sFieldName, iRow, iCol) values "
+        "('BNF.Cll', 9, '表5-1-1', 'tBNDF13F', 'F0108+0', 99, 99), "
+        "('BNF.Cll', 9, '表5-1-1', 'tBNDF01', 'F0401', 99, 99)"));
+    bool error = false, warning = false;
+    EXPECT_FALSE(Common->VerifyOtherRelations_N(id, 2012, QStringLiteral("F"), &grid, line, error, warning));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.VerifyOtherRelations")));
+}
