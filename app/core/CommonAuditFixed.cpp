@@ -463,6 +463,12 @@ private:
         return sql;
     }
     void query(DataSet& ds, const QString& sql) { common_.ExecSQLQuery(ds, sql, projectParameters(sql, sProjID_, iYear_)); }
+    // The project's rows of a statement table (module N's name) in the record's year.
+    void openRows(DataSet& ds, const QString& table, const QString& order = QString())
+    {
+        query(ds, tables(QStringLiteral("select * from ") + table + QStringLiteral(" where sProjID=") + Q +
+                         QStringLiteral(" and iYear=") + Y + order));
+    }
 
     // The one loop of the consistency checks: each statement that finds a row gives its error.
     void runTable(const QList<TableCheck>& checks, const QString& prefix)
@@ -482,8 +488,7 @@ private:
     void checkBasicSheet(const QString& sDataType)
     {
         DataSet basic(&Datam->cn);
-        query(basic, tables(QStringLiteral("select * from tBND") + sDataType + QStringLiteral("01 where sProjID=") + Q +
-                            QStringLiteral(" and iYear=") + Y));
+        openRows(basic, QStringLiteral("tBND") + sDataType + QStringLiteral("01"));
         if (basic.eof())
             return;
         checkEmails(basic);
@@ -554,8 +559,7 @@ private:
     void checkProjectPeriod(const QString& sDataType)
     {
         DataSet cover(&Datam->cn);
-        query(cover, tables(QStringLiteral("select * from TBND") + sDataType + QStringLiteral("0 where sProjID=") + Q +
-                            QStringLiteral(" and iYear=") + Y));
+        openRows(cover, QStringLiteral("TBND") + sDataType + QStringLiteral("0"));
         if (cover.eof())
             return;
         DataSet years(&Datam->cn);
@@ -587,8 +591,7 @@ private:
     void checkPaymentOrgCodes()
     {
         DataSet payments(&Datam->cn);
-        query(payments, tables(QStringLiteral("select * from tBNDE08 where sProjID=") + Q + QStringLiteral(" and iYear=") + Y +
-                               QStringLiteral(" order by iRowID")));
+        openRows(payments, QStringLiteral("tBNDE08"), QStringLiteral(" order by iRowID"));
         for (payments.first(); !payments.eof(); payments.next())
             if (!TCommon::OrgCodeValid(payments.asString(QStringLiteral("C02")), payments.asString(QStringLiteral("C0201"))))
                 findings_.add(QStringLiteral("[项目(课题)经费对外拨付明细表（表7）]第") +
