@@ -7,8 +7,8 @@
 //
 //   bench_audit
 
+#include "AuditBatch.h"
 #include "BenchMain.h"
-#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"

@@ -63,3 +63,8 @@ double roundHalfAwayFromZero(double value, int decimals)
 }
 
 QString amountSqlText(double value) { return vantrel::db::sqlNumber(roundAmount(value)); }
+
+QString roundedDiffers(const QString& a, const QString& b)
+{
+    return QStringLiteral("round(") + a + QStringLiteral(",2) <> round(") + b + QStringLiteral(",2)");
+}

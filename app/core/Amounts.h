@@ -17,3 +17,7 @@ inline double roundAmount(double value) { return roundHalfAwayFromZero(value, 2)
 
 // An amount rounded to two decimals as SQL number text (C locale, no thousands separators).
 QString amountSqlText(double value);
+
+// "round(a,2) <> round(b,2)": two SQL amounts compared after rounding to two decimals, so that binary
+// sums never differ from their parts by noise.
+QString roundedDiffers(const QString& a, const QString& b);

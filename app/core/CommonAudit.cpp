@@ -5,9 +5,9 @@
 #include "Common.h"
 
 #include "Amounts.h"
-#include "AuditSql.h"
-#include "Datam.h"
+#include "AuditBatch.h"
 #include "Database.h"
+#include "Datam.h"
 #include "ErrorLog.h"
 #include "Progress.h"
 #include "ProjectLevels.h"
@@ -39,12 +39,18 @@ struct NegativeViews {
 };
 
 const NegativeViews kNegativeViews[] = {
-    {QStringLiteral("N"), {QStringLiteral("vBN3_04_"), QStringLiteral("vBN3_08_"), QStringLiteral("vBN3_12_")},
-     QStringLiteral("[项目（课题）支出情况汇总表（表3）]中第"), 15},
-    {QStringLiteral("M"), {QStringLiteral("vBM3_04_"), QStringLiteral("vBM3_08_"), QStringLiteral("vBM3_12_")},
-     QStringLiteral("[项目（课题）支出情况审计汇总表（表3）]中第"), 15},
-    {QStringLiteral("P"), {QStringLiteral("vBP2_06_"), QStringLiteral("vBP2_12_"), QStringLiteral("vBP2_18_")},
-     QStringLiteral("[项目（课题）支出情况财务验收认定表（附表2）]中第"), 25},
+    {.module = QStringLiteral("N"),
+     .views = {QStringLiteral("vBN3_04_"), QStringLiteral("vBN3_08_"), QStringLiteral("vBN3_12_")},
+     .sheetTitle = QStringLiteral("[项目（课题）支出情况汇总表（表3）]中第"),
+     .defaultColumnOffset = 15},
+    {.module = QStringLiteral("M"),
+     .views = {QStringLiteral("vBM3_04_"), QStringLiteral("vBM3_08_"), QStringLiteral("vBM3_12_")},
+     .sheetTitle = QStringLiteral("[项目（课题）支出情况审计汇总表（表3）]中第"),
+     .defaultColumnOffset = 15},
+    {.module = QStringLiteral("P"),
+     .views = {QStringLiteral("vBP2_06_"), QStringLiteral("vBP2_12_"), QStringLiteral("vBP2_18_")},
+     .sheetTitle = QStringLiteral("[项目（课题）支出情况财务验收认定表（附表2）]中第"),
+     .defaultColumnOffset = 25},
 };
 
 // vBN3_04_ sums tBNDF04, vBP2_06_ sums tBPDE06.
@@ -56,6 +62,136 @@ QString boundTableOfView(const QString& view)
                                           : QStringLiteral("tB") + module + QStringLiteral("DF") + number;
 }
 
+// One rule of a rule set: the library's rule row for a listed number.
+struct Rule {
+    int no = 0;
+    bool perRow = false; // sVerifyType "M": one outcome per floating row of one table
+    QString tables;      // one table, or a comma-separated list of tables and views
+    QString relations;   // an expression that yields -1 where the rule holds
+    QString condition;   // " and (" + the rule's own condition + ")", or empty
+    QString explanation; // the message of a finding
+};
+
+Rule ruleOf(const DataSet& list)
+{
+    const QString condition = list.asString(QStringLiteral("sCondition")).trimmed();
+    return Rule{.no = list.asInteger(QStringLiteral("iVerifyNo")),
+                .perRow = list.asString(QStringLiteral("sVerifyType")) == QStringLiteral("M"),
+                .tables = list.asString(QStringLiteral("sRuleTables")),
+                .relations = list.asString(QStringLiteral("sRelations")),
+                // Parenthesised, so that an OR in it stays inside the project.
+                .condition = condition.isEmpty() ? QString() : QStringLiteral(" and (") + condition + QLatin1Char(')'),
+                .explanation = list.asString(QStringLiteral("sExplanation"))};
+}
+
+// The rules of one intension run for one project (and year): each rule's statement, the rows that
+// rules over tables need, and the findings. The project is ?1 and the year ?2, so that the statement
+// text is the same for every record. Table names come from the library and pass the identifier
+// check; a rule with a bad name fails like any broken statement.
+class RulePass {
+public:
+    RulePass(TCommon& common, const QString& sProjID, int iYear, int intension, vantrel::sheet::TCell* grid, int& line,
+             bool& error, bool& warning)
+        : common_(common), sProjID_(sProjID), iYear_(iYear), intension_(intension), grid_(grid), line_(line), error_(error),
+          warning_(warning), keys_(iYear != 0 ? QVariantList{sProjID, iYear} : QVariantList{sProjID})
+    {}
+
+    // Runs one rule; a broken rule is itself a finding that names it, and the other rules still run.
+    void run(const Rule& rule)
+    {
+        try {
+            common_.ExecSQLQuery(result_, rule.perRow ? perRowStatement(rule) : tablesStatement(rule), keys_);
+        } catch (...) {
+            reportBrokenRule(rule, exceptionText(std::current_exception()));
+            return;
+        }
+        reportOutcomes(rule);
+    }
+
+private:
+    QString yearCondition() const { return iYear_ != 0 ? QStringLiteral(" and iYear=?2") : QString(); }
+
+    QString perRowStatement(const Rule& rule) const
+    {
+        return QStringLiteral("select ") + rule.relations + QStringLiteral(" as rslt,iRowID from ") +
+               vantrel::db::identifier(rule.tables.trimmed()) + QStringLiteral(" where sProjID=?1") + yearCondition() +
+               rule.condition;
+    }
+
+    // The tables (and views) joined on the project (and year).
+    QString tablesStatement(const Rule& rule)
+    {
+        QStringList tables;
+        for (const QString& t : TCommon::SplitString(rule.tables, QStringLiteral(",")))
+            tables << vantrel::db::identifier(t.trimmed());
+        QString join;
+        for (const QString& t : tables) {
+            join += QStringLiteral(" and ") + t + QStringLiteral(".sProjID=?1");
+            if (iYear_ != 0)
+                join += QStringLiteral(" and ") + t + QStringLiteral(".iYear=?2");
+            ensureProjectRow(t);
+        }
+        for (int i = 0; i + 1 < tables.size(); ++i)
+            join +=
+                QStringLiteral(" and ") + tables[i] + QStringLiteral(".sProjID=") + tables[i + 1] + QStringLiteral(".sProjID");
+        return QStringLiteral("select ") + rule.relations + QStringLiteral(" as rslt from ") + tables.join(QLatin1Char(',')) +
+               QStringLiteral(" where 1=1") + join + rule.condition;
+    }
+
+    // A statement table without the project's row gets an empty one, so that the join finds it;
+    // views are left alone. Each table is looked at once per pass.
+    void ensureProjectRow(const QString& table)
+    {
+        if (table.startsWith(QLatin1Char('v'), Qt::CaseInsensitive) || present_.contains(table.toLower()))
+            return;
+        common_.ExecSQLQuery(probe_,
+                             QStringLiteral("select sProjID from ") + table + QStringLiteral(" where sProjID=?1") +
+                                 yearCondition() + QStringLiteral(" limit 1"),
+                             keys_);
+        if (probe_.eof())
+            common_.ExecSQLCommand(QStringLiteral("insert into ") + table + QStringLiteral(" (sProjID,iYear) values(?1,?2)"),
+                                   {sProjID_, iYear_});
+        present_.insert(table.toLower());
+    }
+
+    void reportBrokenRule(const Rule& rule, const QString& error)
+    {
+        common_.RecordClientError(kCaller, kRulesOperation, QString::number(rule.no) + QStringLiteral(": ") + error);
+        error_ = true;
+        TCommon::ShowErrMsg(grid_, line_, QString::number(rule.no),
+                            QStringLiteral("规则错误") + QString::number(rule.no) + QStringLiteral("：") + rule.explanation,
+                            QStringLiteral("请修改"));
+    }
+
+    // Every result row whose outcome is not -1 is a finding; a per-row rule names the row.
+    void reportOutcomes(const Rule& rule)
+    {
+        const QString kind = intension_ == 0 ? QStringLiteral("请修改") : QStringLiteral("请核实");
+        for (result_.first(); !result_.eof(); result_.next()) {
+            const vantrel::db::Field value = result_.field(QStringLiteral("rslt"));
+            if (!value.isNull() && value.asInteger() == -1)
+                continue;
+            QString message = rule.explanation;
+            if (rule.perRow)
+                message += QStringLiteral("（第") + result_.asString(QStringLiteral("iRowID")) + QStringLiteral("行）");
+            (intension_ == 0 ? error_ : warning_) = true;
+            TCommon::ShowErrMsg(grid_, line_, QString::number(rule.no), message, kind);
+        }
+    }
+
+    TCommon& common_;
+    const QString sProjID_;
+    const int iYear_;
+    const int intension_;
+    vantrel::sheet::TCell* grid_;
+    int& line_;
+    bool& error_;
+    bool& warning_;
+    const QVariantList keys_;
+    DataSet probe_{&Datam->cn};
+    DataSet result_{&Datam->cn};
+    QSet<QString> present_; // tables whose row for the project (and year) is known to exist
+};
 
 } // namespace
 
@@ -63,18 +199,6 @@ QString TCommon::GetLevelLetter(const QString& sProjID)
 {
     const ProjectLevel* level = projectLevelOf(sProjID);
     return level ? level->letter : QString();
-}
-
-QString roundedDiffers(const QString& a, const QString& b)
-{
-    return QStringLiteral("round(") + a + QStringLiteral(",2) <> round(") + b + QStringLiteral(",2)");
-}
-
-QVariantList projectParameters(const QString& sql, const QString& sProjID, int iYear)
-{
-    if (sql.contains(QStringLiteral("?2")))
-        return {sProjID, iYear};
-    return {sProjID};
 }
 
 int TCommon::VerifyRelation(const QString& sProjID, int iYear, const QString& sDataType, const QString& sModuleCode,
@@ -136,7 +260,6 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
 {
     qCDebug(lcAudit).noquote() << sProjType;
     qCDebug(lcAudit).noquote() << sProjID;
-    const QString kind = iVerifyIntension == 0 ? QStringLiteral("请修改") : QStringLiteral("请核实");
     AuditBatch userBatch(Datam->cn);
     AuditBatch libraryBatch(Datam->cnLib);
     try {
@@ -153,85 +276,12 @@ bool TCommon::VerifyFunction(const QString& sProjID, int iYear, const QString& s
         ProgressRun progress(iVerifyIntension == 0 ? QStringLiteral("正在进行强制性数据关系审核, 请稍候...")
                                                    : QStringLiteral("正在进行提示性数据关系审核, 请稍候..."),
                              list.recordCount());
-        DataSet probe(&Datam->cn);
-        DataSet result(&Datam->cn);
-        // Tables whose row for the project (and year) is known to exist in this pass.
-        QSet<QString> present;
+        RulePass pass(*this, sProjID, iYear, iVerifyIntension, CellGrid, iCurrentLine, bError, bWarning);
         for (list.first(); !list.eof(); list.next()) {
-            const int no = list.asInteger(QStringLiteral("iVerifyNo"));
-            if (list.field(QStringLiteral("iRuleNo")).isNull()) {
-                RecordClientError(kCaller, kRulesOperation, QString::number(no));
-                progress.step();
-                continue;
-            }
-            const bool perRow = list.asString(QStringLiteral("sVerifyType")) == QStringLiteral("M");
-            const QString tableName = list.asString(QStringLiteral("sRuleTables"));
-            const QString relations = list.asString(QStringLiteral("sRelations"));
-            const QString condition = list.asString(QStringLiteral("sCondition")).trimmed();
-            const QString explanation = list.asString(QStringLiteral("sExplanation"));
-            // The rule's own condition is parenthesised, so that an OR in it stays inside the project.
-            const QString extra = condition.isEmpty() ? QString() : QStringLiteral(" and (") + condition + QLatin1Char(')');
-            // The project is ?1 and the year ?2: the statement text is the same for every record.
-            const QVariantList keys = iYear != 0 ? QVariantList{sProjID, iYear} : QVariantList{sProjID};
-            QString sql;
-            if (perRow) {
-                sql = QStringLiteral("select ") + relations + QStringLiteral(" as rslt,iRowID from ") + tableName +
-                      QStringLiteral(" where sProjID=?1") + (iYear != 0 ? QStringLiteral(" and iYear=?2") : QString()) + extra;
-            }
-            try {
-                if (!perRow) {
-                    const QStringList tables = SplitString(tableName, QStringLiteral(","));
-                    QString join;
-                    for (const QString& t : tables) {
-                        join += QStringLiteral(" and ") + t + QStringLiteral(".sProjID=?1");
-                        const QString year = iYear != 0 ? QStringLiteral(" and iYear=?2") : QString();
-                        if (iYear != 0)
-                            join += QStringLiteral(" and ") + t + QStringLiteral(".iYear=?2");
-                        // A statement table without the project's row gets an empty one, so that the
-                        // join finds it; views are left alone.
-                        if (!t.trimmed().startsWith(QLatin1Char('v'), Qt::CaseInsensitive) && !present.contains(t.toLower())) {
-                            ExecSQLQuery(probe,
-                                         QStringLiteral("select sProjID from ") + t + QStringLiteral(" where sProjID=?1") + year +
-                                             QStringLiteral(" limit 1"),
-                                         keys);
-                            if (probe.eof())
-                                ExecSQLCommand(QStringLiteral("insert into ") + t +
-                                                   QStringLiteral(" (sProjID,iYear) values(?1,?2)"),
-                                               {sProjID, iYear});
-                            present.insert(t.toLower());
-                        }
-                    }
-                    for (int i = 0; i + 1 < tables.size(); ++i)
-                        join += QStringLiteral(" and ") + tables[i] + QStringLiteral(".sProjID=") + tables[i + 1] +
-                                QStringLiteral(".sProjID");
-                    sql = QStringLiteral("select ") + relations + QStringLiteral(" as rslt from ") + tableName +
-                          QStringLiteral(" where 1=1") + join + extra;
-                }
-                ExecSQLQuery(result, sql, keys);
-            } catch (...) {
-                // A broken rule is itself a finding that names it; the other rules still run.
-                RecordClientError(kCaller, kRulesOperation,
-                                  QString::number(no) + QStringLiteral(": ") + exceptionText(std::current_exception()));
-                bError = true;
-                ShowErrMsg(CellGrid, iCurrentLine, QString::number(no),
-                           QStringLiteral("规则错误") + QString::number(no) + QStringLiteral("：") + explanation,
-                           QStringLiteral("请修改"));
-                progress.step();
-                continue;
-            }
-            for (result.first(); !result.eof(); result.next()) {
-                const vantrel::db::Field value = result.field(QStringLiteral("rslt"));
-                if (!value.isNull() && value.asInteger() == -1)
-                    continue;
-                QString message = explanation;
-                if (perRow)
-                    message += QStringLiteral("（第") + result.asString(QStringLiteral("iRowID")) + QStringLiteral("行）");
-                if (iVerifyIntension == 0)
-                    bError = true;
-                else
-                    bWarning = true;
-                ShowErrMsg(CellGrid, iCurrentLine, QString::number(no), message, kind);
-            }
+            if (list.field(QStringLiteral("iRuleNo")).isNull())
+                RecordClientError(kCaller, kRulesOperation, QString::number(list.asInteger(QStringLiteral("iVerifyNo"))));
+            else
+                pass.run(ruleOf(list));
             progress.step();
         }
         if (iVerifyIntension == 0 && sProjType != QStringLiteral("F"))

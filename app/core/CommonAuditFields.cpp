@@ -3,6 +3,7 @@
 
 #include "Common.h"
 
+#include "Amounts.h"
 #include "Datam.h"
 #include "ErrorLog.h"
 
@@ -30,6 +31,76 @@ QString earliestKeyword(const QString& text, DataSet& words)
         }
     }
     return found;
+}
+
+// The bank account check in its parts: the remaining bank text, the mask of four "1"/"0" and the
+// code iResult that every failed part adds to.
+struct AccountCheck {
+    QString text;
+    QString mask = QStringLiteral("1111");
+    int& result;
+
+    void fail(int position, int code)
+    {
+        mask[position] = QLatin1Char('0');
+        result += code;
+    }
+
+    // The earliest bank keyword is removed from the text; none fails the bank name. An account at
+    // 工商 (ICBC) needs at least 19 characters once hyphens are removed.
+    void checkBank(DataSet& banks, const QString& accountNumber)
+    {
+        const QString bank = earliestKeyword(text, banks);
+        if (bank.isEmpty()) {
+            fail(0, 2);
+            return;
+        }
+        text.remove(bank);
+        if (bank != QStringLiteral("工商") && bank != QStringLiteral("工行"))
+            return;
+        QString number = accountNumber;
+        number.remove(QLatin1Char('-')).remove(QStringLiteral("－"));
+        if (number.trimmed().size() < 19)
+            fail(1, 4);
+    }
+
+    // The text from the earliest province keyword on, without it; none fails the province.
+    void checkProvince(DataSet& provinces)
+    {
+        const QString province = earliestKeyword(text, provinces);
+        if (province.isEmpty()) {
+            fail(2, 8);
+            return;
+        }
+        text = text.mid(text.indexOf(province));
+        text.remove(province);
+    }
+
+    // What is left once the strip words are removed must be long enough to name a city.
+    void checkCity(DataSet& tips)
+    {
+        for (tips.first(); !tips.eof(); tips.next()) {
+            const QString tip = tips.asString(QStringLiteral("sValue"));
+            if (!tip.isEmpty())
+                text.remove(tip);
+        }
+        if (text.size() < 4)
+            fail(3, 16);
+    }
+};
+
+// One comparison of a shared cell: the project's row of the first table against the second's.
+// With aliases the tables are named t1 and t2 (module M's statement).
+QString sharedCellStatement(const QString& A, const QString& a, const QString& B, const QString& b, bool aliases)
+{
+    const QString t1 = aliases ? QStringLiteral("t1") : A;
+    const QString t2 = aliases ? QStringLiteral("t2") : B;
+    return QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +
+           (aliases ? QStringLiteral(" as t1, ") : QStringLiteral(", ")) + B + (aliases ? QStringLiteral(" as t2") : QString()) +
+           QStringLiteral(" where ") + t1 + QStringLiteral(".sProjID = ?1 and ") + t1 + QStringLiteral(".iYear = ?2 and ") + t1 +
+           QStringLiteral(".sProjID = ") + t2 + QStringLiteral(".sProjID and ") + t1 + QStringLiteral(".iYear = ") + t2 +
+           QStringLiteral(".iYear and ") + roundedDiffers(t1 + QLatin1Char('.') + a, t2 + QLatin1Char('.') + b) +
+           QStringLiteral(" union ");
 }
 
 } // namespace
@@ -77,11 +148,10 @@ bool TCommon::OrgCodeValid(const QString& sBody, const QString& sCheck)
 
 QString TCommon::VerifyAccountInfo(const QString& sAccBank, const QString& sAccNumber, int iLevel, int& iResult)
 {
-    QString mask = QStringLiteral("1111");
     iResult = 0;
-    QString text = sAccBank;
     if (sAccNumber.trimmed().isEmpty() || sAccBank.trimmed().isEmpty())
         return QStringLiteral("0000");
+    AccountCheck check{.text = sAccBank, .result = iResult};
     try {
         DataSet words(&Datam->cnLib);
         QString sql = QStringLiteral("select * from tWordList where sName='bank'");
@@ -92,41 +162,13 @@ QString TCommon::VerifyAccountInfo(const QString& sAccBank, const QString& sAccN
             iResult = -1;
             return QStringLiteral("0000");
         }
-        const QString bank = earliestKeyword(text, words);
-        if (bank.isEmpty()) {
-            mask[0] = QLatin1Char('0');
-            iResult += 2;
-        } else {
-            text.remove(bank);
-            if (bank == QStringLiteral("工商") || bank == QStringLiteral("工行")) {
-                QString number = sAccNumber;
-                number.remove(QLatin1Char('-')).remove(QStringLiteral("－"));
-                if (number.trimmed().size() < 19) {
-                    mask[1] = QLatin1Char('0');
-                    iResult += 4;
-                }
-            }
-        }
-        if (!text.contains(QStringLiteral("总行"))) {
+        check.checkBank(words, sAccNumber);
+        // An account at a head office names no province or city.
+        if (!check.text.contains(QStringLiteral("总行"))) {
             ExecSQLQuery(words, QStringLiteral("select * from tWordList where sName='province'"));
-            const QString province = earliestKeyword(text, words);
-            if (province.isEmpty()) {
-                mask[2] = QLatin1Char('0');
-                iResult += 8;
-            } else {
-                text = text.mid(text.indexOf(province));
-                text.remove(province);
-            }
+            check.checkProvince(words);
             ExecSQLQuery(words, QStringLiteral("select * from tWordList where sName='tip'"));
-            for (words.first(); !words.eof(); words.next()) {
-                const QString tip = words.asString(QStringLiteral("sValue"));
-                if (!tip.isEmpty())
-                    text.remove(tip);
-            }
-            if (text.size() < 4) {
-                mask[3] = QLatin1Char('0');
-                iResult += 16;
-            }
+            check.checkCity(words);
         }
         if (iResult == 0)
             iResult = 1;
@@ -135,7 +177,7 @@ QString TCommon::VerifyAccountInfo(const QString& sAccBank, const QString& sAccN
         RecordClientError(QStringLiteral("COMMON"), QStringLiteral("TCommon.VerifyAccountInfo"),
                           exceptionText(std::current_exception()));
     }
-    return mask;
+    return check.mask;
 }
 
 QString TCommon::AccountMessage(const QString& sMask)
@@ -190,24 +232,17 @@ bool TCommon::verifyRelationByTag(const QString& sTemplate, const QString& sClos
                                     " where d.sFileName=?1 and d.sSheetName=?2 and (d.sTableName=?3 or d.sTableName=?4)"
                                     " order by d.sSheetName, d.iRow, d.iCol, d.sTableName"),
                      {sTemplate, sTagName, sTableNameFir, sTableNameSec});
+        // Names from the dictionary pass the identifier check before they reach the statement.
         QString sql;
         for (cells.first(); !cells.eof(); cells.next()) {
-            const QString A = cells.asString(QStringLiteral("sTableName"));
-            const QString a = cells.asString(QStringLiteral("sFieldName"));
+            const QString A = vantrel::db::identifier(cells.asString(QStringLiteral("sTableName")));
+            const QString a = vantrel::db::identifier(cells.asString(QStringLiteral("sFieldName")));
             cells.next();
             if (cells.eof())
                 break;
-            const QString B = cells.asString(QStringLiteral("sTableName"));
-            const QString b = cells.asString(QStringLiteral("sFieldName"));
-            const QString t1 = aliases ? QStringLiteral("t1") : A;
-            const QString t2 = aliases ? QStringLiteral("t2") : B;
-            sql += QStringLiteral("select ") + t1 + QStringLiteral(".sProjID, ") + t1 + QStringLiteral(".iYear from ") + A +
-                   (aliases ? QStringLiteral(" as t1, ") : QStringLiteral(", ")) + B +
-                   (aliases ? QStringLiteral(" as t2") : QString()) + QStringLiteral(" where ") + t1 +
-                   QStringLiteral(".sProjID = ?1 and ") + t1 + QStringLiteral(".iYear = ?2 and ") + t1 +
-                   QStringLiteral(".sProjID = ") + t2 + QStringLiteral(".sProjID and ") + t1 + QStringLiteral(".iYear = ") + t2 +
-                   QStringLiteral(".iYear and round(") + t1 + QLatin1Char('.') + a + QStringLiteral(",2) <> round(") + t2 +
-                   QLatin1Char('.') + b + QStringLiteral(",2) union ");
+            const QString B = vantrel::db::identifier(cells.asString(QStringLiteral("sTableName")));
+            const QString b = vantrel::db::identifier(cells.asString(QStringLiteral("sFieldName")));
+            sql += sharedCellStatement(A, a, B, b, aliases);
         }
         // Without shared cells only the closing statement would run, which finds nothing.
         if (!sql.isEmpty())

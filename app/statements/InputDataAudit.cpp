@@ -5,8 +5,8 @@
 #include "InputData.h"
 #include "InputDataPrivate.h"
 
+#include "AuditBatch.h"
 #include "AuditRecords.h"
-#include "AuditSql.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"

@@ -1,7 +1,7 @@
 // The audit engine on the generated program folder: rule sets, findings rows, the negative-value
 // and report-text checks, field rules, the equal-cell check and the fixed checks of N, M and P.
 
-#include "AuditSql.h"
+#include "AuditBatch.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
@@ -312,7 +312,48 @@ TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
          "E",
          {"insert into TBNDE09F (sProjID, iYear, F0105) values (?, 0, 5)"},
          "页签名为[表8]的数据表内部存在数据不一致情况"},
+        {"N",
+         "D",
+         {"insert into tBNDD01 (sProjID, iYear, C23) values (?, 0, 'a@')"},
+         "[项目(课题)基本情况表（表1）]项目（课题）负责人 电子邮箱填写错误"},
+        {"N",
+         "D",
+         {"insert into tBNDD01 (sProjID, iYear, C28) values (?, 0, '1391234567')"},
+         "[项目(课题)基本情况表（表1）]相关责任人中项目（课题）联系人 手机号码填写错误"},
+        {"N",
+         "D",
+         {"insert into tBNDD01 (sProjID, iYear, C11, C12) values (?, 0, '某某银行总行', '123')"},
+         "[项目(课题)基本情况表（表1）]课题承担单位开户银行信息中无有效的银行信息"},
+        {"N", "E", {"insert into TBNDE0 (sProjID, iYear) values (?, 0)"}, "[封面]的项目（课题）结束日期和项目实际实施期间不符合"},
+        {"N",
+         "E",
+         {"insert into tBNDE08 (sProjID, iYear, iRowID, C02) values (?, 0, 3, 'x')"},
+         "[项目(课题)经费对外拨付明细表（表7）]第3行组织机构代码不符合要求"},
+        {"N",
+         "D",
+         {"replace into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) values (?, 2013, 'B', 'N', "
+          "'0000000010')"},
+         "由于您修改了分年度明细数据，导致汇总数据可能出现不一致"},
+        {"N",
+         "E",
+         {"insert into tBNDE01F (sProjID, iYear, F08) values (?, 0, 5)", "insert into tBNDE02 (sProjID, iYear) values (?, 0)",
+          "insert into tBNDE04 (sProjID, iYear) values (?, 0)", "insert into tBNDE06 (sProjID, iYear) values (?, 0)"},
+         "页签名为[表6]的数据表内部存在数据不一致情况"},
+        {"N",
+         "E",
+         {"insert into tBNDE04 (sProjID, iYear, F2402, F2401) values (?, 0, 5, 1)"},
+         "页签名为[表6]的后续支出部分的各个科目的中央财政资金 应小于等于 合计。"},
         {"N", "F", {"insert into tBNDF13F (sProjID, iYear, F0408) values (?, 2012, 5)"}, "分年度为2012 页签名为[表5-1-1]"},
+        {"N",
+         "F",
+         {"insert into tBNDF19F (sProjID, iYear, F0114) values (?, 2012, 5)",
+          "insert into tBNDF02 (sProjID, iYear, F1601) values (?, 2012, 1)"},
+         "分年度为2012 数据表内部存在数据不一致情况"},
+        {"N",
+         "F",
+         {"insert into tBNDF14F (sProjID, iYear, F0209) values (?, 2012, 5)",
+          "insert into tBNDF05 (sProjID, iYear, F0504) values (?, 2012, 1)"},
+         "分年度为2012 数据表内部存在不一致情况，请在编辑状态下切换所有页签后保存"},
         {"N",
          "F",
          {"insert into tBNDF01F (sProjID, iYear, F01) values (?, 2012, 5)",
@@ -514,4 +555,43 @@ TEST_F(AuditTest, BlockChecksReadUnwrittenCellsAsZero)
         EXPECT_EQ(f[0].message, c.message);
         EXPECT_EQ(f[0].kind, QStringLiteral("请修改"));
     }
+}
+
+// Table names read from the library reach no statement unless they are plain names: a rule naming
+// anything else (here an alias, which SQLite would run) is a broken rule, logged, and adds no row.
+TEST_F(AuditTest, RuleTableNamesMustBePlain)
+{
+    struct Case {
+        const char* type; // "T" rule over tables, "M" per-row rule
+        const char* tables;
+    } rules[] = {{"T", "tBNDE10 as t"}, {"T", "tBNDE10,vProjYear v"}, {"M", "tBNDE08 t"}};
+    int no = 50;
+    for (const Case& c : rules) {
+        SCOPED_TRACE(c.tables);
+        grid.OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+        line = 2;
+        lib(QStringLiteral("delete from tRelationUse where sModuleCode='T'"));
+        rule(++no, QString::fromLatin1(c.type), QString::fromLatin1(c.tables), QStringLiteral("-1"));
+        bool error = false, warning = false;
+        EXPECT_TRUE(run(0, error, warning));
+        const QList<Finding> f = findings();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f[0].message, QStringLiteral("规则错误%1：规则%1").arg(no));
+        EXPECT_TRUE(error);
+        EXPECT_EQ(userValue(QStringLiteral("select count(*) from tBNDE10")).toInt(), 0);
+    }
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.VerifyRelations")));
+}
+
+// A shared cell whose field is an expression stops the fixed checks of the year with a log line.
+TEST_F(AuditTest, SharedCellNamesMustBePlain)
+{
+    lib(QStringLiteral(
+        "insert into tDescribeCell (sFileName, iSheetIndex, sSheetName, sTableName, sFieldName, iRow, iCol) values "
+        "('BNF.Cll', 9, '表5-1-1', 'tBNDF13F', 'F0108+0', 99, 99), "
+        "('BNF.Cll', 9, '表5-1-1', 'tBNDF01', 'F0401', 99, 99)"));
+    bool error = false, warning = false;
+    EXPECT_FALSE(Common->VerifyOtherRelations_N(id, 2012, QStringLiteral("F"), &grid, line, error, warning));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TCommon.VerifyOtherRelations")));
 }

@@ -1,17 +1,7 @@
 #pragma once
-// Small SQL text helpers of the audit engine.
+// The transaction of an audit run (or of a batch of audits) on a database.
 
 #include "Database.h"
-
-#include <QString>
-
-// "round(a,2) <> round(b,2)": money compared after rounding to two decimals, so that binary sums
-// never differ from their parts by noise.
-QString roundedDiffers(const QString& a, const QString& b);
-
-// The audit statements name the project as ?1 and the year as ?2, so that one prepared statement
-// serves every record of a batch. The values for a statement text: the year only when it is named.
-QVariantList projectParameters(const QString& sql, const QString& sProjID, int iYear);
 
 // An audit (or a batch of audits) runs in one transaction on a database: the rows that rules over
 // tables add and the status positions are written once at the end instead of one synchronised write
