@@ -56,9 +56,9 @@ ModuleFilter moduleFilterFor(const QString& moduleValue)
 {
     const QString v = moduleValue.trimmed();
     if (v == QStringLiteral("N"))
-        return {true, false, false};
+        return {.showN = true, .showM = false, .showP = false};
     if (v == QStringLiteral("M"))
-        return {false, true, false};
+        return {.showN = false, .showM = true, .showP = false};
     return {};
 }
 

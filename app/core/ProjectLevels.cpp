@@ -10,6 +10,9 @@ QString s(const char* utf8)
 std::array<ProjectLevel, 6> buildLevels()
 {
     const QString A = s("A"), B = s("B"), C = s("C"), D = s("D"), E = s("E"), F = s("F");
+    // One row a level, its fields in the order of ProjectLevel: level, idLength, name, letter,
+    // coverLabel, parentLength, childLength, codeLength, separated, baseChoice, baseAllowed,
+    // baseRequired, typeCode, yearTypeCode, table4Views.
     return {{
         {ProjLevel::Root, 1, {}, A, {}, 0, 0, 0, false, BaseChoice::NotBase, false, false, A, A, {B, C}},
         {ProjLevel::Programme, 8, s("专项"), A, {}, 0, 11, 2, false, BaseChoice::NotBase, false, false, A, A, {B, C}},
