@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <sqlite3.h>
@@ -593,15 +592,14 @@ void Connection::attach(const QString& path, const QString& alias)
         throw DbError(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
     if (!hasDatabaseHeader(path))
         throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(QDir::toNativeSeparators(path)));
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!ident.match(alias).hasMatch())
+    if (!isIdentifier(alias))
         throw DbError(QStringLiteral("无效的数据库别名：%1").arg(alias));
     execute(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {path});
 }
 
 void Connection::detach(const QString& alias)
 {
-    execute(QStringLiteral("DETACH DATABASE ") + alias);
+    execute(QStringLiteral("DETACH DATABASE ") + identifier(alias));
 }
 
 void Connection::backupTo(const QString& path)
