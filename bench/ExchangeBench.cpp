@@ -1,6 +1,8 @@
 // Data packages and the transfer between modules, on a copy of the generated program folder:
 // a programme of 10 projects with 10 base topics each (100 base projects), module N's statements
-// filled for year 0 and three years, and a report text of about 20 pages per project.
+// filled for year 0 and three years, and a report text of about 20 pages per project. The large
+// programme has 101 projects of 100 base topics each (10,100 topics), the same statements and a
+// report text of one page per topic.
 //
 //   bench_exchange --benchmark_min_time=5x
 //
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 const QString kProgramme = QStringLiteral("01010101");
@@ -33,7 +37,7 @@ const QString kTopic = QStringLiteral("01010101001001");
 
 class Programme {
 public:
-    Programme()
+    Programme(int projects, int topics, int pages) : projects_(projects), topics_(topics), pages_(pages)
     {
         vantrel::setPrompts(&prompts_);
         vantrel::setWaits(&prompts_);
@@ -90,7 +94,7 @@ private:
         const QString words = QStringLiteral("经费预算执行情况审计验收报告项目课题单位资金使用管理设备材料测试化验加工燃料动力差旅会议国际合作交流出版文献信息传播知识产权劳务专家咨询间接费用");
         QString text = QStringLiteral("<html><body>");
         quint32 seed = 12345;
-        for (int p = 0; p < 20; ++p) {
+        for (int p = 0; p < pages_; ++p) {
             text += QStringLiteral("<h1>第%1页</h1><p>").arg(p + 1);
             for (int c = 0; c < 1000; ++c) {
                 seed = seed * 1103515245u + 12345u;
@@ -100,10 +104,10 @@ private:
         }
         const QByteArray html = (text + QStringLiteral("</body></html>")).toUtf8();
         project(kProgramme, 0);
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= projects_; ++i) {
             const QString pid = kProgramme + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
             project(pid, 0);
-            for (int k = 1; k <= 10; ++k) {
+            for (int k = 1; k <= topics_; ++k) {
                 const QString id = pid + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
                 project(id, 1);
                 for (int y = 2011; y <= 2013; ++y)
@@ -137,30 +141,39 @@ private:
         t.commit();
     }
 
+    int projects_;
+    int topics_;
+    int pages_;
     QuietPrompts prompts_;
     QTemporaryDir dir_;
 };
 
-Programme& programme()
+// One programme at a time: the benchmarks of one size run one after the other.
+Programme& programme(bool large = false)
 {
-    static Programme p;
-    return p;
+    static std::unique_ptr<Programme> p;
+    static bool built = false;
+    if (!p || built != large) {
+        p.reset();
+        p = large ? std::make_unique<Programme>(101, 100, 1) : std::make_unique<Programme>(10, 10, 20);
+        built = large;
+    }
+    return *p;
 }
 
-void BM_ExportProgramme(benchmark::State& state)
+void exportProgramme(benchmark::State& state, bool large)
 {
-    Programme& p = programme();
+    Programme& p = programme(large);
     p.useWorkbook(QStringLiteral("2013验收"));
     const QString zov = p.file(QStringLiteral("programme.zov"));
     for (auto _ : state)
         PackageExchange::exportPackage(kProgramme, QStringLiteral("N"), zov);
     state.counters["package_bytes"] = double(QFileInfo(zov).size());
 }
-BENCHMARK(BM_ExportProgramme)->Unit(benchmark::kMillisecond);
 
-void BM_ImportProgramme(benchmark::State& state)
+void importProgramme(benchmark::State& state, bool large)
 {
-    Programme& p = programme();
+    Programme& p = programme(large);
     p.useWorkbook(QStringLiteral("2013验收"));
     const QString zov = p.file(QStringLiteral("programme.zov"));
     if (!QFileInfo::exists(zov))
@@ -179,6 +192,10 @@ void BM_ImportProgramme(benchmark::State& state)
     }
     p.useWorkbook(QStringLiteral("2013验收"));
 }
+
+void BM_ExportProgramme(benchmark::State& state) { exportProgramme(state, false); }
+BENCHMARK(BM_ExportProgramme)->Unit(benchmark::kMillisecond);
+void BM_ImportProgramme(benchmark::State& state) { importProgramme(state, false); }
 BENCHMARK(BM_ImportProgramme)->Unit(benchmark::kMillisecond);
 
 void BM_TransferTopicToM(benchmark::State& state)
@@ -189,6 +206,11 @@ void BM_TransferTopicToM(benchmark::State& state)
         DataTransfer::transferToM(kTopic, 0, true);
 }
 BENCHMARK(BM_TransferTopicToM)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLargeProgramme(benchmark::State& state) { exportProgramme(state, true); }
+BENCHMARK(BM_ExportLargeProgramme)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ImportLargeProgramme(benchmark::State& state) { importProgramme(state, true); }
+BENCHMARK(BM_ImportLargeProgramme)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "ProjInfo.h"
+#include "ProjectCodeValidator.h"
 #include "ProjectLevels.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -24,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 
 using vantrel::db::Connection;
@@ -123,9 +125,19 @@ constexpr int kMaxValueLength = 1 << 20;
 // How long reading a package's checks may take, and how long one merge may run.
 constexpr std::chrono::seconds kCheckTime{30};
 constexpr std::chrono::minutes kMergeTime{10};
-// Sizes of one package as unpacked: a sane total, and the compression ratio of one entry.
-constexpr qint64 kMaxPackageSize = qint64(1) << 30;
-constexpr double kMaxRatio = 200.0;
+
+// What a package may hold, the same when the export writes one and when the import reads one: the
+// database and a report document for each project of a programme of many thousand topics fit,
+// while a package that unpacks to far more than its own size (a zip bomb) does not.
+vantrel::archive::ExtractLimits packageLimits()
+{
+    vantrel::archive::ExtractLimits limits;
+    limits.maxEntries = 100000;
+    limits.maxEntrySize = qint64(1) << 30;
+    limits.maxTotalSize = qint64(8) << 30;
+    limits.maxRatio = 200.0;
+    return limits;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -240,9 +252,37 @@ QString foreignSchemaObject(Connection& pkg)
     return {};
 }
 
+// Whether the package's database is whole, its indexes in step with its tables: the checks read
+// the tables themselves, and the merge must find nothing else through an index. The check reads
+// every value whole, so the bound on a value's length (which the merge keeps) is lifted meanwhile.
+bool packageIntact(Connection& pkg)
+{
+    sqlite3* db = pkg.handle();
+    const int length = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, std::numeric_limits<int>::max());
+    struct Restore {
+        sqlite3* db;
+        int length;
+        ~Restore() { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length); }
+    } restore{db, length};
+    return pkg.scalar(QStringLiteral("pragma integrity_check(1)")).toString() == QLatin1String("ok");
+}
+
+// Whether the package holds status rows of the acceptance year that are not plainly the module's.
+// Compared as the workbook compares module codes (without regard to case), not under whatever
+// collation the package declares for the column.
+bool holdsOtherModule(Connection& pkg, const QString& module)
+{
+    return pkg
+        .scalar(QStringLiteral("select 1 from tDataStatus not indexed where iYearLX=?2 and "
+                               "(typeof(sModuleCode)<>'text' or upper(sModuleCode)<>(?1 collate binary)) limit 1"),
+                {module, giYearLX})
+        .isValid();
+}
+
 // The first project ID of the rows an import reads (the project, status and year rows and the
 // module's statement tables) that is not a valid ID inside the subtree of `topID`; the refusal
-// text, or empty when every row belongs.
+// text, or empty when every row belongs. Every stored value is read from the table itself, as its
+// bytes, whatever collation or index the package declares for the column.
 QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QString>& statementTables)
 {
     QStringList tables{QStringLiteral("tProjInfo"), QStringLiteral("tDataStatus"), QStringLiteral("tProjYear")};
@@ -253,9 +293,11 @@ QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QS
         if (!columnsOf(pkg, QStringLiteral("main"), table).contains(QStringLiteral("sProjID"), Qt::CaseInsensitive))
             return QStringLiteral("中的数据表【%1】缺少项目（课题）编号").arg(table);
         DataSet ds(&pkg);
-        ds.open(QStringLiteral("select distinct sProjID, typeof(sProjID) as t from ") + identifier(table));
+        ds.open(QStringLiteral("select distinct cast(sProjID as blob) as b, typeof(sProjID) as t from ") + identifier(table) +
+                QStringLiteral(" not indexed"));
         for (; !ds.eof(); ds.next()) {
-            const QString id = ds.asString(QStringLiteral("sProjID"));
+            const QByteArray bytes = ds.value(QStringLiteral("b")).toByteArray();
+            const QString id = QString::fromUtf8(bytes);
             const QString shown = id.left(40);
             if (ds.asString(QStringLiteral("t")) != QLatin1String("text") || !isValidProjectID(id))
                 return QStringLiteral("中的项目（课题）编号【%1】无效").arg(shown);
@@ -369,7 +411,8 @@ struct CheckedPackage {
 
 // The package's database checked again as it stands now, so that what the merge reads is what was
 // checked: the workbook's own objects only, every row inside the subtree, the top project present.
-std::optional<Refusal> recheckPackage(const PackageRow& row, const std::vector<QString>& tables, CheckedPackage& checked)
+std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& module, const std::vector<QString>& tables,
+                                      CheckedPackage& checked)
 {
     const QString& id = row.projID;
     try {
@@ -378,6 +421,10 @@ std::optional<Refusal> recheckPackage(const PackageRow& row, const std::vector<Q
         const QString foreign = foreignSchemaObject(pkg);
         if (!foreign.isEmpty())
             return Refusal{QStringLiteral("文件中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】。")};
+        if (!packageIntact(pkg))
+            return Refusal{QStringLiteral("文件中的数据库已损坏。")};
+        if (holdsOtherModule(pkg, module))
+            return Refusal{QStringLiteral("文件中的数据不是") + moduleTip(module) + QStringLiteral("的数据。")};
         const QString badRow = foreignRowID(pkg, id, tables);
         if (!badRow.isEmpty())
             return Refusal{QStringLiteral("文件") + badRow + QStringLiteral("。")};
@@ -633,20 +680,32 @@ QString moduleTip(const QString& module)
 
 bool isValidProjectID(const QString& id)
 {
-    // Codes are letters and digits; the codes of 子课题 and 任务 follow a "-".
-    static const QRegularExpression chars(QStringLiteral("^[0-9A-Za-z-]+$"));
     const ProjectLevel* level = projectLevelOf(id);
-    return level && level->level != ProjLevel::Root && chars.match(id).hasMatch();
+    if (!level || level->level == ProjLevel::Root)
+        return false;
+    // What the project editor composes: the year, "ZX" and the codes are digits and upper-case
+    // letters (without I and O); the codes of 子课题 and 任务 follow a "-".
+    QSet<qsizetype> separators;
+    for (const ProjectLevel& l : projectLevels())
+        if (l.separated && l.idLength <= id.size())
+            separators.insert(l.idLength - l.codeLength - 1);
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const bool ok = separators.contains(i) ? id.at(i) == QLatin1Char('-') : ProjectCodeValidator::isCodeCharacter(id.at(i));
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool isPackageEntryName(const QString& name)
 {
     if (name.compare(gsDBFileName, Qt::CaseInsensitive) == 0)
         return true;
-    static const QRegularExpression doc(QStringLiteral("^[NMP]_([0-9A-Z-]+)\\.DOC$"),
+    // File names are matched without regard to case.
+    static const QRegularExpression doc(QStringLiteral("\\A[NMP]_([0-9A-Z-]+)\\.DOC\\z"),
                                         QRegularExpression::CaseInsensitiveOption);
     const auto match = doc.match(name);
-    return match.hasMatch() && isValidProjectID(match.captured(1));
+    return match.hasMatch() && isValidProjectID(match.captured(1).toUpper());
 }
 
 QString proposeFileName(const QString& module, int yearLX, const QString& id, const QString& name, bool reported)
@@ -702,6 +761,15 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     } catch (const std::exception&) {
         throw std::runtime_error("对不起，导出数据失败！");
     }
+    // Project IDs that an import would refuse (they came in before the import checked them as it does
+    // now) are named here rather than in a package no workbook can read.
+    {
+        PackageDatabase written(copy);
+        const QString badRow = foreignRowID(written.cn, selProjID, moduleTables(module));
+        if (!badRow.isEmpty())
+            throw std::runtime_error(
+                (QStringLiteral("对不起，无法导出：工作簿") + badRow + QStringLiteral("，导入时会拒绝这样的数据包。")).toStdString());
+    }
     report(2, QStringLiteral("正在导出文本数据..."));
     std::vector<vantrel::archive::PackageEntry> entries{{gsDBFileName, copy}};
     DataSet ds(&Datam->cn);
@@ -716,7 +784,7 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     }
     report(3, QStringLiteral("正在进行数据打包..."));
     try {
-        vantrel::archive::writePackage(zovPath, entries, gsZipPassword);
+        vantrel::archive::writePackage(zovPath, entries, gsZipPassword, packageLimits(), isPackageEntryName);
     } catch (const vantrel::archive::ArchiveError& e) {
         if (!e.detail().isEmpty())
             recordClientError(kCaller, QStringLiteral("TfrmOutput.btnBeginClick"),
@@ -741,12 +809,8 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
     row = PackageRow{};
     row.packageName = name;
     row.folder = uniqueFolder(receiveRoot, name);
-    vantrel::archive::ExtractLimits limits;
-    limits.maxEntrySize = kMaxPackageSize;
-    limits.maxTotalSize = kMaxPackageSize;
-    limits.maxRatio = kMaxRatio;
     try {
-        vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName, limits);
+        vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName, packageLimits());
     } catch (const vantrel::archive::ArchiveError& e) {
         if (!e.detail().isEmpty())
             recordClientError(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"),
@@ -775,11 +839,12 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
         const QString foreign = foreignSchemaObject(pkg);
         if (!foreign.isEmpty())
             return refuse(QStringLiteral("中含有不允许的数据库对象【") + foreign.left(40) + QStringLiteral("】"));
+        if (!packageIntact(pkg))
+            return refuse(QStringLiteral("中的数据库已损坏"));
         for (const char* table : {"tProjInfo", "tDataStatus", "tProjYear"})
             if (!pkg.hasTable(QString::fromLatin1(table)))
                 return refuse(QStringLiteral("不是本系统的数据文件"));
-        if (pkg.scalar(QStringLiteral("select 1 from tDataStatus where sModuleCode<>? and iYearLX=? limit 1"), {module, giYearLX})
-                .isValid())
+        if (holdsOtherModule(pkg, module))
             return refuse(QStringLiteral("中的数据不是") + moduleTip(module) + QStringLiteral("的数据"));
         DataSet top(&pkg);
         top.open(QStringLiteral("select p.sProjID, p.sProjName, s.sDataStatus from tProjInfo p, tDataStatus s "
@@ -821,7 +886,7 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
         return refusedState(row, {QStringLiteral("项目（课题）编号无效。")});
     Merge merge = mergeOf(row, module);
     CheckedPackage package;
-    std::optional<Refusal> refusal = recheckPackage(row, merge.tables, package);
+    std::optional<Refusal> refusal = recheckPackage(row, module, merge.tables, package);
     if (!refusal)
         refusal = checkWorkbookTakes(merge.id, module, package);
     if (refusal)

@@ -21,7 +21,8 @@ public:
 
 // "收支执行情况" (N), "验收审计报告" (M), "财务验收报告" (P).
 QString moduleTip(const QString& module);
-// A project ID that can select rows: a level length (8, 11, 14, 18, 22) of letters and digits.
+// A project ID as the project editor composes it: a level length (8, 11, 14, 18, 22) of digits
+// and upper-case letters without I and O, with a "-" before the codes of 子课题 and 任务.
 bool isValidProjectID(const QString& id);
 // Entry names a package may hold: the workbook database and module + "_" + project ID + ".DOC".
 bool isPackageEntryName(const QString& name);
@@ -40,7 +41,8 @@ using StepFn = std::function<void(int position, const QString& status)>;
 void ExportDataCreate(const QString& target, const QString& selProjID, const QString& module);
 
 // Writes the package of `selProjID` and `module` to `zovPath` (the trimmed copy is kept in
-// DataBackup). Throws on failure; then no package is written.
+// DataBackup). A package that the import would refuse (an invalid project ID, too many or too large
+// files) is not written. Throws on failure, with the reason in Chinese; then no package is written.
 void exportPackage(const QString& selProjID, const QString& module, const QString& zovPath, const StepFn& step = {});
 
 // One acceptable package, unpacked into a folder of its own.

@@ -139,6 +139,55 @@ struct CheckedEntry {
     bool withoutChecksum; // a WinZip AES entry of version AE-2: its stated CRC is 0
 };
 
+// The limits of one package applied entry by entry: the same rules decide when a package is written
+// (from the files it is made of) and when it is read (from the sizes its archive states).
+class EntryRules {
+public:
+    EntryRules(const QString& packageName, const std::function<bool(const QString&)>& accept, const ExtractLimits& limits)
+        : packageName_(packageName), accept_(accept), limits_(limits)
+    {
+    }
+    void count(qint64 entries) const
+    {
+        if (entries > limits_.maxEntries)
+            throw ArchiveError(Kind::TooLarge, QStringLiteral("数据包【%1】中的文件过多（%2个，最多%3个）。")
+                                                   .arg(packageName_)
+                                                   .arg(entries)
+                                                   .arg(limits_.maxEntries));
+    }
+    // A plain file name at the root, accepted by the caller, unique without regard to case.
+    void name(const QString& name)
+    {
+        if (!isPlainFileName(name) || (accept_ && !accept_(name)))
+            throw ArchiveError(Kind::BadEntry, QStringLiteral("数据包【%1】含有不允许的文件【%2】。").arg(packageName_, name));
+        if (seen_.contains(name.toUpper()))
+            throw ArchiveError(Kind::BadEntry, QStringLiteral("数据包【%1】中的文件【%2】重复。").arg(packageName_, name));
+        seen_.insert(name.toUpper());
+    }
+    // The entry's size and the running total.
+    void size(const QString& name, qint64 size)
+    {
+        total_ += size;
+        if (size < 0 || size > limits_.maxEntrySize || total_ > limits_.maxTotalSize)
+            throw ArchiveError(Kind::TooLarge, QStringLiteral("数据包【%1】中的文件【%2】大小异常。").arg(packageName_, name));
+    }
+    // Unpacked bytes per packed byte of one entry.
+    void ratio(const QString& name, qint64 size, qint64 compressed) const
+    {
+        if (size > 0 && (compressed <= 0 || double(size) / double(compressed) > limits_.maxRatio))
+            throw ArchiveError(Kind::TooLarge, QStringLiteral("数据包【%1】中的文件【%2】压缩比过高（超过%3倍）。")
+                                                   .arg(packageName_, name)
+                                                   .arg(limits_.maxRatio));
+    }
+
+private:
+    QString packageName_;
+    const std::function<bool(const QString&)>& accept_;
+    const ExtractLimits& limits_;
+    QSet<QString> seen_;
+    qint64 total_ = 0;
+};
+
 // Every check that needs no password: names, kinds, duplicates, encryption, sizes and ratio.
 std::vector<CheckedEntry> checkEntries(zip_t* za, const QString& packageName,
                                        const std::function<bool(const QString&)>& accept, const ExtractLimits& limits)
@@ -146,23 +195,18 @@ std::vector<CheckedEntry> checkEntries(zip_t* za, const QString& packageName,
     const zip_int64_t count = zip_get_num_entries(za, 0);
     if (count < 0)
         throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏。").arg(packageName));
-    if (count > limits.maxEntries)
-        throw ArchiveError(Kind::TooLarge, QStringLiteral("数据包【%1】中的文件过多。").arg(packageName));
+    EntryRules rules(packageName, accept, limits);
+    rules.count(count);
     std::vector<CheckedEntry> entries;
-    QSet<QString> seen;
-    qint64 total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, i, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏。").arg(packageName));
         const QString name = QString::fromUtf8(st.name);
-        const QString refused = QStringLiteral("数据包【%1】含有不允许的文件【%2】。").arg(packageName, name);
-        if (!isPlainFileName(name) || isSpecialEntry(za, i) || !accept(name))
-            throw ArchiveError(Kind::BadEntry, refused);
-        if (seen.contains(name.toUpper()))
-            throw ArchiveError(Kind::BadEntry, QStringLiteral("数据包【%1】中的文件【%2】重复。").arg(packageName, name));
-        seen.insert(name.toUpper());
+        if (isSpecialEntry(za, i))
+            throw ArchiveError(Kind::BadEntry, QStringLiteral("数据包【%1】含有不允许的文件【%2】。").arg(packageName, name));
+        rules.name(name);
         if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE)
             throw ArchiveError(Kind::BadEntry,
                                QStringLiteral("数据包【%1】中的文件【%2】没有密码保护。").arg(packageName, name));
@@ -170,11 +214,8 @@ std::vector<CheckedEntry> checkEntries(zip_t* za, const QString& packageName,
             throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏。").arg(packageName));
         const qint64 size = static_cast<qint64>(st.size);
         const qint64 compressed = static_cast<qint64>(st.comp_size);
-        total += size;
-        if (size < 0 || size > limits.maxEntrySize || total > limits.maxTotalSize ||
-            (size > 0 && (compressed <= 0 || double(size) / double(compressed) > limits.maxRatio)))
-            throw ArchiveError(Kind::TooLarge,
-                               QStringLiteral("数据包【%1】中的文件【%2】大小异常。").arg(packageName, name));
+        rules.size(name, size);
+        rules.ratio(name, size, compressed);
         const bool aes = st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
                          st.encryption_method == ZIP_EM_AES_256;
         entries.push_back(
@@ -306,13 +347,50 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
 
 void writeProgress(zip_t*, double position, void* state) { (*static_cast<const ProgressFn*>(state))(position); }
 
+// A package that reading with the same limits would refuse is not written: the refusal tells why.
+[[noreturn]] void refuseWriting(const ArchiveError& e)
+{
+    throw ArchiveError(e.kind(), e.message() + QStringLiteral("读取时会拒绝这样的数据包，因此没有写入。"), e.detail());
+}
+
+// The entries checked against the limits before anything is written: their number, names and sizes.
+void checkBeforeWriting(const QString& zipPath, const std::vector<PackageEntry>& entries, const ExtractLimits& limits,
+                        const std::function<bool(const QString&)>& accept)
+{
+    try {
+        EntryRules rules(fileNameOf(zipPath), accept, limits);
+        rules.count(static_cast<qint64>(entries.size()));
+        for (const PackageEntry& entry : entries) {
+            rules.name(entry.name);
+            rules.size(entry.name, QFileInfo(entry.sourcePath).size());
+        }
+    } catch (const ArchiveError& e) {
+        refuseWriting(e);
+    }
+}
+
+// The written archive read back as a reader would check it, which only now knows how well each
+// entry compressed.
+void checkAfterWriting(const QString& partPath, const QString& zipPath, const ExtractLimits& limits,
+                       const std::function<bool(const QString&)>& accept)
+{
+    try {
+        const ZipPtr written = openForReading(partPath);
+        checkEntries(written.get(), fileNameOf(zipPath), accept, limits);
+    } catch (const ArchiveError& e) {
+        QFile::remove(partPath);
+        refuseWriting(e);
+    }
+}
+
 } // namespace
 
 void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
-                  const ProgressFn& progress)
+                  const ExtractLimits& limits, const std::function<bool(const QString&)>& accept, const ProgressFn& progress)
 {
     if (password.isEmpty())
         throw ArchiveError(Kind::Io, QStringLiteral("没有设置数据包密码，无法写入数据包。"));
+    checkBeforeWriting(zipPath, entries, limits, accept);
     // libzip writes the archive itself: into a temporary file beside the target, which replaces the
     // target only when it is complete and on the disk.
     const QString partPath = partFileOf(zipPath);
@@ -361,6 +439,7 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
         fail(QStringLiteral("无法写入文件 ") + zipPath);
     }
     za.release(); // zip_close freed it
+    checkAfterWriting(partPath, zipPath, limits, accept);
     QString error;
     if (!commitFinishedFile(partPath, zipPath, &error))
         throw ArchiveError(Kind::Io, error);

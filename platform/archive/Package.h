@@ -40,11 +40,8 @@ struct PackageEntry {
 // Position of a running write or read, from 0.0 to 1.0.
 using ProgressFn = std::function<void(double)>;
 
-// Writes the entries in the given order into a new archive at `zipPath`, replacing an existing
-// file only once the new archive is complete.
-void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
-                  const ProgressFn& progress = {});
-
+// What a package may hold. Reading refuses a package beyond these limits, and writing refuses to
+// write one: a package written with the limits of its reader can always be read.
 struct ExtractLimits {
     qint64 maxEntrySize = qint64(1) << 31; // 2 GiB per entry
     qint64 maxTotalSize = qint64(4) << 30; // 4 GiB in all
@@ -53,6 +50,15 @@ struct ExtractLimits {
     // Bytes free on the disk of a folder; the stated total must fit before anything is extracted.
     std::function<qint64(const QString& folder)> availableSpace = {};
 };
+
+// Writes the entries in the given order into a new archive at `zipPath`, replacing an existing
+// file only once the new archive is complete. The entries' number, names (`accept`, when given)
+// and sizes are checked against `limits` before anything is written, and the written archive as a
+// reader checks it (the compression ratio) before it replaces the target: a package beyond the
+// limits is refused with the reason and leaves no file behind.
+void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
+                  const ExtractLimits& limits = {}, const std::function<bool(const QString&)>& accept = {},
+                  const ProgressFn& progress = {});
 
 // The names of the entries (no extraction). Wrong password is not detected here.
 QStringList listPackage(const QString& zipPath);

@@ -29,6 +29,7 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -36,6 +37,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 
 using vantrel::db::Connection;
 
@@ -624,6 +626,164 @@ TEST_F(PackageExchangeTest, APackageWithAMalformedOrForeignRowIDIsRefusedAsAWhol
     ASSERT_EQ(pick(hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1")), QStringLiteral("M"), false, &row),
               QString());
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+}
+
+// A package decides how its own columns compare and what its indexes hold. The IDs and module codes
+// are checked as the bytes stored in the tables themselves: a trailing line feed, a column compared
+// without trailing blanks, an index that leaves rows out, a lower-case letter or a module code with
+// blanks each refuse the package within seconds, when picked and again at 开始, with the workbook
+// unchanged; the clean package of the same subtree imports afterwards.
+TEST_F(PackageExchangeTest, APackageWhoseKeysPassOnlyUnderItsOwnRulesIsRefused)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QMap<QString, QByteArray> before = workbookState();
+    // A table of the template recreated with its key column compared without trailing blanks.
+    const auto rtrim = [](Connection& cn, const QString& table, const QString& column) {
+        QString ddl = cn.scalar(QStringLiteral("select sql from sqlite_master where name=?"), {table}).toString();
+        ddl.replace(QRegularExpression(QStringLiteral("PRIMARY KEY \\([^)]*\\)")), QStringLiteral("CHECK (1)"));
+        ddl.replace(QRegularExpression(QStringLiteral("\\b") + column + QStringLiteral("\\s+TEXT( COLLATE \\w+)?")), column + QStringLiteral(" TEXT COLLATE RTRIM"));
+        cn.execute(QStringLiteral("create table tKeep as select * from %1; drop table %1; %2; insert into %1 select * from tKeep; "
+                                  "drop table tKeep")
+                       .arg(table, ddl));
+    };
+    const QString insertProject =
+        QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (%1, 'x', 2013, 1)");
+    struct Case {
+        const char* label;
+        std::function<void(Connection&)> edit;
+        QString reason; // after "文件"
+    };
+    const Case cases[] = {
+        {"trailing line feed",
+         [&](Connection& cn) { cn.execute(insertProject.arg(QStringLiteral("'0101010100102'||char(10)"))); },
+         QStringLiteral("中的项目（课题）编号【0101010100102\n】无效")},
+        {"column compared without trailing blanks",
+         [&](Connection& cn) {
+             rtrim(cn, QStringLiteral("tProjInfo"), QStringLiteral("sProjID"));
+             cn.execute(insertProject.arg(QStringLiteral("'01010101001001   '")));
+         },
+         QStringLiteral("中的项目（课题）编号【01010101001001   】无效")},
+        {"index out of step with its table",
+         [&](Connection& cn) {
+             // The rows of a twin table, one more than the index of tProjInfo holds, become tProjInfo's.
+             const QString ddl = cn.scalar(QStringLiteral("select sql from sqlite_master where name='tProjInfo'")).toString();
+             cn.execute(QString(ddl).replace(QStringLiteral("tProjInfo"), QStringLiteral("tShadow")));
+             cn.execute(QStringLiteral("insert into tShadow select * from tProjInfo"));
+             cn.execute(QStringLiteral("insert into tShadow (sProjID, sProjName, iYearLX, iBaseFlag) "
+                                       "values ('01010101001/../../x', 'x', 2013, 1)"));
+             const QVariant own = cn.scalar(QStringLiteral("select rootpage from sqlite_master where name='tProjInfo'"));
+             const QVariant twin = cn.scalar(QStringLiteral("select rootpage from sqlite_master where name='tShadow'"));
+             cn.execute(QStringLiteral("pragma writable_schema=on"));
+             cn.execute(QStringLiteral("update sqlite_master set rootpage=? where name='tProjInfo'"), {twin});
+             cn.execute(QStringLiteral("update sqlite_master set rootpage=? where name='tShadow'"), {own});
+             cn.execute(QStringLiteral("pragma writable_schema=off"));
+             const QString path = cn.path();
+             cn.close();
+             cn.open(path, Connection::OpenCheck::Header);
+             cn.execute(QStringLiteral("drop table tShadow"));
+         },
+         QStringLiteral("中的数据库已损坏")},
+        {"lower-case letter",
+         [&](Connection& cn) { cn.execute(insertProject.arg(QStringLiteral("'01010101001a01'"))); },
+         QStringLiteral("中的项目（课题）编号【01010101001a01】无效")},
+        {"letter the project editor never writes",
+         [&](Connection& cn) { cn.execute(insertProject.arg(QStringLiteral("'01010101001O01'"))); },
+         QStringLiteral("中的项目（课题）编号【01010101001O01】无效")},
+        {"module code compared without trailing blanks",
+         [&](Connection& cn) {
+             rtrim(cn, QStringLiteral("tDataStatus"), QStringLiteral("sModuleCode"));
+             cn.execute(insertProject.arg(QStringLiteral("'01010101001002'")));
+             cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                                       "values ('01010101001002', 2013, 'B', 'M  ', '0000100000')"));
+         },
+         QStringLiteral("中的数据不是验收审计报告的数据")},
+    };
+    const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zov = craftPackage(QStringLiteral("keys.zov"), [&](Connection& cn) {
+            reportedSubtree(cn);
+            c.edit(cn);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false),
+                  QStringLiteral("对不起，文件【keys】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
+        EXPECT_LT(timer.elapsed(), 10000);
+
+        PackageExchange::PackageRow row;
+        ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
+        vantrel::archive::extractPackage(zov, folder.file(QStringLiteral("swap")), gsZipPassword,
+                                         PackageExchange::isPackageEntryName);
+        QFile::remove(row.folder + QLatin1Char('/') + gsDBFileName);
+        QFile::rename(folder.file(QStringLiteral("swap/")) + gsDBFileName, row.folder + QLatin1Char('/') + gsDBFileName);
+        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+                  QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + c.reason + QStringLiteral("。"));
+        EXPECT_EQ(workbookState(), before);
+    }
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 2);
+}
+
+// A workbook that already holds an ID the import refuses (taken in before the import checked IDs as
+// it does now) is not exported into a package that no workbook can read: the export says why.
+TEST_F(PackageExchangeTest, TheExportRefusesAnIDTheImportWouldRefuse)
+{
+    buildSubtree();
+    addProject(QStringLiteral("01010101001a01"), 1);
+    const QString zov = folder.file(QStringLiteral("out.zov"));
+    try {
+        PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);
+        ADD_FAILURE() << "the export wrote a package the import refuses";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("对不起，无法导出：工作簿中的项目（课题）编号【01010101001a01】无效，"
+                                                              "导入时会拒绝这样的数据包。"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(zov));
+    EXPECT_FALSE(QFileInfo::exists(vantrel::partFileOf(zov)));
+}
+
+// A programme of 10,100 topics, each with its report text: what the export writes, the import reads.
+TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsAndImports)
+{
+    constexpr int kProjects = 101, kTopics = 100;
+    {
+        vantrel::db::Transaction t(Datam->cn);
+        addProject(QStringLiteral("01010101"), 0);
+        setStatus(QStringLiteral("01010101"), QStringLiteral("M"), QStringLiteral("0000100000"));
+        for (int p = 1; p <= kProjects; ++p) {
+            const QString project = QStringLiteral("01010101%1").arg(p, 3, 10, QLatin1Char('0'));
+            addProject(project, 0);
+            setStatus(project, QStringLiteral("M"), QStringLiteral("0000100000"));
+            for (int k = 1; k <= kTopics; ++k) {
+                const QString topic = project + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+                addProject(topic, 1);
+                setStatus(topic, QStringLiteral("M"), QStringLiteral("0000100000"));
+                writeDocument(QStringLiteral("M"), topic, "<html>" + topic.toLatin1() + "</html>");
+            }
+        }
+        t.commit();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString zov = exportSubtree(QStringLiteral("01010101"));
+    const qint64 exported = timer.restart();
+    EXPECT_EQ(vantrel::archive::listPackage(zov).size(), kProjects * kTopics + 1);
+
+    useWorkbook(QStringLiteral("2013接收"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    const qint64 imported = timer.elapsed();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where length(sProjID)=14")), kProjects * kTopics);
+    EXPECT_EQ(vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101101100"), {}, gsTaskCode, QStringLiteral("M"))),
+              QByteArray("<html>01010101101100</html>"));
+    std::printf("programme of %d topics: package %lld bytes, export %lld ms, import %lld ms\n", kProjects * kTopics,
+                static_cast<long long>(QFileInfo(zov).size()), static_cast<long long>(exported),
+                static_cast<long long>(imported));
 }
 
 // A value beyond any a workbook holds stops the merge: through the wizard the row and an error box

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -197,6 +198,52 @@ TEST_F(PackageTest, RefusesAZipBombBySizeAndRatio)
         }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("r/VANTRELdb.mdb"))));
+}
+
+// Writing and reading apply one set of limits: a package beyond them is refused before it replaces
+// anything (the ratio once the entries are compressed), with the reason, and one within them is read.
+TEST_F(PackageTest, WritingRefusesWhatReadingWithTheSameLimitsRefuses)
+{
+    QByteArray numbers;
+    for (int i = 0; numbers.size() < 100000; ++i)
+        numbers += QByteArray::number(i * 7919 % 10007) + ',';
+    const QString db = makeFile(QStringLiteral("db.bin"), numbers.left(100000)); // about 2.5 : 1 with Deflate
+    const QString doc = makeFile(QStringLiteral("doc.bin"), "<html>报告</html>");
+    const std::vector<PackageEntry> two{{QStringLiteral("VANTRELdb.mdb"), db}, {QStringLiteral("M_00000001001.DOC"), doc}};
+    struct Case {
+        const char* label;
+        std::vector<PackageEntry> entries;
+        ExtractLimits limits;
+        ArchiveError::Kind kind;
+    };
+    const Case cases[] = {
+        {"too many entries", two, ExtractLimits{.maxEntries = 1}, ArchiveError::Kind::TooLarge},
+        {"an entry too large", two, ExtractLimits{.maxEntrySize = 50000}, ArchiveError::Kind::TooLarge},
+        {"too large in all", two, ExtractLimits{.maxTotalSize = 100010}, ArchiveError::Kind::TooLarge},
+        {"compressed beyond the ratio", two, ExtractLimits{.maxRatio = 1.5}, ArchiveError::Kind::TooLarge},
+        {"a name the reader refuses", {{QStringLiteral("VANTRELdb.mdb.exe"), db}}, ExtractLimits{}, ArchiveError::Kind::BadEntry},
+        {"a name twice", {{QStringLiteral("M_1.DOC"), doc}, {QStringLiteral("m_1.doc"), doc}}, ExtractLimits{},
+         ArchiveError::Kind::BadEntry},
+    };
+    const QString zipPath = makeFile(QStringLiteral("out.zov"), "the older package");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            writePackage(zipPath, c.entries, kPassword, c.limits, acceptPackageNames);
+            ADD_FAILURE() << "written";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("读取时会拒绝这样的数据包，因此没有写入。"))) << e.what();
+        }
+        QFile old(zipPath);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the older package"));
+        EXPECT_FALSE(QFile::exists(zipPath + QStringLiteral(".part")));
+    }
+    // Exactly at the limits: written, and read with the same limits.
+    const ExtractLimits exact{.maxEntrySize = 100000, .maxTotalSize = 100000 + QFileInfo(doc).size(), .maxEntries = 2};
+    writePackage(zipPath, two, kPassword, exact, acceptPackageNames);
+    EXPECT_EQ(extractPackage(zipPath, path(QStringLiteral("recv")), kPassword, acceptPackageNames, exact).size(), 2);
 }
 
 TEST_F(PackageTest, RefusesExactDuplicateNames)
