@@ -178,6 +178,19 @@ protected:
             cn.execute(statements);
         });
     }
+    // Picks the `clean` package, then puts the database of `swapped` in its place before 开始:
+    // the import's state of the row.
+    QString importSwapped(const QString& clean, const QString& swapped)
+    {
+        PackageExchange::PackageRow row;
+        if (!pick(clean, QStringLiteral("M"), false, &row).isEmpty())
+            return QStringLiteral("clean package refused");
+        vantrel::archive::extractPackage(swapped, folder.file(QStringLiteral("swap")), gsZipPassword,
+                                         PackageExchange::isPackageEntryName);
+        QFile::remove(row.folder + QLatin1Char('/') + gsDBFileName);
+        QFile::rename(folder.file(QStringLiteral("swap/")) + gsDBFileName, row.folder + QLatin1Char('/') + gsDBFileName);
+        return PackageExchange::importPackage(row, QStringLiteral("M"));
+    }
     // The wizard as a user brings it to 开始 of an import: module 验收审计报告, 数据导入, 下一步, and
     // `zov` picked with 选择文件.
     TfrmOutput* openImportWizardWith(const QString& zov)
@@ -572,13 +585,7 @@ TEST_F(PackageExchangeTest, APackageHoldingAnythingButTheWorkbooksTablesIsRefuse
         EXPECT_LT(timer.elapsed(), 10000);
 
         // Picked clean, then swapped: 开始 checks the package again.
-        PackageExchange::PackageRow row;
-        ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
-        vantrel::archive::extractPackage(zov, folder.file(QStringLiteral("swap")), gsZipPassword,
-                                         PackageExchange::isPackageEntryName);
-        QFile::remove(row.folder + QLatin1Char('/') + gsDBFileName);
-        QFile::rename(folder.file(QStringLiteral("swap/")) + gsDBFileName, row.folder + QLatin1Char('/') + gsDBFileName);
-        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+        EXPECT_EQ(importSwapped(clean, zov),
                   QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件中含有不允许的数据库对象【") + c.object +
                       QStringLiteral("】。"));
         EXPECT_EQ(workbookState(), before);
@@ -712,13 +719,7 @@ TEST_F(PackageExchangeTest, APackageWhoseKeysPassOnlyUnderItsOwnRulesIsRefused)
                   QStringLiteral("对不起，文件【keys】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
         EXPECT_LT(timer.elapsed(), 10000);
 
-        PackageExchange::PackageRow row;
-        ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
-        vantrel::archive::extractPackage(zov, folder.file(QStringLiteral("swap")), gsZipPassword,
-                                         PackageExchange::isPackageEntryName);
-        QFile::remove(row.folder + QLatin1Char('/') + gsDBFileName);
-        QFile::rename(folder.file(QStringLiteral("swap/")) + gsDBFileName, row.folder + QLatin1Char('/') + gsDBFileName);
-        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+        EXPECT_EQ(importSwapped(clean, zov),
                   QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + c.reason + QStringLiteral("。"));
         EXPECT_EQ(workbookState(), before);
     }
