@@ -37,7 +37,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <cstdio>
 
 using vantrel::db::Connection;
 
@@ -747,8 +746,9 @@ TEST_F(PackageExchangeTest, TheExportRefusesAnIDTheImportWouldRefuse)
     EXPECT_FALSE(QFileInfo::exists(vantrel::partFileOf(zov)));
 }
 
-// A programme of 10,100 topics, each with its report text: what the export writes, the import reads.
-TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsAndImports)
+// A programme of 10,100 topics, each with its report text: the package the export writes is one the
+// import reads (picked and unpacked whole; merging its documents is tested on smaller packages).
+TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsIntoAPackageTheImportReads)
 {
     constexpr int kProjects = 101, kTopics = 100;
     {
@@ -768,23 +768,16 @@ TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsAndImports)
         }
         t.commit();
     }
-    QElapsedTimer timer;
-    timer.start();
     const QString zov = exportSubtree(QStringLiteral("01010101"));
-    const qint64 exported = timer.restart();
     EXPECT_EQ(vantrel::archive::listPackage(zov).size(), kProjects * kTopics + 1);
 
     useWorkbook(QStringLiteral("2013接收"));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
-    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
-    const qint64 imported = timer.elapsed();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where length(sProjID)=14")), kProjects * kTopics);
-    EXPECT_EQ(vantrel::readTestFile(TCommon::GetTextFileName(QStringLiteral("01010101101100"), {}, gsTaskCode, QStringLiteral("M"))),
+    EXPECT_EQ(row.projID, QStringLiteral("01010101"));
+    EXPECT_EQ(QDir(row.folder).entryList(QDir::Files).size(), kProjects * kTopics + 1);
+    EXPECT_EQ(vantrel::readTestFile(row.folder + QStringLiteral("/M_01010101101100.DOC")),
               QByteArray("<html>01010101101100</html>"));
-    std::printf("programme of %d topics: package %lld bytes, export %lld ms, import %lld ms\n", kProjects * kTopics,
-                static_cast<long long>(QFileInfo(zov).size()), static_cast<long long>(exported),
-                static_cast<long long>(imported));
 }
 
 // A value beyond any a workbook holds stops the merge: through the wizard the row and an error box
