@@ -269,11 +269,11 @@ bool packageIntact(Connection& pkg)
 
 // Whether the package holds status rows of the acceptance year that are not plainly the module's.
 // Compared as the workbook compares module codes (without regard to case), not under whatever
-// collation the package declares for the column.
+// collation the package declares for the column; a row without a module code is never merged.
 bool holdsOtherModule(Connection& pkg, const QString& module)
 {
     return pkg
-        .scalar(QStringLiteral("select 1 from tDataStatus not indexed where iYearLX=?2 and "
+        .scalar(QStringLiteral("select 1 from tDataStatus not indexed where iYearLX=?2 and sModuleCode is not null and "
                                "(typeof(sModuleCode)<>'text' or upper(sModuleCode)<>(?1 collate binary)) limit 1"),
                 {module, giYearLX})
         .isValid();
