@@ -1,13 +1,18 @@
 #include "AboutForm.h"
+#include "Functions.h"
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravl {
 namespace {
@@ -28,6 +33,23 @@ QFont latinFont(const QFont& base, bool bold, bool underline)
     f.setBold(bold);
     f.setUnderline(underline);
     return f;
+}
+
+// The picture in a regular file; anything else (a named pipe, which would block the read, a
+// device, a folder) or an unreadable picture gives an empty one.
+QPixmap loadPicture(const QString& file)
+{
+    struct stat st;
+    const int fd = openRegularLocalFile(QFile::encodeName(file).toStdString(), st);
+    if (fd < 0)
+        return {};
+    QFile picture;
+    if (!picture.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QImageReader reader(&picture);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace
@@ -58,7 +80,7 @@ TfrmAbout::TfrmAbout(const AboutTexts& texts)
     ImgProgramIcon = addLabel(panel, "ImgProgramIcon", QString(), QRect(14, 14, 40, 40));
     ImgProgramIcon->setScaledContents(true); // the picture is stretched into the box
     if (!texts.iconFile.isEmpty())
-        ImgProgramIcon->setPixmap(QPixmap(texts.iconFile));
+        ImgProgramIcon->setPixmap(loadPicture(texts.iconFile));
     ImgProgramIcon->installEventFilter(this);
 
     QLabel* product = addLabel(panel, "lblProductName", texts.productName, QRect(74, 8, 310, 42));

@@ -10,7 +10,7 @@ namespace ravl {
 
 struct AboutTexts {
     QString title, productName, version, build, copyright, telephone, fax, webPage, email;
-    QString iconFile; // a picture file; empty or unreadable leaves the icon blank
+    QString iconFile; // a picture file; empty, unreadable or not a regular file leaves the icon blank
 };
 
 class TfrmAbout final : public QDialog {

@@ -231,8 +231,12 @@ RavlBool ShowAboutForm(const char* title, const char* productName, const char* v
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!app || QThread::currentThread() != app->thread())
             return false;
-        ravl::TfrmAbout box({qtext(title), qtext(productName), qtext(version), qtext(build), qtext(copyright),
-                             qtext(telephone), qtext(fax), qtext(webPage), qtext(email), qtext(iconFile)});
+        // The icon is a file name: one that does not decode would name another file.
+        const std::optional<std::string> icon = ravl::localPath(in(iconFile));
+        if (!icon)
+            return false;
+        ravl::TfrmAbout box({qtext(title), qtext(productName), qtext(version), qtext(build), qtext(copyright), qtext(telephone),
+                             qtext(fax), qtext(webPage), qtext(email), QString::fromStdString(*icon)});
         box.exec();
         return true;
     });

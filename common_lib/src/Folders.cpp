@@ -1,7 +1,7 @@
 // File and folder functions on POSIX calls. Names arrive in GBK and are converted to UTF-8 first.
 // Folder operations follow the desktop shell's observable rules without its prompts: read-only
 // entries are deleted too, files in the way are replaced, and symbolic links are removed or copied
-// as links, never followed.
+// as links, never followed. A named pipe, device or socket in the way is never replaced.
 #include "Functions.h"
 #include "GbkCodec.h"
 
@@ -117,16 +117,46 @@ bool makeFolders(const std::string& path)
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-// Clears the way for a new file or link at `target`: a file or link there is replaced; a folder
-// is not.
-bool clearForFile(const std::string& target)
+// What stands at a path, the path itself (a link is not followed).
+enum class Kind { Missing, Folder, File, Link, Other };
+
+Kind kindOf(const std::string& path, struct stat& st)
+{
+    if (::lstat(path.c_str(), &st) != 0)
+        return Kind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    if (S_ISREG(st.st_mode))
+        return Kind::File;
+    return S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
+}
+
+Kind kindOf(const std::string& path)
 {
     struct stat st;
-    if (::lstat(target.c_str(), &st) != 0)
-        return true;
-    if (S_ISDIR(st.st_mode))
-        return false;
-    return ::unlink(target.c_str()) == 0;
+    return kindOf(path, st);
+}
+
+// Whether a copy of a `source` entry may take the place of what is there: nothing; a folder, into
+// which a folder is merged; a regular file, which a file or link replaces; a link, which a link
+// replaces (a repeated copy of a tree with links). A named pipe, device or socket is never removed
+// to make room, and neither a file nor a link is removed for a folder.
+bool mayTake(Kind place, Kind source)
+{
+    switch (place) {
+    case Kind::Missing: return true;
+    case Kind::Folder: return source == Kind::Folder;
+    case Kind::File: return source == Kind::File || source == Kind::Link;
+    case Kind::Link: return source == Kind::Link;
+    case Kind::Other: break;
+    }
+    return false;
+}
+
+// Clears the way for a new file or link at `target`, which mayTake() allowed.
+bool clearForFile(const std::string& target)
+{
+    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
 }
 
 bool copyFile(const std::string& source, const struct stat& st, const std::string& target)
@@ -169,9 +199,14 @@ bool copyFile(const std::string& source, const struct stat& st, const std::strin
 bool copyEntry(const std::string& source, const std::string& target)
 {
     struct stat st;
-    if (::lstat(source.c_str(), &st) != 0)
+    const Kind kind = kindOf(source, st);
+    if (kind == Kind::Missing)
         return false;
-    if (S_ISLNK(st.st_mode)) {
+    if (kind == Kind::Other)
+        return true; // devices, pipes and sockets inside a folder are not copied
+    if (!mayTake(kindOf(target), kind))
+        return false;
+    if (kind == Kind::Link) {
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
         const ssize_t n = ::readlink(source.c_str(), link.data(), link.size());
         if (n < 0)
@@ -179,13 +214,7 @@ bool copyEntry(const std::string& source, const std::string& target)
         link.resize(static_cast<size_t>(n));
         return clearForFile(target) && ::symlink(link.c_str(), target.c_str()) == 0;
     }
-    if (S_ISDIR(st.st_mode)) {
-        // A link in the way is replaced by a real folder (never written through); a file in the
-        // way is not destroyed to make room for a folder.
-        struct stat tst;
-        if (::lstat(target.c_str(), &tst) == 0 && !S_ISDIR(tst.st_mode) &&
-            (!S_ISLNK(tst.st_mode) || ::unlink(target.c_str()) != 0))
-            return false;
+    if (kind == Kind::Folder) {
         if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
         std::vector<std::string> names;
@@ -197,9 +226,26 @@ bool copyEntry(const std::string& source, const std::string& target)
         ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
         return ok;
     }
-    if (S_ISREG(st.st_mode))
-        return copyFile(source, st, target);
-    return true; // devices, pipes and sockets are not copied
+    return copyFile(source, st, target);
+}
+
+// The copy of CopyDir on local paths: a folder, file or link at `src`; an existing folder at
+// `destination` receives it inside, otherwise the copy takes the destination's place.
+bool copyLocal(const std::string& src, std::string target)
+{
+    const Kind kind = kindOf(src);
+    if (src.empty() || target.empty() || kind == Kind::Missing || kind == Kind::Other)
+        return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        target += '/' + baseName(src);
+    // A copy into the source itself would never end.
+    const std::string canonSrc = canonical(src), canonTarget = canonical(target);
+    if (canonTarget == canonSrc || canonTarget.starts_with(canonSrc + '/'))
+        return false;
+    if (!mayTake(kindOf(target), kind) || !makeFolders(parentOf(target)))
+        return false;
+    return copyEntry(src, target);
 }
 
 void listFolder(const std::string& gbkPrefix, const std::string& path, bool recursive,
@@ -240,16 +286,19 @@ std::optional<std::string> localPath(std::string_view gbkName)
 {
     if (gbkName.find('\0') != std::string_view::npos)
         return std::nullopt;
-    return gbkToUtf8(gbkName);
+    return gbkToUtf8Exact(gbkName);
 }
 
 int openRegularFile(std::string_view gbkName, struct stat& st)
 {
     const std::optional<std::string> path = localPath(gbkName);
-    if (!path)
-        return -1;
+    return path ? openRegularLocalFile(*path, st) : -1;
+}
+
+int openRegularLocalFile(const std::string& path, struct stat& st)
+{
     // Opened without blocking, so that a named pipe without a writer cannot hold the call.
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -282,27 +331,20 @@ bool deleteDir(std::string_view folder)
 bool copyDir(std::string_view source, std::string_view destination)
 {
     const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
+    return localSource && localTarget && copyLocal(withoutTrailingSlashes(*localSource), withoutTrailingSlashes(*localTarget));
+}
+
+// A move is done only when the source is gone: a folder with its contents, or the file or link.
+bool moveDir(std::string_view source, std::string_view destination)
+{
+    const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
     if (!localSource || !localTarget)
         return false;
     const std::string src = withoutTrailingSlashes(*localSource);
-    std::string target = withoutTrailingSlashes(*localTarget);
-    if (src.empty() || target.empty() || !exists(src))
+    if (!copyLocal(src, withoutTrailingSlashes(*localTarget)))
         return false;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        target += '/' + baseName(src);
-    // A copy into the source itself would never end.
-    const std::string canonSrc = canonical(src), canonTarget = canonical(target);
-    if (canonTarget == canonSrc || canonTarget.starts_with(canonSrc + '/'))
-        return false;
-    if (!makeFolders(parentOf(target)))
-        return false;
-    return copyEntry(src, target);
-}
-
-bool moveDir(std::string_view source, std::string_view destination)
-{
-    return copyDir(source, destination) && deleteDir(source);
+    removeEntry(src);
+    return !exists(src);
 }
 
 std::vector<std::string> directoryInfo(std::string_view folder, int32_t mode)

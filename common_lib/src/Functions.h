@@ -49,12 +49,15 @@ std::optional<std::string> base64Decode(std::string_view text, std::string_view 
 std::string base64EncodeFile(std::string_view fileName, std::string_view alphabet);
 bool base64DecodeFile(std::string_view text, std::string_view fileName, std::string_view alphabet);
 
-// A GBK file name as the UTF-8 path the file calls take; nullopt for a name holding a null byte,
-// which no file call could take whole (it would name a shorter path than the caller meant).
+// A GBK file name as the UTF-8 path the file calls take; nullopt for a name holding a null byte or
+// bytes that are not GBK, which no file call could take as they are (they would name a shorter path
+// or another file than the caller meant).
 std::optional<std::string> localPath(std::string_view gbkName);
 
 // An open descriptor of a regular file, read-only; -1 for anything else. A named pipe or device is
 // refused without blocking.
 int openRegularFile(std::string_view gbkName, struct stat& st);
+// The same for a path already in the local (UTF-8) form.
+int openRegularLocalFile(const std::string& path, struct stat& st);
 
 } // namespace ravl

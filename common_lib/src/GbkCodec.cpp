@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 
 namespace ravl {
 namespace {
@@ -20,17 +21,17 @@ size_t utf8SequenceLength(unsigned char c)
 }
 
 // Converts `in` with iconv; on a byte that cannot be converted appends `replacement` and skips
-// `skip(byte)` input bytes.
+// `skip(byte)` input bytes, or gives nullopt when there is no replacement.
 template <typename Skip>
-std::string convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    Skip skip)
+std::optional<std::string> convert(const char* to, const char* from, std::string_view in,
+                                   std::optional<std::string_view> replacement, Skip skip)
 {
     std::string out;
     if (in.empty())
         return out;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return out;
+        return replacement ? std::optional<std::string>(out) : std::nullopt;
     out.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -45,7 +46,11 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
         if (errno == E2BIG)
             continue;
         // EILSEQ or EINVAL (a truncated sequence at the end): replace and step over it.
-        out.append(replacement);
+        if (!replacement) {
+            iconv_close(cd);
+            return std::nullopt;
+        }
+        out.append(*replacement);
         const size_t n = std::min(srcLeft, skip(static_cast<unsigned char>(*src)));
         src += n;
         srcLeft -= n;
@@ -55,16 +60,26 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
     return out;
 }
 
+size_t oneByte(unsigned char)
+{
+    return 1;
+}
+
 } // namespace
 
 std::string utf8ToGbk(std::string_view utf8)
 {
-    return convert("CP936", "UTF-8", utf8, "?", utf8SequenceLength);
+    return *convert("CP936", "UTF-8", utf8, "?", utf8SequenceLength);
 }
 
 std::string gbkToUtf8(std::string_view gbk)
 {
-    return convert("UTF-8", "CP936", gbk, "\xEF\xBF\xBD", [](unsigned char) { return size_t{1}; });
+    return *convert("UTF-8", "CP936", gbk, "\xEF\xBF\xBD", oneByte);
+}
+
+std::optional<std::string> gbkToUtf8Exact(std::string_view gbk)
+{
+    return convert("UTF-8", "CP936", gbk, std::nullopt, oneByte);
 }
 
 } // namespace ravl

@@ -145,15 +145,22 @@ std::string changeFontColor(std::string_view source, std::string_view keys, std:
 
 std::vector<std::string> possibleSubStrings(std::string_view text, int32_t divisor)
 {
+    // The result grows with the square of the text: 40,000 characters with N = 2 would make 20,001
+    // runs of 20,000. A search text is a few words; a text past 2,048 characters gives the empty
+    // list, which keeps any result within about a million characters.
+    constexpr size_t kMaxChars = 2048;
     std::vector<std::string> out;
-    if (divisor <= 0)
+    size_t n = 0;
+    for (size_t i = 0; i < text.size() && n <= kMaxChars; i += charLength(text, i))
+        ++n;
+    if (divisor <= 0 || n > kMaxChars)
         return out;
     if (divisor == 1) {
         out.emplace_back(text);
         return out;
     }
     const std::vector<std::string_view> chars = splitChars(text);
-    const size_t n = chars.size(), N = static_cast<size_t>(divisor);
+    const size_t N = static_cast<size_t>(divisor);
     if (n == 0)
         return out;
     const size_t length = n > N ? n / N : 1;
@@ -222,7 +229,10 @@ std::string nonHtml(std::string_view text)
 std::string generatePassword(int32_t length)
 {
     static constexpr std::string_view kChars = "123456789123456789ABCDEFGHIJKLMNPQRSTUVWXYZ";
-    if (length <= 0)
+    // A password is a few dozen characters; a length past 65,536 is refused as the empty text
+    // rather than drawing billions of characters.
+    constexpr int32_t kMaxLength = 65536;
+    if (length <= 0 || length > kMaxLength)
         return {};
     std::random_device source; // the system's random source, not a clock-seeded generator
     std::uniform_int_distribution<size_t> pick(0, kChars.size() - 1);

@@ -11,8 +11,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using ravltest::Str;
 
@@ -39,10 +45,11 @@ public slots:
 
 struct Texts {
     std::string title, product, version, build, copyright, phone, fax, web, email, reserved, icon;
+    bool iconAsBytes = false; // the icon name is passed as these bytes, not converted to GBK
 };
 
 // Shows the box; `inspect` runs once the box is up and must close it.
-bool showAbout(const Texts& t, const std::function<void(QDialog&)>& inspect)
+bool showAbout(const Texts& t, const std::function<void(QDialog&)>& inspect, bool expectShown = true)
 {
     bool inspected = false;
     QTimer poll;
@@ -58,12 +65,11 @@ bool showAbout(const Texts& t, const std::function<void(QDialog&)>& inspect)
         }
     });
     poll.start(10);
-    const RavlBool shown =
-        ShowAboutForm(Str::gbk(t.title).get(), Str::gbk(t.product).get(), Str::gbk(t.version).get(),
-                      Str::gbk(t.build).get(), Str::gbk(t.copyright).get(), Str::gbk(t.phone).get(),
-                      Str::gbk(t.fax).get(), Str::gbk(t.web).get(), Str::gbk(t.email).get(),
-                      Str::gbk(t.reserved).get(), Str::gbk(t.icon).get());
-    EXPECT_TRUE(inspected);
+    const RavlBool shown = ShowAboutForm(
+        Str::gbk(t.title).get(), Str::gbk(t.product).get(), Str::gbk(t.version).get(), Str::gbk(t.build).get(),
+        Str::gbk(t.copyright).get(), Str::gbk(t.phone).get(), Str::gbk(t.fax).get(), Str::gbk(t.web).get(),
+        Str::gbk(t.email).get(), Str::gbk(t.reserved).get(), (t.iconAsBytes ? Str::bytes(t.icon) : Str::gbk(t.icon)).get());
+    EXPECT_EQ(inspected, expectShown);
     return shown != 0;
 }
 
@@ -131,6 +137,45 @@ TEST(ShowAboutForm, EmptyTextsAndEnterClose)
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
                              [](QWidget* w) { return w->objectName() == QLatin1String("frmAbout"); }));
+}
+
+TEST(ShowAboutForm, LoadsTheIconOnlyFromARegularFile)
+{
+    QTemporaryDir tmp;
+    const std::string fifo = tmp.filePath(QStringLiteral("icon.png")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A watchdog releases a box stuck opening the pipe, by opening the pipe's other end.
+    std::promise<void> returned;
+    std::thread watchdog([&, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return;
+        ADD_FAILURE() << "the About box blocked on a named pipe";
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    Texts t;
+    t.icon = fifo;
+    EXPECT_TRUE(showAbout(t, [](QDialog& box) {
+        auto* image = box.findChild<QLabel*>(QStringLiteral("ImgProgramIcon"));
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->pixmap().isNull());
+        QTest::keyClick(&box, Qt::Key_Escape);
+    }));
+    returned.set_value();
+    watchdog.join();
+}
+
+TEST(ShowAboutForm, IconNameThatIsNotGbkIsRefused)
+{
+    // Decoded with a replacement character, the name would be that of this picture.
+    QTemporaryDir tmp;
+    QImage(64, 64, QImage::Format_RGB32).save(tmp.filePath(QStringLiteral("i\uFFFD.png")));
+    Texts t;
+    t.icon = tmp.path().toStdString() + "/i\xFF.png";
+    t.iconAsBytes = true;
+    EXPECT_FALSE(showAbout(
+        t, [](QDialog& box) { box.reject(); }, false));
 }
 
 #include "AboutFormTest.moc"

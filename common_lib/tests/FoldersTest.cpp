@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using ravltest::Str;
 using ravltest::takeList;
@@ -52,6 +53,29 @@ QString makeTree(const QTemporaryDir& tmp)
     QFile::setPermissions(root + QStringLiteral("/ro/locked.txt"), QFile::ReadOwner);
     ::chmod(QFile::encodeName(root + QStringLiteral("/ro")).constData(), 0555);
     return root;
+}
+
+// What stands at a path, not following a link: 'd' folder, 'f' file, 'l' link, 'p' pipe, 'c' device,
+// '-' nothing.
+char kindAt(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return '-';
+    return S_ISDIR(st.st_mode)    ? 'd'
+           : S_ISREG(st.st_mode)  ? 'f'
+           : S_ISLNK(st.st_mode)  ? 'l'
+           : S_ISFIFO(st.st_mode) ? 'p'
+           : S_ISCHR(st.st_mode)  ? 'c'
+                                  : '?';
+}
+
+// A named pipe ('p') or a character device like the null device ('c') at `path`; false when the
+// system does not let us make it.
+bool makeNode(const QString& path, char kind)
+{
+    const QByteArray p = QFile::encodeName(path);
+    return kind == 'p' ? ::mkfifo(p.constData(), 0600) == 0 : ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 } // namespace
@@ -146,6 +170,82 @@ TEST(MoveDir, MovesOrKeepsTheSource)
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_EQ(readFile(target + QStringLiteral("/工作/报表/深/c.txt")), "c");
     deleteDir(target);
+}
+
+TEST(CopyDir, NeverReplacesPipesDevicesOrLinks)
+{
+    for (const char node : {'p', 'c'}) {
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("数据.txt"));
+        writeFile(file, "data");
+        const QString src = tmp.filePath(QStringLiteral("src"));
+        writeFile(src + QStringLiteral("/数据.txt"), "data");
+        const QString dest = tmp.filePath(QStringLiteral("dest"));
+        QDir().mkpath(dest + QStringLiteral("/src"));
+        // The node as the destination itself, as the place of the file inside a destination folder,
+        // and in the place of a file of a copied folder.
+        const QString places[] = {tmp.filePath(QStringLiteral("node")), dest + QStringLiteral("/数据.txt"),
+                                  dest + QStringLiteral("/src/数据.txt")};
+        bool made = true;
+        for (const QString& place : places)
+            made = makeNode(place, node) && made;
+        if (!made) {
+            ASSERT_EQ(node, 'c') << "cannot make a named pipe"; // a device node needs the privilege
+            continue;
+        }
+        EXPECT_FALSE(copyDir(file, places[0]));
+        EXPECT_FALSE(moveDir(file, places[0]));
+        EXPECT_FALSE(copyDir(file, dest));
+        EXPECT_FALSE(moveDir(file, dest));
+        EXPECT_FALSE(copyDir(src, dest));
+        EXPECT_FALSE(moveDir(src, dest));
+        for (const QString& place : places)
+            EXPECT_EQ(kindAt(place), node) << place.toStdString();
+        EXPECT_EQ(readFile(file), "data");
+        EXPECT_EQ(readFile(src + QStringLiteral("/数据.txt")), "data");
+    }
+
+    // A link is not removed to make room, neither for a folder nor for a file.
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    writeFile(src + QStringLiteral("/a.txt"), "a");
+    const QString outside = tmp.filePath(QStringLiteral("outside.txt"));
+    writeFile(outside, "outside");
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    ASSERT_TRUE(QFile::link(outside, dest + QStringLiteral("/src")));
+    EXPECT_FALSE(copyDir(src, dest));
+    EXPECT_EQ(kindAt(dest + QStringLiteral("/src")), 'l');
+    EXPECT_FALSE(copyDir(src + QStringLiteral("/a.txt"), dest + QStringLiteral("/src")));
+    EXPECT_EQ(kindAt(dest + QStringLiteral("/src")), 'l');
+    EXPECT_EQ(readFile(outside), "outside");
+
+    // A regular file is replaced by a file copied over it.
+    const QString old = tmp.filePath(QStringLiteral("old.txt"));
+    writeFile(old, "old");
+    EXPECT_TRUE(copyDir(src + QStringLiteral("/a.txt"), old));
+    EXPECT_EQ(readFile(old), "a");
+}
+
+TEST(MoveDir, SucceedsOnlyWhenTheSourceIsGone)
+{
+    QTemporaryDir tmp;
+    // A file is moved: the copy is made and the source removed.
+    const QString file = tmp.filePath(QStringLiteral("单.txt"));
+    writeFile(file, "one");
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    EXPECT_TRUE(moveDir(file, dest));
+    EXPECT_EQ(kindAt(file), '-');
+    EXPECT_EQ(readFile(dest + QStringLiteral("/单.txt")), "one");
+
+    // A pipe is neither copied nor moved, and stays where it is.
+    const QString pipe = tmp.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(makeNode(pipe, 'p'));
+    EXPECT_FALSE(copyDir(pipe, dest));
+    EXPECT_FALSE(moveDir(pipe, dest));
+    EXPECT_EQ(kindAt(pipe), 'p');
+    EXPECT_EQ(kindAt(dest + QStringLiteral("/pipe")), '-');
 }
 
 TEST(GetDirectoryInfo, OneLevelAndDepthFirst)

@@ -1,15 +1,18 @@
-// File and folder names that no file call can take as they are: a name holding a null byte, and
-// names of things that are not regular files (a named pipe). Each call refuses at once.
+// File and folder names that no file call can take as they are: a name holding a null byte or bytes
+// that are not GBK, and names of things that are not regular files (a named pipe). Each call refuses
+// at once.
 #include "RavlTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +74,65 @@ TEST(HostileNames, NullByteInAFolderNameIsRefused)
     EXPECT_EQ(GetFileCreateTime(withNul(file, "").get()), 0.0);
     EXPECT_FALSE(Base64DecodeFile(Str::bytes("YWJj").get(), withNul(file, "x").get(),
                                   Str::bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").get()));
+}
+
+TEST(HostileNames, BytesThatAreNotGbkNameNoOtherFile)
+{
+    // Each name is refused; decoded with replacement characters it would name the existing entry
+    // beside it, which must stay as it is.
+    const struct {
+        std::string gbkTail, utf8Tail;
+    } names[] = {
+        {"x\xFF", "x\uFFFD"},           // a byte that is no character
+        {"y\x81\xFF", "y\uFFFD\uFFFD"}, // a lead byte with an invalid second byte
+        {"z\x81", "z\uFFFD"},           // a lead byte cut off at the end
+    };
+    const Str alphabet = Str::bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    for (const auto& n : names) {
+        QTemporaryDir tmp;
+        const std::string base = tmp.path().toStdString() + '/';
+        const QString folder = QString::fromStdString(base + n.utf8Tail);
+        const QString file = folder + QStringLiteral(".txt");
+        const QString db = folder + QStringLiteral(".db");
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "src/in")));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
+        sqlite3_exec(h, "create table t(a)", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+
+        const Str badFolder = Str::bytes(base + n.gbkTail), badFile = Str::bytes(base + n.gbkTail + ".txt"),
+                  badDb = Str::bytes(base + n.gbkTail + ".db");
+        const Str goodTarget = Str::gbk(base + "copy"), goodDb = Str::gbk(base + "copy.db");
+        const Str goodSource = Str::gbk(base + "src");
+        const std::string what = n.gbkTail;
+        EXPECT_FALSE(DeleteDir(badFolder.get())) << what;
+        EXPECT_TRUE(takeList(GetDirectoryInfo(badFolder.get(), 2)).empty()) << what;
+        EXPECT_FALSE(CopyDir(badFolder.get(), goodTarget.get())) << what;
+        EXPECT_FALSE(MoveDir(badFolder.get(), goodTarget.get())) << what;
+        EXPECT_FALSE(CopyDir(goodSource.get(), badFolder.get())) << what;
+        EXPECT_FALSE(MoveDir(goodSource.get(), badFolder.get())) << what;
+        EXPECT_EQ(GetFileSize(badFile.get()), -1) << what;
+        EXPECT_EQ(GetFileCreateTime(badFile.get()), 0.0) << what;
+        Str r;
+        Base64EncodeFile(r.out(), badFile.get(), alphabet.get());
+        EXPECT_EQ(r.raw(), "") << what;
+        GetEXEVersionInfo(r.out(), badFile.get(), Str::bytes("FileVersion").get());
+        EXPECT_EQ(r.raw(), "") << what;
+        EXPECT_FALSE(Base64DecodeFile(Str::bytes("YWJj").get(), badFile.get(), alphabet.get())) << what;
+        EXPECT_FALSE(CompactAndRepairAccessDB(badDb.get(), goodDb.get())) << what;
+
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("sub")}) << what;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "keep") << what;
+        // Nothing new beside them: no copy, no moved source, no compacted database.
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 4) << what;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(base + "src/in"))) << what;
+    }
 }
 
 TEST(HostileNames, NamedPipesNeverBlock)

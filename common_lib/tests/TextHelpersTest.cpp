@@ -1,9 +1,12 @@
 #include "RavlTestSupport.h"
 
+#include <chrono>
+#include <climits>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sqlite3.h>
+#include <utility>
 
 using ravltest::Str;
 using ravltest::takeList;
@@ -99,6 +102,52 @@ TEST(GetPossibleSubStr, RunsOfCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(takeList(GetPossibleSubStr(Str::gbk(c.text).get(), c.divisor)), c.runs) << c.text << c.divisor;
+}
+
+// Inputs whose result would take seconds and gigabytes are refused with the empty result at once;
+// the largest accepted ones still give their whole result.
+TEST(TextBounds, OversizedRequestsAreRefusedQuickly)
+{
+    // The number of items and the length of the last one; the list is freed.
+    const auto shape = [](RavlList* list) {
+        const int32_t n = RavlListCount(list);
+        const int32_t last = n > 0 ? RavlStrLength(RavlListItem(list, n - 1)) : -1;
+        RavlListFree(list);
+        return std::pair(n, last);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const std::string zhong = ravl::utf8ToGbk("中");
+    const struct {
+        std::string text;
+        int32_t divisor;
+        std::pair<int32_t, int32_t> shape;
+    } cases[] = {
+        {std::string(40000, 'a'), 2, {0, -1}},
+        {std::string(2049, 'a'), 2, {0, -1}},
+        {std::string(2049, 'a'), 1, {0, -1}},
+        {std::string(2048, 'a'), 2, {1025, 1024}},
+        {std::string(2048, 'a'), 1000000, {2048, 1}},
+        {[&] {
+             std::string t;
+             for (int i = 0; i < 2048; ++i)
+                 t += zhong;
+             return t;
+         }(),
+         1,
+         {1, 4096}}, // characters are counted, not bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shape(GetPossibleSubStr(Str::bytes(c.text).get(), c.divisor)), c.shape)
+            << c.text.size() << " bytes, N " << c.divisor;
+
+    Str password;
+    GeneratePassword(password.out(), INT_MAX);
+    EXPECT_EQ(password.get(), nullptr);
+    GeneratePassword(password.out(), 65537);
+    EXPECT_EQ(password.get(), nullptr);
+    GeneratePassword(password.out(), 65536);
+    EXPECT_EQ(password.raw().size(), 65536u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(GetCommaParsedStrAndNonHTML, Bytes)
