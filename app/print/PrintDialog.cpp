@@ -594,10 +594,8 @@ void TfrmPrint::cmdOKClick()
         return;
     }
     // Paper needs a printer: without one every sheet would only fail with "…打印失败".
-    if (vantrel::PrintRouter::instance().target() == vantrel::PrintTargetKind::SystemPrinter &&
-        vantrel::PrintRouter::printerNames().isEmpty()) {
-        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle,
-                                   QStringLiteral("对不起，本机没有可用的打印机，请先安装打印机！"));
+    if (vantrel::PrintRouter::instance().printerMissing()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, vantrel::PrintRouter::printerMissingText());
         return;
     }
     setButtons(false);

@@ -12,7 +12,6 @@
 #include "PrintRouter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
-#include "SafeFile.h"
 #include "SheetSetup.h"
 
 #include <QDir>
@@ -155,10 +154,11 @@ void TfrmPrint::yearPdfRun()
 }
 
 // Copies a finished part file over the destination whole: an existing file stays as it was until
-// the copy is on the disk.
+// the copy is on the disk. The copy is titled with the project, which PDF readers show (the parts
+// carry the names of their sheets).
 bool TfrmPrint::copyFinished(const QString& part, const QString& target)
 {
-    return vantrel::copyFileSafely(part, target, &pdfError_);
+    return vantrel::copyPdfWithTitle(part, target, QLatin1Char('[') + sProjID + QStringLiteral("] ") + sProjName, &pdfError_);
 }
 
 int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)

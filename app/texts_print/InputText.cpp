@@ -263,7 +263,7 @@ void TfrmInputText::UnitTreeDblClick()
     iYear = yearText.isEmpty() ? 0 : yearText.toInt();
     const int bracket = sUserText.indexOf(QLatin1Char(']'));
     sProjName = bracket < 0 ? sUserText.trimmed() : sUserText.mid(bracket + 2).trimmed();
-    runGuarded(kCaller, traits_.openFailOperation, [&] {
+    const bool opened = runGuarded(kCaller, traits_.openFailOperation, [&] {
         sDataTypeCode = Common->GetDataTypeCodeFromProjID(sProjID, iYear);
         CellVerify->closefile();
         CellVerify->OpenFile(programPath(QStringLiteral("cell/errors.cll")), QString());
@@ -297,6 +297,10 @@ void TfrmInputText::UnitTreeDblClick()
         SetStatusShow(sProjID);
         show();
     });
+    // A refused node still becomes the window's project: the status box shows its status, not
+    // that of the project open before.
+    if (!opened)
+        SetStatusShow(sProjID);
 }
 
 // Sets the commands that follow the open node's reported state and data type, read now.

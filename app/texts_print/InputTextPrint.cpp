@@ -8,6 +8,7 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ErrorLog.h"
+#include "PrintRouter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
@@ -60,6 +61,11 @@ void TfrmInputText::mnuPrintReportClick()
     Common->GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusReported, reported, result);
     if (reported == QStringLiteral("0")) {
         vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, QStringLiteral("对不起，数据尚未上报，不允许打印上报文本！"));
+        return;
+    }
+    // Paper needs a printer: without one the print could only fail, and nothing is reopened.
+    if (vantrel::PrintRouter::instance().printerMissing()) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, vantrel::PrintRouter::printerMissingText());
         return;
     }
     // Reopen the project, protected, with fresh commands.

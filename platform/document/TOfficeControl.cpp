@@ -208,7 +208,7 @@ void TOfficeControl::createMenus()
     table->addAction(QStringLiteral("插入列"), this, &TOfficeControl::insertTableColumn);
     table->addAction(QStringLiteral("删除列"), this, &TOfficeControl::removeTableColumn);
     QMenu* insert = menuBar_->addMenu(QStringLiteral("插入"));
-    insert->addAction(QStringLiteral("图片..."), this, [this] {
+    insertPictureAction_ = insert->addAction(QStringLiteral("图片..."), this, [this] {
         FileDialogRequest request;
         request.title = QStringLiteral("插入图片");
         request.filter = QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)|*.png;*.jpg;*.jpeg;*.bmp;*.gif");
@@ -216,6 +216,8 @@ void TOfficeControl::createMenus()
         if (!path.isEmpty() && !insertPicture(path))
             prompts().message(MessageKind::Error, QStringLiteral("插入图片"), QStringLiteral("无法读取图片文件！"));
     });
+    // A protected document takes no picture: the command is offered only while it can be edited.
+    insertPictureAction_->setEnabled(!editor_->isReadOnly());
 }
 
 void TOfficeControl::createToolBar()
@@ -476,6 +478,8 @@ void TOfficeControl::leaveFullScreenByUser()
 
 bool TOfficeControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == editor_ && event->type() == QEvent::ReadOnlyChange && insertPictureAction_)
+        insertPictureAction_->setEnabled(!editor_->isReadOnly());
     if (watched == editor_ && event->type() == QEvent::KeyPress && fullScreen_ &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         leaveFullScreenByUser();

@@ -164,6 +164,7 @@ private:
     QComboBox* styleBox_;
     QAction* fileActions_[FileCommandCount] = {};
     QAction *boldAction_ = nullptr, *italicAction_ = nullptr, *underlineAction_ = nullptr, *leaveFullAction_ = nullptr;
+    QAction* insertPictureAction_ = nullptr;
 
     QWidget* homeParent_ = nullptr;
     int homeIndex_ = -1;

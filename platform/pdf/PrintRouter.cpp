@@ -220,6 +220,16 @@ QStringList PrintRouter::printerNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
+bool PrintRouter::printerMissing() const
+{
+    return m_kind == PrintTargetKind::SystemPrinter && printerNames().isEmpty();
+}
+
+QString PrintRouter::printerMissingText()
+{
+    return QStringLiteral("对不起，本机没有可用的打印机，请先安装打印机！");
+}
+
 namespace {
 
 QString& pdfErrorDetailText()
@@ -289,6 +299,35 @@ bool mergePdfFileList(const QStringList& files, const QString& destination, QStr
         return writeFileSafely(
             destination,
             QByteArray::fromRawData(reinterpret_cast<const char*>(merged->getBuffer()), qsizetype(merged->getSize())), error);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = pdfErrorText(e, destination);
+        return false;
+    }
+}
+
+bool copyPdfWithTitle(const QString& source, const QString& destination, const QString& title, QString* error)
+{
+    try {
+        const QByteArray name = QFile::encodeName(source);
+        QPDF pdf;
+        pdf.processFile(name.constData());
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle info = trailer.getKey("/Info");
+        if (!info.isDictionary()) {
+            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            trailer.replaceKey("/Info", info);
+        }
+        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        // The page streams are copied as they are: already compressed, nothing to decode.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.write();
+        const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
+        return writeFileSafely(
+            destination, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->getBuffer()), qsizetype(bytes->getSize())),
+            error);
     } catch (const std::exception& e) {
         if (error)
             *error = pdfErrorText(e, destination);

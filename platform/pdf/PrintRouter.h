@@ -95,6 +95,10 @@ public:
 
     // The printers of the system.
     static QStringList printerNames();
+    // Paper needs a printer: true when jobs go to the system printer and the system has none.
+    bool printerMissing() const;
+    // What the user is told then, before anything is printed.
+    static QString printerMissingText();
 
     ~PrintRouter();
 
@@ -116,6 +120,9 @@ bool mergePdfFiles(const QString& first, const QString& second, const QString& d
 bool mergePdfFileList(const QStringList& files, const QString& destination, QString* error = nullptr);
 // The number of pages of a PDF file; -1 when it cannot be read.
 int pdfPageCount(const QString& path);
+// Copies a PDF file to `destination` with `title` as its document title. The destination is
+// replaced only by the complete file. False with `error` set when the file cannot be read or written.
+bool copyPdfWithTitle(const QString& source, const QString& destination, const QString& title, QString* error = nullptr);
 
 // The message shown for a failed PDF read, merge or write (`file` the file being made), in
 // Chinese; the library's own text is kept as pdfErrorDetail for the error log.

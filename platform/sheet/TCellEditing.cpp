@@ -110,23 +110,24 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     Cell* cell = cellPtr(col, row, -1);
     if (!cell || cell->inputMode == InputLocked)
         return false;
+    // What a number or date cell cannot take is refused with a message; the cell keeps its value.
+    const auto refuse = [&](const QString& why) {
+        vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
+                                   QStringLiteral("“") + text.trimmed() + QStringLiteral("”") + why +
+                                       QStringLiteral("，请重新输入！"));
+        return false;
+    };
     double value = 0;
     if ((cell->inputMode == InputNumeric || cell->inputMode == InputInteger) && !text.trimmed().isEmpty()) {
-        // What is not a number is refused with a message; the cell keeps its value.
-        if (!Workbook::parseNumber(text, &value) ||
-            (cell->inputMode == InputInteger && value != std::trunc(value))) {
-            vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
-                                       cell->inputMode == InputInteger
-                                           ? QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是整数，请重新输入！")
-                                           : QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是有效的数字，请重新输入！"));
-            return false;
-        }
+        if (!Workbook::parseNumber(text, &value) || (cell->inputMode == InputInteger && value != std::trunc(value)))
+            return refuse(cell->inputMode == InputInteger ? QStringLiteral("不是整数") : QStringLiteral("不是有效的数字"));
     }
     if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()
         && !dropItems(cell->dropList).contains(text))
         return false;
+    // A date cell takes dates only.
     if (cell->format.numType == 2 && !text.trimmed().isEmpty() && !Workbook::parseDate(text, &value))
-        return false;   // a date cell takes dates only
+        return refuse(QStringLiteral("不是有效的日期"));
     if (m_editFinishHook && !m_editFinishHook(col, row, text))
         return false;
     if (m_undoEnabled)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -195,6 +196,50 @@ TEST_F(WorkspaceOutputTest, BatchKeepsItsStartingNodeAndTakesNoCommandWhileItRun
         << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(w->ToolBar1->isEnabled());
     EXPECT_TRUE(w->panelLeft->isEnabled());
+}
+
+// PDF readers show the document's title: every exported file, single or batch, is titled with its
+// project.
+TEST_F(WorkspaceOutputTest, EveryPdfIsTitledWithItsProject)
+{
+    addProject(kSecond, QStringLiteral("课题二"), 1);
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    const auto title = [](const QString& file) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file});
+        p.waitForFinished();
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Title:")))
+                return line.mid(6).trimmed();
+        return QStringLiteral("<no title>");
+    };
+    QTemporaryDir out;
+    open(w, kParent);
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(out.path());
+    w->btnPDFClick();
+    const struct {
+        QString file, title;
+    } batch[] = {
+        {kParent + QStringLiteral("_汇总项目.pdf"), QStringLiteral("[") + kParent + QStringLiteral("] 汇总项目")},
+        {kChild + QStringLiteral("_课题／..／外.pdf"), QStringLiteral("[") + kChild + QStringLiteral("] 课题/../外")},
+        {kSecond + QStringLiteral("_课题二.pdf"), QStringLiteral("[") + kSecond + QStringLiteral("] 课题二")},
+    };
+    for (const auto& b : batch) {
+        const QString file = out.filePath(b.file);
+        ASSERT_GT(vantrel::pdfPageCount(file), 0) << b.file.toStdString();
+        EXPECT_EQ(title(file), b.title) << b.file.toStdString();
+    }
+
+    // The single file of a base project at year 0: its sheets and those of each year, merged.
+    open(w, kSecond);
+    const QString single = out.filePath(QStringLiteral("single.pdf"));
+    prompts.yesNoCancel.push_back(vantrel::Answer::No);
+    prompts.files.push_back(single);
+    w->btnPDFClick();
+    ASSERT_GT(vantrel::pdfPageCount(single), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(title(single), QStringLiteral("[") + kSecond + QStringLiteral("] 课题二"));
 }
 
 // A name as long as the project editor takes (98 Chinese characters) gives a file name the file

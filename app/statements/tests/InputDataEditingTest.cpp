@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +127,57 @@ TEST_F(InputDataEditingTest, AnAppendedAssetRowCountsInTheTotals)
     showTable8();
     EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, rowLabelled(sheet, QStringLiteral("清单合计")), sheet), 31);
     EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(6, rowLabelled(sheet, QStringLiteral("合计")), sheet), 51);
+}
+
+// A typed date of the cover that is no date is refused as an amount is: the user is told why, the
+// cell keeps its date and the cursor moves on. Dates in the accepted forms are taken as before.
+TEST_F(InputDataEditingTest, ARefusedDateSaysWhy)
+{
+    open(kProject);
+    const int cover = window->Cell1->workbook().indexOfLabel(QStringLiteral("封面"));
+    ASSERT_GE(cover, 0);
+    window->Cell1->SetCurSheet(cover);
+    window->cmdEditClick();
+    ASSERT_TRUE(window->cmdSave->isEnabled());
+    const int col = 3, row = 13; // the start date
+    // As an input method delivers it: the whole text at once, then Enter.
+    const auto type = [this](int col, int row, const QString& text) {
+        window->Cell1->setFocus();
+        window->Cell1->MoveToCell(col, row);
+        QTest::keyClick(window->Cell1, Qt::Key_F2);
+        auto* editor = window->Cell1->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+        ASSERT_TRUE(editor && editor->isVisible());
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    type(col, row, QStringLiteral("2015-02-28"));
+    ASSERT_EQ(window->Cell1->GetCellString(col, row, cover), QStringLiteral("2015-02-28"));
+    for (const QString& typed : {QStringLiteral("2015-02-30"), QStringLiteral("20150230"), QStringLiteral("2015-13-01"),
+                                 QStringLiteral("abc"), QStringLiteral("0000-01-01"), QStringLiteral("２０１５－０２－２８")}) {
+        prompts.clear();
+        type(col, row, typed);
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("“") + typed + QStringLiteral("”不是有效的日期，请重新输入！")})
+            << typed.toStdString();
+        EXPECT_EQ(window->Cell1->GetCellString(col, row, cover), QStringLiteral("2015-02-28")) << typed.toStdString();
+        EXPECT_EQ(window->Cell1->GetCurrentRow(), row + 1) << typed.toStdString();
+    }
+    const struct {
+        QString typed, shown;
+    } accepted[] = {
+        {QStringLiteral("20150301"), QStringLiteral("2015-03-01")},
+        {QStringLiteral("2015/3/2"), QStringLiteral("2015-03-02")},
+        {QStringLiteral("2015年3月3日"), QStringLiteral("2015-03-03")},
+    };
+    for (const auto& a : accepted) {
+        prompts.clear();
+        type(col, row, a.typed);
+        EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << a.typed.toStdString();
+        EXPECT_EQ(window->Cell1->GetCellString(col, row, cover), a.shown);
+    }
+    window->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
+    EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F05 from tBNDE0 where sProjID=? and iYear=0"), {kProject}).toDouble(),
+                     double(QDate(1899, 12, 30).daysTo(QDate(2015, 3, 3))));
 }
 
 // The last changed cell is rounded where it is now: it moves with inserted and deleted rows, and

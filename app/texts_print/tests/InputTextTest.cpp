@@ -15,11 +15,13 @@
 #include "TestProgramFolder.h"
 #include "WorkWindows.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -308,6 +310,69 @@ TEST_F(InputTextTest, ReportedPrintCarriesTheReportDate)
     PrintRouter::instance().setTarget(PrintTargetKind::SystemPrinter);
 }
 
+// 打印上报文本 on a machine without a printer says so, as the print dialog does, and prints and
+// previews nothing.
+TEST_F(InputTextTest, ReportedPrintWithoutAPrinterSaysSo)
+{
+    if (!PrintRouter::printerNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    setStatus(kProject, QStringLiteral("1100100000"));
+    PrintRouter::instance().setTarget(PrintTargetKind::SystemPrinter);
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    prompts.recorded.clear();
+    w->mnuPrintReportClick();
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("对不起，本机没有可用的打印机，请先安装打印机！")});
+    EXPECT_EQ(prompts.count(QStringLiteral("preview")), 0);
+}
+
+// 插入>图片 (in full screen) is offered only while the text can be edited: on a reported text it is
+// disabled as 编辑 is, and nothing asks for a file or blames the picture; after 编辑 on a project
+// not reported the same picture goes in.
+TEST_F(InputTextTest, PictureGoesOnlyIntoAnEditableText)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    TfrmInputText* w = openWorkspace();
+    const auto insertPicture = [w]() -> QAction* {
+        for (QAction* a : w->ntko1->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("图片..."))
+                return a;
+        return nullptr;
+    };
+    const auto pictures = [w] { return w->ntko1->ActiveDocument()->text().toHtml().count(QStringLiteral("<img")); };
+    ASSERT_NE(insertPicture(), nullptr);
+
+    setStatus(kProject, QStringLiteral("1100100000"));
+    openNode(w, kProject);
+    w->cmdFullScreenClick();
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    EXPECT_FALSE(insertPicture()->isEnabled());
+    prompts.recorded.clear();
+    prompts.files = {picture};
+    insertPicture()->trigger();
+    EXPECT_TRUE(prompts.recorded.empty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pictures(), 0);
+    w->cmdFullScreenClick();
+
+    setStatus(kProject, QStringLiteral("1100000000"));
+    openNode(w, kProject);
+    EXPECT_FALSE(insertPicture()->isEnabled());
+    w->cmdEditClick();
+    ASSERT_TRUE(w->editing());
+    EXPECT_TRUE(insertPicture()->isEnabled());
+    prompts.recorded.clear();
+    prompts.files = {picture};
+    insertPicture()->trigger();
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pictures(), 1);
+    w->cmdSaveClick();
+    EXPECT_FALSE(insertPicture()->isEnabled());
+}
+
 // While editing, preview, reported print, export and 转报表 refuse with their own warnings.
 TEST_F(InputTextTest, EditingRefusesOutputAndSwitching)
 {
@@ -505,6 +570,29 @@ TEST_F(InputTextTest, RefusedFileIsToldAndKept)
         g.open(QIODevice::ReadOnly);
         EXPECT_EQ(g.readAll(), content);
     }
+}
+
+// A refused file after another project's text: the window now stands on the refused project, and
+// its status box shows that project's status, not the previous one's.
+TEST_F(InputTextTest, RefusedFileShowsTheStatusOfItsProject)
+{
+    const QString other = QStringLiteral("20130001002");
+    addProject(other, QStringLiteral("项目丙"));
+    setStatus(kProject, QStringLiteral("1100100000"));
+    setStatus(other, QStringLiteral("0000000000"));
+    const QString otherFile = TCommon::GetTextFileName(other, QString(), gsTaskCode, QStringLiteral("N"));
+    ASSERT_TRUE(vantrel::writeTestFile(otherFile, QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(512, '\0')));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    ASSERT_EQ(w->lblCellStatus->text(), QStringLiteral("已经通过"));
+    ASSERT_EQ(w->lblStatus->text(), QStringLiteral("已经上报"));
+    prompts.recorded.clear();
+    openNode(w, other);
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法打开报告文本"))) << prompts.lastText().toStdString();
+    EXPECT_EQ(w->sProjID, other);
+    EXPECT_EQ(w->lblCellStatus->text(), QStringLiteral("没有通过"));
+    EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("没有通过"));
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("尚未上报"));
 }
 
 // Full screen (the way to 插入>图片) changes nothing in the document: after entering and leaving
