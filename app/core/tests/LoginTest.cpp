@@ -92,6 +92,17 @@ struct LoginFixture : ::testing::Test {
         window->cmdOK->click();
         flushDeletes();
     }
+
+    // Offers the login as the workbook switch does, chooses a workbook and confirms it.
+    void switchTo(const QString& workbook)
+    {
+        TfrmLogin* window = ensureLogin();
+        window->prepareForSwitch();
+        window->show();
+        choose(workbook);
+        window->cmdOK->click();
+        flushDeletes();
+    }
 };
 
 } // namespace
@@ -301,12 +312,7 @@ TEST_F(LoginFixture, ADamagedDatabaseIsRefusedNamingTheDamageAndTheFile)
     folder.start();
     login(QStringLiteral("2011验收"));
     prompts.clear();
-    TfrmLogin* window = ensureLogin();
-    window->prepareForSwitch();
-    window->show();
-    choose(QStringLiteral("beta"));
-    window->cmdOK->click();
-    flushDeletes();
+    switchTo(QStringLiteral("beta"));
     EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
     const QString last = prompts.lastText();
     EXPECT_FALSE(last.contains(QStringLiteral("没有验收年度"))) << last.toStdString();
@@ -431,12 +437,7 @@ TEST_F(LoginFixture, WorkbookNamesAreUsedExactlyAsStored)
     folder.start();
     login(QStringLiteral("2011验收"));
     for (const QString& name : names) {
-        TfrmLogin* window = ensureLogin();
-        window->prepareForSwitch();
-        window->show();
-        choose(name);
-        window->cmdOK->click();
-        flushDeletes();
+        switchTo(name);
         EXPECT_EQ(gsWorkBook, name);
         EXPECT_EQ(Datam->cn.path(), workbookDb(folder, name));
         EXPECT_EQ(Common->GetTextFileDir(QStringLiteral("11"), gsTaskCode, QStringLiteral("N")),
@@ -495,19 +496,14 @@ TEST_F(LoginFixture, AReadOnlyWorkbookIsRefusedAndNothingIsSwitched)
         if (!readOnly.works())
             GTEST_SKIP() << "cannot make a file unwritable here";
         prompts.clear();
-        TfrmLogin* window = ensureLogin();
-        window->prepareForSwitch();
-        window->show();
-        choose(QStringLiteral("beta"));
-        window->cmdOK->click();
-        flushDeletes();
+        switchTo(QStringLiteral("beta"));
         EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
         EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("2011验收")));
         ASSERT_EQ(prompts.count(QStringLiteral("message")), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("工作簿文件只读，不能选择工作簿[beta]")))
             << prompts.lastText().toStdString();
         EXPECT_FALSE(QFile::exists(workbookFolder(QStringLiteral("beta")) + QStringLiteral("/") + WorkbookLock::fileName()));
-        window->close();
+        frmLogin->close();
         flushDeletes();
     }
 }
