@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 #include "ShellActions.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -393,6 +395,41 @@ TEST_F(MainFixture, AResetOnAFullDiskKeepsTheOldDatabase)
         frmMain->mnuShift->trigger();
         loginTo(QStringLiteral("2014验收"));
         vantrel::db::Connection::dropKeptConnection();
+    }
+}
+
+// Whichever step of building the new database or putting it in place fails, the old database and
+// the backup of the previous reset stay as they were and no success is claimed.
+TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString db = workbookDb(folder, gsWorkBook);
+    const QByteArray earlierBackup = "the backup of an earlier reset";
+    ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+    struct Case {
+        vantrel::SafeFileStep step;
+        int error;
+        QString file;
+    };
+    const Case cases[] = {{vantrel::SafeFileStep::Write, ENOSPC, db + QStringLiteral(".new")},
+                          {vantrel::SafeFileStep::Sync, EIO, db},
+                          {vantrel::SafeFileStep::Rename, EIO, db}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        const QByteArray old = vantrel::readTestFile(db);
+        prompts.clear();
+        prompts.yesNo = {true};
+        vantrel::injectSafeFileFault(c.step, c.error, c.file);
+        frmMain->mnuInit->trigger();
+        vantrel::injectSafeFileFault(c.step, 0);
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("数据恢复成功！")))
+            << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("初始化数据库时发生错误，过程被终止！"));
+        EXPECT_EQ(vantrel::readTestFile(db), old);
+        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), earlierBackup);
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_TRUE(Datam->cn.connected());
     }
 }
 
