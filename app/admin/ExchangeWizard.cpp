@@ -256,14 +256,17 @@ void TfrmOutput::showEvent(QShowEvent* event)
 void TfrmOutput::FormShow()
 {
     const vantrel::IniFile setup(programPath(QStringLiteral("Setup.ini")));
-    chkCloseAuto->setChecked(setup.readString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"),
-                                              QStringLiteral("0")) == QLatin1String("1"));
+    closeAutoShown_ = setup.readString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"), QStringLiteral("0")) ==
+                      QLatin1String("1");
+    chkCloseAuto->setChecked(closeAutoShown_);
 }
 
 void TfrmOutput::done(int result)
 {
+    // Setup.ini is written only when the setting was changed.
     QString error;
-    if (!vantrel::IniFile(programPath(QStringLiteral("Setup.ini")))
+    if (chkCloseAuto->isChecked() != closeAutoShown_ &&
+        !vantrel::IniFile(programPath(QStringLiteral("Setup.ini")))
              .writeString(QStringLiteral("bOutputCloseAuto"), QStringLiteral("IFClose"),
                           chkCloseAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &error)) {
         recordClientError(kCaller, QStringLiteral("TfrmOutput.FormClose"), error);

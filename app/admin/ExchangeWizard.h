@@ -78,6 +78,8 @@ private:
     void setBusy(bool busy);
     void importListedPackage(size_t i);
     std::vector<PackageExchange::PackageRow> packages_;
+    // The 完成后自动关闭 setting as read from Setup.ini when the wizard was shown.
+    bool closeAutoShown_ = false;
 };
 
 // Registers the wizard as the main window's 导入导出.

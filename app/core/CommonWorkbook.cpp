@@ -3,8 +3,6 @@
 // not only on the one the data module is connected to.
 #include "Common.h"
 
-#include "Database.h"
-#include "DirectRead.h"
 #include "ErrorLog.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -31,24 +29,7 @@ QString TCommon::GetWorkBookYear(const QString& sWorkBook)
     if (!QFileInfo(path).isFile())
         return {};
     try {
-        // The year is read from the file's pages: a workbook's schema (hundreds of views) is read
-        // once, by the data module's connection when the workbook is chosen, which takes this
-        // connection over. The query runs where the year cannot be read that way.
-        vantrel::db::Connection connection;
-        connection.open(path, vantrel::db::Connection::OpenCheck::Header);
-        QString year;
-        if (const std::optional<QVariant> direct =
-                vantrel::db::readFirstRowInteger(connection, QStringLiteral("tWorkBookYear"), QStringLiteral("iYearLX"))) {
-            if (direct->isValid())
-                year = QString::number(direct->toLongLong());
-        } else {
-            vantrel::db::DataSet rs(&connection);
-            rs.open(QStringLiteral("Select * from tWorkBookYear"));
-            if (!rs.eof() && !rs.field(QStringLiteral("iYearLX")).isNull())
-                year = QString::number(rs.asInteger(QStringLiteral("iYearLX")));
-        }
-        connection.keepForReuse();
-        return year;
+        return readWorkbookYear(path);
     } catch (...) {
         reportYearError(QStringLiteral("TCommon.GetWorkBookYear"));
         return {};
@@ -61,12 +42,7 @@ bool TCommon::SetWorkBookYear(const QString& sWorkBook, int iYearLX)
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        vantrel::db::Connection connection;
-        connection.open(path);
-        vantrel::db::Transaction transaction(connection);
-        connection.execute(QStringLiteral("delete from tWorkBookYear"));
-        connection.execute(QStringLiteral("insert into tWorkBookYear(iYearLX) values (?)"), {iYearLX});
-        transaction.commit();
+        writeWorkbookYear(path, iYearLX);
         return true;
     } catch (...) {
         reportYearError(QStringLiteral("TCommon.SetWorkBookYear"));

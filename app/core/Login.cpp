@@ -11,6 +11,7 @@
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "SetDir.h"
+#include "WorkbookReset.h"
 #include "Workbooks.h"
 
 #include <QApplication>
@@ -58,6 +59,26 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
+
+// The year stored in the workbook's database. A database that cannot be read is refused naming the
+// file and the cause, so the user is not sent looking for a missing year.
+QString storedYear(const QString& workbook)
+{
+    const QString database = workbookDatabase(workbook);
+    const auto refuse = [&](const QString& cause) {
+        return std::runtime_error((QStringLiteral("不能选择工作簿[") + workbook + QStringLiteral("]：无法读取数据库文件“") +
+                                   QDir::toNativeSeparators(database) + QStringLiteral("”（") + cause + QStringLiteral("）。"))
+                                      .toStdString());
+    };
+    try {
+        return readWorkbookYear(database);
+    } catch (const vantrel::db::DbError& e) {
+        const QString cause = vantrel::db::sqliteErrorText(e.code());
+        throw refuse(cause.isEmpty() ? maskSecrets(e.message()) : cause);
+    } catch (...) {
+        throw refuse(userErrorText(std::current_exception()));
+    }
+}
 
 } // namespace
 
@@ -189,6 +210,11 @@ void TfrmLogin::cmdOKClick()
         cmdCancel->setEnabled(true);
     };
 
+    // A reset that a kill interrupted is finished first; a database it had put aside is put back.
+    if (repairInterruptedReset(workbook))
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle,
+                                   QStringLiteral("工作簿[") + workbook +
+                                       QStringLiteral("]上次的数据库初始化没有完成，已恢复初始化前的数据库。"));
     if (!QFileInfo(workbookDatabase(workbook)).isFile()) {
         vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle,
                                    QStringLiteral("对不起，数据文件损坏，请进行数据库初始化操作后重新切换！"));
@@ -199,7 +225,7 @@ void TfrmLogin::cmdOKClick()
     const bool confirmed = runGuarded(kCaller, QStringLiteral("TfrmLogin.cmdOKClick"), [&] {
         // The year is read before anything is switched: a workbook without a readable year is refused
         // and the previous workbook, year and connection stay in use.
-        const QString yearText = Common->GetWorkBookYear(workbook);
+        const QString yearText = storedYear(workbook);
         cmbYearLX->setEditText(yearText);
         bool ok = false;
         const int year = yearText.toInt(&ok);
@@ -239,8 +265,18 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         Datam->cn.setConnected(true);
         if (Datam->cn.isReadOnly())
             throw std::runtime_error(readOnly.toStdString());
+        upgradeProjInfo();
+        cleanUpOrphans();
+        // An import of a data package that a kill interrupted is completed or undone before any use.
+        runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
+                   [&] { finishInterruptedImport(folder, Datam->cn); });
+        const QString doc = workbookFolder(workbook) + QStringLiteral("/DOC");
+        if (!QFileInfo(doc).isDir() && !QDir().mkpath(doc))
+            throw std::runtime_error((QStringLiteral("无法创建文件夹") + doc).toStdString());
     } catch (...) {
-        // Back to the database in use before, so the program goes on where it was.
+        // A switch that fails leaves the program wholly in the workbook it was in: its database,
+        // lock, name and year.
+        Datam->rs.close();
         Datam->cn.close();
         Datam->cn.setDatabaseFile(previous);
         try {
@@ -254,14 +290,6 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         Datam->workbookLock = std::move(lock);
     gsWorkBook = workbook;
     giYearLX = year;
-    upgradeProjInfo();
-    cleanUpOrphans();
-    // An import of a data package that a kill interrupted is completed or undone before any use.
-    runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
-               [&] { finishInterruptedImport(folder, Datam->cn); });
-    const QString doc = workbookFolder(workbook) + QStringLiteral("/DOC");
-    if (!QFileInfo(doc).isDir() && !QDir().mkpath(doc))
-        throw std::runtime_error((QStringLiteral("无法创建文件夹") + doc).toStdString());
 }
 
 void TfrmLogin::upgradeProjInfo()

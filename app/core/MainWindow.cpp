@@ -14,6 +14,7 @@
 #include "SetDir.h"
 #include "SettingsStore.h"
 #include "ShellActions.h"
+#include "WorkbookReset.h"
 #include "Workbooks.h"
 
 #include <QApplication>
@@ -497,34 +498,25 @@ void TfrmMain::mnuInitClick()
     if (!vantrel::prompts().askYesNo(gsSystemTitle,
                                      QStringLiteral("数据库初始化将使当前工作簿数据恢复到初始空白状态，是否继续？")))
         return;
-    // The year lives in the workbook's database and the template holds none: keep it to write it back.
-    QString year = Common->GetWorkBookYear(gsWorkBook);
-    if (year.isEmpty() && giYearLX > 0)
-        year = QString::number(giYearLX);
+    // The year lives in the workbook's database and the template holds none: the year the workbook
+    // was selected with (read from its database at login) is written into the new one.
+    const int year = giYearLX;
     Datam->rs.close();
     Datam->cn.close();
     setEnabled(false);
-    const QString db = workbookDatabase(gsWorkBook);
-    const QString backup = db + QStringLiteral(".bak");
+    bool reset = false;
     try {
-        QFile::remove(backup);
-        QFile::rename(db, backup);
-        if (!QFile::copy(programPath(QStringLiteral("InitData/")) + gsDBFileName, db)) {
-            QFile::rename(backup, db);
-            vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
-                                       QStringLiteral("初始化数据库时发生错误，过程被终止！"));
-        } else {
-            QFile(db).setPermissions(QFile(db).permissions() | QFileDevice::WriteOwner);
-            if (!year.isEmpty())
-                Common->SetWorkBookYear(gsWorkBook, year.toInt());
-            vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("数据恢复成功！"));
-        }
+        resetWorkbookDatabase(gsWorkBook, programPath(QStringLiteral("InitData/")) + gsDBFileName, year);
+        reset = true;
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
-        recordClientError(kCaller, QStringLiteral("TfrmMain.mnuDbRestoreClick"), text);
+        // The old database is still in place: the cause is told and nothing claims success.
+        recordClientError(kCaller, QStringLiteral("TfrmMain.mnuDbRestoreClick"), exceptionText(std::current_exception()));
         vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, userErrorText(std::current_exception()));
-        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("数据恢复失败！"));
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
+                                   QStringLiteral("初始化数据库时发生错误，过程被终止！"));
     }
+    if (reset)
+        vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle, QStringLiteral("数据恢复成功！"));
     setEnabled(true);
     runGuarded(kCaller, QStringLiteral("TfrmMain.mnuDbRestoreClick"), [] { Datam->cn.setConnected(true); });
 }

@@ -1,5 +1,7 @@
 #include "Workbooks.h"
 
+#include "Database.h"
+#include "DirectRead.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 
@@ -38,4 +40,36 @@ bool isValidWorkbookName(const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return false;
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString readWorkbookYear(const QString& databaseFile)
+{
+    // The year is read from the file's pages: a workbook's schema (hundreds of views) is read once,
+    // by the data module's connection when the workbook is chosen, which takes this connection
+    // over. The query runs where the year cannot be read that way.
+    vantrel::db::Connection connection;
+    connection.open(databaseFile, vantrel::db::Connection::OpenCheck::Header);
+    QString year;
+    if (const std::optional<QVariant> direct =
+            vantrel::db::readFirstRowInteger(connection, QStringLiteral("tWorkBookYear"), QStringLiteral("iYearLX"))) {
+        if (direct->isValid())
+            year = QString::number(direct->toLongLong());
+    } else {
+        vantrel::db::DataSet rs(&connection);
+        rs.open(QStringLiteral("Select * from tWorkBookYear"));
+        if (!rs.eof() && !rs.field(QStringLiteral("iYearLX")).isNull())
+            year = QString::number(rs.asInteger(QStringLiteral("iYearLX")));
+    }
+    connection.keepForReuse();
+    return year;
+}
+
+void writeWorkbookYear(const QString& databaseFile, int year)
+{
+    vantrel::db::Connection connection;
+    connection.open(databaseFile);
+    vantrel::db::Transaction transaction(connection);
+    connection.execute(QStringLiteral("delete from tWorkBookYear"));
+    connection.execute(QStringLiteral("insert into tWorkBookYear(iYearLX) values (?)"), {year});
+    transaction.commit();
 }

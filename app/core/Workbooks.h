@@ -21,3 +21,9 @@ QStringList listWorkbooks(const QString& userDataFolder);
 // False for names that cannot be a workbook folder of their own: "." and "..", names beginning with
 // a dot (hidden, so never listed again) and names holding a path separator.
 bool isValidWorkbookName(const QString& name);
+
+// The acceptance year stored in the database file `databaseFile` (the single row of tWorkBookYear),
+// as decimal text; empty when the table holds no year. Throws when the file cannot be read.
+QString readWorkbookYear(const QString& databaseFile);
+// Replaces the stored year of the database file `databaseFile` in one transaction; throws on failure.
+void writeWorkbookYear(const QString& databaseFile, int year);

@@ -3,10 +3,16 @@
 #include "SafeFile.h"
 
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vantrel {
 namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+// Windows editors write Chinese text in code page 936; GB18030 reads it and holds every character.
+const char* const kChineseEncoding = "GB18030";
 
 bool isSection(const QString& line, QString* name)
 {
@@ -32,19 +38,93 @@ bool keyOf(const QString& line, QString* key, QString* value)
     return true;
 }
 
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// The file's content as lines, each kept as its bytes (without the line feed, with a carriage
+// return it may end in) beside its text. A file that is not UTF-8 is read in the Chinese code page.
+struct Lines {
+    QList<QByteArray> raw;
+    QStringList text;
+    bool chinese = false; // not UTF-8: new lines are written in the same code page
+    bool crlf = false;    // new lines end as the file's first line does
+    bool endsInNewline = true;
+
+    explicit Lines(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        const QByteArray body = bytes.startsWith(kUtf8Bom) ? bytes.mid(kUtf8Bom.size()) : bytes;
+        chinese = !isUtf8(body);
+        raw = bytes.split('\n');
+        endsInNewline = bytes.endsWith('\n');
+        if (endsInNewline)
+            raw.removeLast();
+        crlf = !raw.isEmpty() && raw.first().endsWith('\r');
+        for (int i = 0; i < raw.size(); ++i)
+            text << decode(i == 0 && raw[i].startsWith(kUtf8Bom) ? raw[i].mid(kUtf8Bom.size()) : raw[i]);
+    }
+    QString decode(const QByteArray& line) const
+    {
+        if (!chinese)
+            return QString::fromUtf8(line);
+        QStringDecoder decoder(kChineseEncoding);
+        return decoder.isValid() ? decoder.decode(line) : QString::fromLatin1(line);
+    }
+    QByteArray encode(const QString& line) const
+    {
+        QByteArray out;
+        if (chinese) {
+            QStringEncoder encoder(kChineseEncoding);
+            out = encoder.isValid() ? QByteArray(encoder.encode(line)) : line.toUtf8();
+        } else {
+            out = line.toUtf8();
+        }
+        return crlf ? out + '\r' : out;
+    }
+    void insert(int at, const QString& line)
+    {
+        raw.insert(at, encode(line));
+        text.insert(at, line);
+    }
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        for (const QByteArray& line : raw)
+            out += line + '\n';
+        if (!endsInNewline && !out.isEmpty())
+            out.chop(1);
+        return out;
+    }
+};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file a write goes to: the target of a symbolic link (which then stays a link), else the path.
+QString writtenPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QStringList IniFile::readLines() const
 {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text.split(QLatin1Char('\n'));
+    return Lines(readBytes(path_)).text;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -75,17 +155,16 @@ QStringList IniFile::sections() const
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error)
 {
-    QStringList lines = readLines();
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
+    const QString target = writtenPath(path_);
+    const QByteArray old = readBytes(target);
+    Lines lines(old);
     const QString entry = key + QLatin1Char('=') + value;
     int sectionLine = -1;
     int lastInSection = -1;
     QString current;
     bool inSection = false;
-    bool done = false;
-    for (int i = 0; i < lines.size() && !done; ++i) {
-        if (isSection(lines[i], &current)) {
+    for (int i = 0; i < lines.text.size(); ++i) {
+        if (isSection(lines.text[i], &current)) {
             if (inSection)
                 break;
             inSection = current.compare(section, Qt::CaseInsensitive) == 0;
@@ -95,29 +174,32 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             }
             continue;
         }
-        QString k;
-        if (inSection && keyOf(lines[i], &k, nullptr)) {
+        QString k, v;
+        if (inSection && keyOf(lines.text[i], &k, &v)) {
             lastInSection = i;
             if (k.compare(key, Qt::CaseInsensitive) == 0) {
-                lines[i] = entry;
-                done = true;
+                // The same value is not written again; a changed one replaces this line only.
+                if (v == value.trimmed())
+                    return true;
+                lines.raw.removeAt(i);
+                lines.text.removeAt(i);
+                lines.insert(i, entry);
+                return writeFileSafely(target, lines.bytes(), error);
             }
         }
     }
-    if (!done) {
-        if (sectionLine < 0) {
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        } else {
-            lines.insert(lastInSection + 1, entry);
-        }
+    // Every other line is kept as it is, also those this class does not understand.
+    lines.endsInNewline = true;
+    if (sectionLine < 0) {
+        int at = lines.text.size();
+        while (at > 0 && lines.text[at - 1].trimmed().isEmpty() && lines.raw[at - 1].trimmed().isEmpty())
+            --at;
+        lines.insert(at, QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.insert(at + 1, entry);
+    } else {
+        lines.insert(lastInSection + 1, entry);
     }
-    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    // A file that already holds exactly this text is left alone: writing it again would cost a
-    // synced replacement of the file for nothing (the program's start writes values back unchanged).
-    QFile existing(path_);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == text.size() && existing.readAll() == text)
-        return true;
-    return writeFileSafely(path_, text, error);
+    return writeFileSafely(target, lines.bytes(), error);
 }
 
 } // namespace vantrel

@@ -217,6 +217,13 @@ bool commitFinishedFile(const QString& temp, const QString& target, QString* err
     return true;
 }
 
+bool renameFileDurably(const QString& from, const QString& to, QString* error)
+{
+    if (const int e = renameOver(from, to))
+        return failed(error, to, e);
+    return true;
+}
+
 QString fileErrorCause(int errnoValue)
 {
     switch (errnoValue) {

@@ -28,6 +28,10 @@ bool copyFileSafely(const QString& source, const QString& target, QString* error
 // the target is untouched.
 bool commitFinishedFile(const QString& temp, const QString& target, QString* error = nullptr);
 
+// Renames `from` to `to` in the same folder, replacing `to`, and makes the rename durable. On
+// failure (`error` set) both files are as they were.
+bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr);
+
 // The cause of a failed file operation for an errno value, in words the user can act on
 // ("磁盘空间不足…", "文件只读…").
 QString fileErrorCause(int errnoValue);

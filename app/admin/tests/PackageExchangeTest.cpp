@@ -892,6 +892,22 @@ TEST_F(PackageExchangeTest, APackageThatUnpacksFarBeyondItsSizeIsRefused)
 
 } // namespace
 
+// Closing the wizard without changing its setting leaves Setup.ini as it was, whatever it holds.
+TEST_F(PackageExchangeTest, ClosingUnchangedLeavesSetupIniAlone)
+{
+    const QString ini = programPath(QStringLiteral("Setup.ini"));
+    QByteArray noise;
+    for (int i = 0; i < 400; ++i)
+        noise += char((i * 7919 + 13) % 256);
+    ASSERT_TRUE(vantrel::writeTestFile(ini, noise));
+    auto* wizard = new TfrmOutput;
+    wizard->show();
+    EXPECT_FALSE(wizard->chkCloseAuto->isChecked());
+    wizard->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vantrel::readTestFile(ini), noise);
+}
+
 // On a full disk neither the settings file nor an existing package is lost, and the cause is told.
 TEST_F(PackageExchangeTest, FullDiskKeepsSetupIniAndTheOldPackage)
 {

@@ -1,20 +1,22 @@
+#include "Login.h"
 #include "Common.h"
 #include "Datam.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
-#include "Login.h"
 #include "MainWindow.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "ShellActions.h"
 #include "TestProgramFolder.h"
+#include "WorkbookFixture.h"
 #include "WorkbookLock.h"
 #include "Workbooks.h"
-#include "WorkbookFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +87,17 @@ struct LoginFixture : ::testing::Test {
     void login(const QString& workbook)
     {
         TfrmLogin* window = ensureLogin();
+        window->show();
+        choose(workbook);
+        window->cmdOK->click();
+        flushDeletes();
+    }
+
+    // Offers the login as the workbook switch does, chooses a workbook and confirms it.
+    void switchTo(const QString& workbook)
+    {
+        TfrmLogin* window = ensureLogin();
+        window->prepareForSwitch();
         window->show();
         choose(workbook);
         window->cmdOK->click();
@@ -248,6 +261,65 @@ TEST_F(LoginFixture, AWorkbookWithoutAYearIsRefusedAndNothingIsSwitched)
     EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TfrmLogin@TfrmLogin.cmdOKClick")));
 }
 
+// A switch that fails part way (a full disk while the orphaned rows of the chosen workbook are
+// removed) leaves the program wholly in the workbook it was in: connection, lock, name, year,
+// caption and status bar.
+TEST_F(LoginFixture, AFailedSwitchLeavesTheProgramInTheOldWorkbook)
+{
+    folder.start();
+    frmMain->show();
+    login(QStringLiteral("beta"));
+    ASSERT_EQ(gsWorkBook, QStringLiteral("beta"));
+    {
+        vantrel::db::Connection cn;
+        cn.open(workbookDb(folder, QStringLiteral("Alpha")));
+        cn.execute(QStringLiteral(
+            "insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode) values ('99999999', 2015, 'B', 'N')"));
+    }
+    prompts.clear();
+    frmMain->mnuShift->trigger();
+    choose(QStringLiteral("Alpha"));
+    {
+        vantrel::FileSizeLimit full(0);
+        frmLogin->cmdOK->click();
+    }
+    flushDeletes();
+    ASSERT_NE(frmLogin, nullptr);
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+    frmLogin->cmdCancel->click();
+    flushDeletes();
+    EXPECT_EQ(gsWorkBook, QStringLiteral("beta"));
+    EXPECT_EQ(giYearLX, 2014);
+    EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("beta")));
+    EXPECT_TRUE(Datam->cn.connected());
+    EXPECT_EQ(frmMain->windowTitle(), gsSystemTitle + QStringLiteral("  [2014]  "));
+    EXPECT_EQ(frmMain->StatusPanels[0]->text(), QStringLiteral("当前任务：财务验收管理 [2014]"));
+    EXPECT_EQ(frmMain->StatusPanels[1]->text(), QStringLiteral("当前工作簿：beta"));
+    QString error;
+    WorkbookLock probe;
+    EXPECT_TRUE(probe.acquire(workbookFolder(QStringLiteral("Alpha")), QStringLiteral("Alpha"), error)) << error.toStdString();
+    probe.release();
+    EXPECT_FALSE(probe.acquire(workbookFolder(QStringLiteral("beta")), QStringLiteral("beta"), error));
+    EXPECT_EQ(countRows(workbookDb(folder, QStringLiteral("Alpha")), QStringLiteral("select count(*) from tDataStatus")), 1);
+}
+
+// A damaged workbook database (half of its bytes) is refused with the damage and the file named in
+// the last word, not as a workbook without a year.
+TEST_F(LoginFixture, ADamagedDatabaseIsRefusedNamingTheDamageAndTheFile)
+{
+    const QString db = workbookDb(folder, QStringLiteral("beta"));
+    ASSERT_TRUE(QFile::resize(db, QFileInfo(db).size() / 2));
+    folder.start();
+    login(QStringLiteral("2011验收"));
+    prompts.clear();
+    switchTo(QStringLiteral("beta"));
+    EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
+    const QString last = prompts.lastText();
+    EXPECT_FALSE(last.contains(QStringLiteral("没有验收年度"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("损坏"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QDir::toNativeSeparators(db))) << last.toStdString();
+}
+
 TEST_F(LoginFixture, AMissingDatabaseIsReportedAndChangesNothing)
 {
     folder.start();
@@ -365,12 +437,7 @@ TEST_F(LoginFixture, WorkbookNamesAreUsedExactlyAsStored)
     folder.start();
     login(QStringLiteral("2011验收"));
     for (const QString& name : names) {
-        TfrmLogin* window = ensureLogin();
-        window->prepareForSwitch();
-        window->show();
-        choose(name);
-        window->cmdOK->click();
-        flushDeletes();
+        switchTo(name);
         EXPECT_EQ(gsWorkBook, name);
         EXPECT_EQ(Datam->cn.path(), workbookDb(folder, name));
         EXPECT_EQ(Common->GetTextFileDir(QStringLiteral("11"), gsTaskCode, QStringLiteral("N")),
@@ -429,19 +496,14 @@ TEST_F(LoginFixture, AReadOnlyWorkbookIsRefusedAndNothingIsSwitched)
         if (!readOnly.works())
             GTEST_SKIP() << "cannot make a file unwritable here";
         prompts.clear();
-        TfrmLogin* window = ensureLogin();
-        window->prepareForSwitch();
-        window->show();
-        choose(QStringLiteral("beta"));
-        window->cmdOK->click();
-        flushDeletes();
+        switchTo(QStringLiteral("beta"));
         EXPECT_EQ(gsWorkBook, QStringLiteral("2011验收"));
         EXPECT_EQ(Datam->cn.path(), workbookDb(folder, QStringLiteral("2011验收")));
         ASSERT_EQ(prompts.count(QStringLiteral("message")), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("工作簿文件只读，不能选择工作簿[beta]")))
             << prompts.lastText().toStdString();
         EXPECT_FALSE(QFile::exists(workbookFolder(QStringLiteral("beta")) + QStringLiteral("/") + WorkbookLock::fileName()));
-        window->close();
+        frmLogin->close();
         flushDeletes();
     }
 }

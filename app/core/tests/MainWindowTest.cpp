@@ -1,28 +1,39 @@
+#include "MainWindow.h"
 #include "About.h"
 #include "Common.h"
 #include "Datam.h"
 #include "IniFile.h"
 #include "Login.h"
-#include "MainWindow.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 #include "ShellActions.h"
 #include "StartUp.h"
+#include "TestFiles.h"
 #include "TestProgramFolder.h"
-#include "WorkbookFixture.h"
 #include "WorkWindows.h"
+#include "WorkbookFixture.h"
+#include "WorkbookReset.h"
+#include "Workbooks.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +283,248 @@ TEST_F(MainFixture, DatabaseResetKeepsTheYearAndTheOldFileAsBackup)
     frmMain->mnuShift->trigger();
     loginTo(QStringLiteral("2014验收"));
     EXPECT_EQ(giYearLX, 2014);
+}
+
+namespace {
+
+int projectsIn(const QString& db)
+{
+    vantrel::db::Connection cn;
+    cn.open(db);
+    return cn.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt();
+}
+
+// The files a reset may leave beside the database while it works.
+QStringList resetLeftovers(const QString& db)
+{
+    QStringList found;
+    for (const QString& suffix : {QStringLiteral(".new"), QStringLiteral(".new.part"), QStringLiteral(".new-journal"),
+                                  QStringLiteral(".bak.part"), QStringLiteral(".bak.part.part"), QStringLiteral("-journal")})
+        if (QFileInfo::exists(db + suffix))
+            found << suffix;
+    return found;
+}
+
+// A small file system of its own mounted on `folder` for as long as the guard lives; works() is
+// false where this process may not mount one.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes) : folder_(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool works() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+qint64 pagesOf(qint64 bytes)
+{
+    return (bytes + 4095) / 4096 * 4096;
+}
+
+} // namespace
+
+// A disk that cannot take the new database whole (no room for the template's copy, or room for the
+// copy but not for writing the year into it): no success is claimed, the old database stays in place
+// with its data and year, nothing half-made is left, and the workbook can be selected again.
+TEST_F(MainFixture, AResetOnAFullDiskKeepsTheOldDatabase)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString prepared = folder.file(QStringLiteral("prepared.mdb"));
+    ASSERT_TRUE(QFile::copy(workbookDb(folder, QStringLiteral("2014验收")), prepared));
+    {
+        vantrel::db::Connection cn;
+        cn.open(prepared);
+        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', 'X', 2014)"));
+    }
+    const qint64 templateSize = QFileInfo(folder.file(QStringLiteral("InitData/VANTRELdb.mdb"))).size();
+    const qint64 oldSize = QFileInfo(prepared).size();
+    const QString workbook = QStringLiteral("满盘");
+    const QString db = workbookDb(folder, workbook);
+    struct Case {
+        const char* name;
+        qint64 room;
+    };
+    const Case cases[] = {{"no room for the copy", pagesOf(templateSize) / 2}, {"room for the copy only", pagesOf(templateSize)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmallDisk disk(workbookFolder(workbook), pagesOf(oldSize) + c.room);
+        if (!disk.works())
+            GTEST_SKIP() << "cannot mount a small file system here";
+        ASSERT_TRUE(QFile::copy(prepared, db));
+        frmMain->mnuShift->trigger();
+        loginTo(workbook);
+        const QByteArray before = vantrel::readTestFile(db);
+
+        prompts.clear();
+        prompts.yesNo = {true};
+        frmMain->mnuInit->trigger();
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("数据恢复成功！")))
+            << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("初始化数据库时发生错误，过程被终止！"));
+        EXPECT_TRUE(prompts.texts().join(QLatin1Char('\n')).contains(QStringLiteral("磁盘空间不足")))
+            << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(vantrel::readTestFile(db), before);
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_TRUE(Datam->cn.connected());
+        EXPECT_EQ(Datam->cn.path(), db);
+        EXPECT_TRUE(frmMain->isEnabled());
+
+        frmMain->mnuShift->trigger();
+        loginTo(workbook);
+        EXPECT_EQ(giYearLX, 2014);
+        EXPECT_EQ(projectsIn(db), 1);
+        frmMain->mnuShift->trigger();
+        loginTo(QStringLiteral("2014验收"));
+        vantrel::db::Connection::dropKeptConnection();
+    }
+}
+
+// Whichever step of building the new database or putting it in place fails, the old database and
+// the backup of the previous reset stay as they were and no success is claimed.
+TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString db = workbookDb(folder, gsWorkBook);
+    const QByteArray earlierBackup = "the backup of an earlier reset";
+    ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+    struct Case {
+        vantrel::SafeFileStep step;
+        int error;
+        QString file;
+    };
+    const Case cases[] = {{vantrel::SafeFileStep::Write, ENOSPC, db + QStringLiteral(".new")},
+                          {vantrel::SafeFileStep::Sync, EIO, db},
+                          {vantrel::SafeFileStep::Rename, EIO, db}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        const QByteArray old = vantrel::readTestFile(db);
+        prompts.clear();
+        prompts.yesNo = {true};
+        vantrel::injectSafeFileFault(c.step, c.error, c.file);
+        frmMain->mnuInit->trigger();
+        vantrel::injectSafeFileFault(c.step, 0);
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("数据恢复成功！")))
+            << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("初始化数据库时发生错误，过程被终止！"));
+        EXPECT_EQ(vantrel::readTestFile(db), old);
+        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), earlierBackup);
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_TRUE(Datam->cn.connected());
+    }
+}
+
+// A reset killed after any of its steps leaves a whole database, the old one until the new one
+// has taken its place, and what it left is cleared when the workbook is next selected.
+TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString workbook = gsWorkBook;
+    const QString db = workbookDb(folder, workbook);
+    Common->ExecSQLCommand(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', 'X', 2014)"));
+    Datam->rs.close();
+    Datam->cn.close();
+    struct Case {
+        ResetStep step;
+        bool replaced;
+    };
+    const Case cases[] = {{ResetStep::Copied, false},
+                          {ResetStep::YearWritten, false},
+                          {ResetStep::OldKept, false},
+                          {ResetStep::Replaced, true},
+                          {ResetStep::Done, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        const QByteArray old = vantrel::readTestFile(db);
+        const ino_t oldFile = inodeOf(db);
+        const QByteArray earlierBackup = "the backup of an earlier reset";
+        ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setResetStepHook([&](ResetStep step) {
+                if (step == c.step)
+                    ::raise(SIGKILL);
+            });
+            resetWorkbookDatabase(workbook, folder.file(QStringLiteral("InitData/VANTRELdb.mdb")), 2014);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        // On the disk: a whole database with its year, the new one only once it took the old one's place.
+        if (c.replaced)
+            EXPECT_NE(inodeOf(db), oldFile);
+        else
+            EXPECT_EQ(vantrel::readTestFile(db), old);
+        EXPECT_EQ(readWorkbookYear(db), QStringLiteral("2014"));
+        // What the next selection does first: the rest is cleared; the old database is the backup
+        // once the new one is in place, else the earlier backup stays.
+        EXPECT_FALSE(repairInterruptedReset(workbook));
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), c.replaced ? old : earlierBackup);
+    }
+    Datam->cn.setConnected(true);
+    frmMain->mnuShift->trigger();
+    loginTo(workbook);
+    EXPECT_EQ(giYearLX, 2014);
+    EXPECT_EQ(projectsIn(db), 0);
+}
+
+// A workbook left with only the ".bak" copy of its database (a reset that renamed the database away
+// and was killed) gets it back when it is next selected.
+TEST_F(MainFixture, ABackupLeftAloneIsPutBackWhenTheWorkbookIsSelected)
+{
+    addWorkbook(folder, QStringLiteral("beta"), 2015);
+    const QString db = workbookDb(folder, QStringLiteral("beta"));
+    {
+        vantrel::db::Connection cn;
+        cn.open(db);
+        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', 'X', 2015)"));
+    }
+    ASSERT_TRUE(QFile::rename(db, db + QStringLiteral(".bak")));
+    start();
+    loginTo(QStringLiteral("beta"));
+    EXPECT_EQ(giYearLX, 2015);
+    EXPECT_EQ(projectsIn(db), 1);
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".bak")));
+    EXPECT_TRUE(prompts.texts().contains(QStringLiteral("工作簿[beta]上次的数据库初始化没有完成，已恢复初始化前的数据库。")))
+        << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Starting the program changes nothing in a Login.ini that already holds its values, whatever the
+// code page of its other lines.
+TEST_F(MainFixture, StartingLeavesLoginIniAsItIs)
+{
+    // A comment and the workbook in code page 936, as Windows editors save them.
+    const QByteArray login(
+        "; \xB5\xC7\xC2\xBC\xC9\xE8\xD6\xC3\r\n[Wookbook]\r\nDir=2014\xD1\xE9\xCA\xD5\r\n[Skin]\r\nSkinName=\r\n");
+    ASSERT_TRUE(vantrel::writeTestFile(folder.file(QStringLiteral("Login.ini")), login));
+    start();
+    EXPECT_EQ(frmLogin->cmbWorkbook->currentText(), QStringLiteral("2014验收"));
+    loginTo(QStringLiteral("2014验收"));
+    EXPECT_EQ(vantrel::readTestFile(folder.file(QStringLiteral("Login.ini"))), login);
 }
 
 TEST_F(MainFixture, SkinFromLoginIniIsAppliedAndWrittenBack)
