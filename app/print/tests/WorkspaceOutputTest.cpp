@@ -58,6 +58,17 @@ protected:
         frmMain->btnInputDataClick(QStringLiteral("N"));
         return qobject_cast<TfrmInputData*>(workWindow(WorkWindow::InputDataN));
     }
+    // The workspace on the root "汇总数据", which stands for every project.
+    TfrmInputData* openAtRoot()
+    {
+        TfrmInputData* w = openWorkspace();
+        if (w) {
+            w->sProjID = QStringLiteral("0");
+            w->sProjName = QStringLiteral("汇总数据");
+            w->iYear = 0;
+        }
+        return w;
+    }
     static QTreeWidgetItem* node(TfrmInputData* w, const QString& id)
     {
         for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
@@ -93,12 +104,8 @@ TEST_F(WorkspaceOutputTest, PdfRefusesFirstWhenNoPdfOutputIsAvailable)
 
 TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBeforeOverwriting)
 {
-    TfrmInputData* w = openWorkspace();
+    TfrmInputData* w = openAtRoot();
     ASSERT_NE(w, nullptr);
-    // The root "汇总数据" stands for every project.
-    w->sProjID = QStringLiteral("0");
-    w->sProjName = QStringLiteral("汇总数据");
-    w->iYear = 0;
     QTemporaryDir out;
     const QString parentFile = out.filePath(kParent + QStringLiteral("_汇总项目.pdf"));
     {
@@ -130,11 +137,8 @@ TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBe
 // files beside them.
 TEST_F(WorkspaceOutputTest, BatchIntoTheWorkFolderKeepsEveryFile)
 {
-    TfrmInputData* w = openWorkspace();
+    TfrmInputData* w = openAtRoot();
     ASSERT_NE(w, nullptr);
-    w->sProjID = QStringLiteral("0");
-    w->sProjName = QStringLiteral("汇总数据");
-    w->iYear = 0;
     const QString work = gsExePath + QStringLiteral("PDF");
     QDir().mkpath(work);
     const QString mine = work + QStringLiteral("/说明.txt");
