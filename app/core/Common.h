@@ -124,6 +124,9 @@ public:
                             QString& sStatusChar, int& iResult);
     void SetDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
                             const QString& sStatusChar, int& iResult);
+    // The same for a caller that must know why a change failed: the error is raised, not logged.
+    void WriteDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
+                              const QString& sStatusChar);
     void GetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,
                             QString& sStatusString, int& iResult);
     void SetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,

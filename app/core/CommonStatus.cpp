@@ -78,29 +78,35 @@ void TCommon::GetDataStatusValue(const QString& sProjID, const QString& sTaskCod
 void TCommon::SetDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,
                                  int iIndex, const QString& sStatusChar, int& iResult)
 {
-    vantrel::db::DataSet ds(&Datam->cn);
     try {
-        requirePosition(iIndex);
-        if (sStatusChar.size() != 1)
-            throw std::invalid_argument("a status position holds exactly one character");
-        requireModule(sModuleCode);
-        const QString select = QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition;
-        ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
-        if (ds.eof()) {
-            ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
-            ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
-        }
-        // A short string (written by other means) is padded first, so the other positions keep
-        // their meaning.
-        QString status = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")), iIndex);
-        status[iIndex - 1] = sStatusChar[0];
-        ExecSQLCommand(QStringLiteral("update tDataStatus set sDataStatus=?") + kRowCondition,
-                       QVariantList{status} + rowKey(sProjID, sTaskCode, sModuleCode));
+        WriteDataStatusValue(sProjID, sTaskCode, sModuleCode, iIndex, sStatusChar);
         iResult = 1;
     } catch (...) {
         RecordClientError(kCaller, QStringLiteral("TCommon.SetDataStatusValue"), exceptionText(std::current_exception()));
         iResult = -1;
     }
+}
+
+void TCommon::WriteDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
+                                   const QString& sStatusChar)
+{
+    vantrel::db::DataSet ds(&Datam->cn);
+    requirePosition(iIndex);
+    if (sStatusChar.size() != 1)
+        throw std::invalid_argument("a status position holds exactly one character");
+    requireModule(sModuleCode);
+    const QString select = QStringLiteral("select sDataStatus from tDataStatus") + kRowCondition;
+    ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
+    if (ds.eof()) {
+        ExecSQLCommand(kInsertEmptyRow, rowKey(sProjID, sTaskCode, sModuleCode) << kEmptyStatus);
+        ExecSQLQuery(ds, select, rowKey(sProjID, sTaskCode, sModuleCode));
+    }
+    // A short string (written by other means) is padded first, so the other positions keep
+    // their meaning.
+    QString status = PaddedDataStatus(ds.asString(QStringLiteral("sDataStatus")), iIndex);
+    status[iIndex - 1] = sStatusChar[0];
+    ExecSQLCommand(QStringLiteral("update tDataStatus set sDataStatus=?") + kRowCondition,
+                   QVariantList{status} + rowKey(sProjID, sTaskCode, sModuleCode));
 }
 
 void TCommon::GetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,

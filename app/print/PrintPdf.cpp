@@ -9,6 +9,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "PdfKit.h"
+#include "PdfRunFolder.h"
 #include "PrintRouter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -171,16 +172,27 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
         pdfError_ = QStringLiteral("文件名不能为空");
         return 0;
     }
+    // A copy that a killed run left beside the destination goes with this run, whatever its end.
+    QFile::remove(vantrel::partFileOf(fileName));
+    // The user may keep files in the work folder: the run's parts go to a private folder of its own
+    // inside it, which outlives the kit (its end writes what is still unwritten) and is removed last.
+    vantrel::PdfRunFolder runFolder(autoSaveDir);
     // The run's jobs share one document (each font embedded once); the parts are cut from it.
     vantrel::PdfKitSession kit(vantrel::PdfKitSession::OneDocument);
     if (!kit.ok()) {
         pdfError_ = vantrel::pdfKitLastError();
         return 0;
     }
+    // The parts are named after the run's folder while the run lasts.
+    struct WorkFolder {
+        QString& field;
+        QString kept;
+        ~WorkFolder() { field = kept; }
+    } workFolder{sAutoSaveDir, sAutoSaveDir};
     try {
-        QDir(sAutoSaveDir).removeRecursively();
-        if (!QDir().mkpath(sAutoSaveDir))
-            throw std::runtime_error(QStringLiteral("不能建立文件夹%1").arg(sAutoSaveDir).toStdString());
+        if (!runFolder.ok())
+            throw std::runtime_error(runFolder.error().toStdString());
+        sAutoSaveDir = runFolder.path();
         if (!PrintContent()) {
             pdfError_ = QStringLiteral("打印过程中出现错误，PDF文件没有生成");
             return 0;
@@ -202,8 +214,8 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
             return 0;
         return 1;
     } catch (...) {
+        // The callers show the failure with this text, once.
         pdfError_ = exceptionText(std::current_exception());
-        vantrel::prompts().message(MessageKind::Error, gsSystemTitle, pdfError_);
         return 0;
     }
 }

@@ -395,36 +395,54 @@ void TfrmInputText::cmdEditClick()
     ntko1->editor()->setFocus();
 }
 
-// Writes the text to the project's file. Only a whole written file counts: the status is reset
-// and the window leaves editing after it; a failed write keeps the window in editing.
+// Resets the text audit and writes the text to the project's file; the two succeed together. The
+// status goes first: a status that cannot be reset leaves the file as it was (a text marked
+// audited is never replaced unseen). A file that cannot be written puts the status back. Either
+// failure is shown and keeps the window in editing with the text.
 bool TfrmInputText::saveText()
 {
     if (!textMayChange())
         return false;
-    bool saved = false;
     ToolBar1->setEnabled(false);
-    runGuarded(kCaller, traits_.className + QStringLiteral(".cmdSaveClick"), [&] {
-        const QString dir = Common->GetTextFileDir(sProjID, gsTaskCode, gsModuleCode);
-        if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
-            throw std::runtime_error(QStringLiteral("无法创建文本目录“%1”。").arg(dir).toStdString());
-        ntko1->SaveToLocal();
-        saved = true;
-    });
+    const QString operation = traits_.className + QStringLiteral(".cmdSaveClick");
+    QString audited;
+    int read = 0;
+    Common->GetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited, audited, read);
+    bool reset = false;
+    try {
+        Common->WriteDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited, QStringLiteral("0"));
+        reset = true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        recordClientError(kCaller, operation, exceptionText(error));
+        vantrel::prompts().message(MessageKind::Error, gsSystemTitle,
+                                   QStringLiteral("文本没有保存：报告审核状态不能更改。") + userErrorText(error));
+    }
+    bool saved = false;
+    if (reset)
+        saved = runGuarded(kCaller, operation, [&] {
+            const QString dir = Common->GetTextFileDir(sProjID, gsTaskCode, gsModuleCode);
+            if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+                throw std::runtime_error(QStringLiteral("无法创建文本目录“%1”。").arg(dir).toStdString());
+            ntko1->SaveToLocal();
+        });
+    const bool restoreDue = reset && !saved && read == 1 && audited != QStringLiteral("0");
+    int restored = 0;
+    if (restoreDue)
+        Common->SetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited, audited, restored);
+    SetStatusShow(sProjID);
     ToolBar1->setEnabled(true);
+    // 上报 needs an audited text: it closes whenever the status stays reset.
+    ProjectWorkspace* statements = projectWorkspace(statementKind(traits_.moduleCode));
+    if (statements && (saved || (restoreDue && restored != 1)))
+        statements->reportTextSaved();
     if (!saved)
         return false;
     for (QToolButton* b : {cmdInsertRow, cmdBatchAddRow, cmdRemoveRow, cmdSave, cmdReset})
         b->setEnabled(false);
     cmdEdit->setEnabled(true);
-    runGuarded(kCaller, traits_.className + QStringLiteral(".cmdSaveClick"), [&] {
-        int result = 0;
-        Common->SetDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited, QStringLiteral("0"), result);
-        SetStatusShow(sProjID);
-    });
     vantrel::prompts().message(MessageKind::Information, gsSystemTitle, QStringLiteral("文本保存成功！"));
     Common->ntkoSetReadOnly(ntko1, true);
-    if (ProjectWorkspace* statements = projectWorkspace(statementKind(traits_.moduleCode)))
-        statements->reportTextSaved();
     return true;
 }
 

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <cerrno>
 #include <cmath>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace vantrel::sheet {
 
@@ -48,6 +50,8 @@ public:
         if (it != m_formats.constEnd())
             return *it;
         lxw_format* x = workbook_add_format(m_wb);
+        if (!x)
+            return nullptr;
         const QByteArray font = (f.fontName.isEmpty() ? QStringLiteral("宋体") : f.fontName).toUtf8();
         format_set_font_name(x, font.constData());
         format_set_font_size(x, f.fontSize > 0 ? f.fontSize : 9);
@@ -111,23 +115,27 @@ QByteArray footerText(const QString& left, const QString& center, const QString&
 
 lxw_error writeSheet(lxw_worksheet* ws, const Sheet& sh, FormatCache& formats)
 {
-    for (int c = 1; c <= sh.cols(); ++c)
-        worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(sh.colWidth(c)), nullptr);
-    for (int r = 1; r <= sh.rows(); ++r) {
-        const bool hidden = sh.isRowHidden(r);
-        if (hidden) {
+    lxw_error e = LXW_NO_ERROR;
+    for (int c = 1; c <= sh.cols() && e == LXW_NO_ERROR; ++c)
+        e = worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(sh.colWidth(c)), nullptr);
+    for (int r = 1; r <= sh.rows() && e == LXW_NO_ERROR; ++r) {
+        if (sh.isRowHidden(r)) {
             lxw_row_col_options opt{};
             opt.hidden = 1;
-            worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr, &opt);
+            e = worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr, &opt);
         } else if (sh.rowHeight(r) != 20) {
-            worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr);
+            e = worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(sh.rowHeight(r)), nullptr);
         }
     }
+    if (e != LXW_NO_ERROR)
+        return e;
     // Merges first: merge_range writes its cells, the anchor's value is written after.
     for (const CellRange& m : sh.merges()) {
         lxw_format* f = formats.get(sh.cellAt(m.col1, m.row1)->format);
-        const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1),
-                                                  lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", f);
+        if (!f)
+            return LXW_ERROR_MEMORY_MALLOC_FAILED;
+        e = worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1),
+                                  "", f);
         if (e != LXW_NO_ERROR)
             return e;
     }
@@ -139,9 +147,10 @@ lxw_error writeSheet(lxw_worksheet* ws, const Sheet& sh, FormatCache& formats)
                 continue;
             const bool plain = cell.format == CellFormat();
             lxw_format* f = plain ? nullptr : formats.get(cell.format);
+            if (!plain && !f)
+                return LXW_ERROR_MEMORY_MALLOC_FAILED;
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
-            lxw_error e = LXW_NO_ERROR;
             // A date cell without a date (0 or less) shows nothing on screen; written as its
             // number under the date format, Excel would show a date that is not there.
             const bool noDate = cell.format.numType == 2 && formatNumber(cell.number, cell.format).isEmpty();
@@ -163,18 +172,60 @@ lxw_error writeSheet(lxw_worksheet* ws, const Sheet& sh, FormatCache& formats)
     worksheet_set_margins(ws, ps.marginLeft / 254.0, ps.marginRight / 254.0, ps.marginTop / 254.0,
                           ps.marginBottom / 254.0);
     if (ps.titleRowFirst > 0 && ps.titleRowLast >= ps.titleRowFirst)
-        worksheet_repeat_rows(ws, lxw_row_t(ps.titleRowFirst - 1), lxw_row_t(ps.titleRowLast - 1));
+        e = worksheet_repeat_rows(ws, lxw_row_t(ps.titleRowFirst - 1), lxw_row_t(ps.titleRowLast - 1));
     const QByteArray header = footerText(ps.headLeft, ps.headCenter, ps.headRight);
-    if (!header.isEmpty())
-        worksheet_set_header(ws, header.constData());
+    if (e == LXW_NO_ERROR && !header.isEmpty())
+        e = worksheet_set_header(ws, header.constData());
     const QByteArray footer = footerText(ps.footLeft, ps.footCenter, ps.footRight);
-    if (!footer.isEmpty())
-        worksheet_set_footer(ws, footer.constData());
+    if (e == LXW_NO_ERROR && !footer.isEmpty())
+        e = worksheet_set_footer(ws, footer.constData());
     if (!sh.showGridLines())
         worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
     if (sh.zoom() != 100)
         worksheet_set_zoom(ws, uint16_t(std::clamp(sh.zoom(), 10, 400)));
-    return LXW_NO_ERROR;
+    return e;
+}
+
+// Whether the finished package at `path` is whole: a zip whose every part reads back with a good
+// checksum and, for the XML parts, parses to the end. The writer's own temporary files are not
+// checked by the library: on a full disk it packs whatever they hold, empty or cut short, and still
+// reports success. Empty when whole, else what is wrong.
+QString packageProblem(const QString& path)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip)
+        return QStringLiteral("生成的文件不是完整的Excel文件");
+    QString problem;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count <= 0)
+        problem = QStringLiteral("生成的文件不含任何内容");
+    for (zip_int64_t i = 0; i < count && problem.isEmpty(); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+        QByteArray data;
+        zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        bool read = file != nullptr;
+        char buffer[1 << 14];
+        for (zip_int64_t n = 0; read && (n = zip_fread(file, buffer, sizeof buffer)) != 0;) {
+            if (n < 0)
+                read = false;
+            else
+                data.append(buffer, qsizetype(n));
+        }
+        if (file)
+            zip_fclose(file);
+        bool whole = read && !data.isEmpty();
+        if (whole && (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))) {
+            QXmlStreamReader xml(data);
+            while (!xml.atEnd())
+                xml.readNext();
+            whole = !xml.hasError();
+        }
+        if (!whole)
+            problem = QStringLiteral("生成的文件中“%1”不完整").arg(name);
+    }
+    zip_close(zip);
+    return problem;
 }
 
 } // namespace
@@ -216,15 +267,18 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
     if (path.trimmed().isEmpty())
         return fail(QStringLiteral("文件名不能为空"));
     // libxlsxwriter writes the file itself: into a temporary file beside the target, which then
-    // replaces the target only when it is complete.
+    // replaces the target only when it is complete and reads back whole. Its own temporary files
+    // go beside the target too, on the disk that must hold the result, not in the system's
+    // temporary folder (the library would pack them cut short without a word when that fills up).
     const QString target = QFileInfo(path).absoluteFilePath();
     const QString temp = partFileOf(target);
     QFile::remove(temp);
 
     lxw_workbook_options options{};
-    const QByteArray tmpdir = QDir::tempPath().toUtf8();
-    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    QByteArray tmpdir = QFile::encodeName(QFileInfo(target).absolutePath());
+    options.tmpdir = tmpdir.data();
     const QByteArray tempName = QFile::encodeName(temp);
+    errno = 0;
     lxw_workbook* wb = workbook_new_opt(tempName.constData(), &options);
     if (!wb)
         return fail(fileWriteErrorText(target, errno ? errno : EIO));
@@ -241,8 +295,8 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
         if (s == activeSheet)
             worksheet_activate(ws);
     }
-    if (book.sheetCount() == 0)
-        workbook_add_worksheet(wb, nullptr);   // an xlsx needs one sheet
+    if (book.sheetCount() == 0 && !workbook_add_worksheet(wb, nullptr)) // an xlsx needs one sheet
+        e = LXW_ERROR_MEMORY_MALLOC_FAILED;
     errno = 0;
     const lxw_error closed = workbook_close(wb);
     const int closeErrno = errno;
@@ -253,6 +307,10 @@ bool exportWorkbookToXlsx(const Workbook& book, const QString& path, int activeS
         // The writer's own texts are English: a system error behind them names the cause.
         return fail(closeErrno ? fileWriteErrorText(target, closeErrno)
                                : QStringLiteral("无法生成Excel文件“%1”（错误码 %2）").arg(target).arg(int(e)));
+    }
+    if (const QString problem = packageProblem(temp); !problem.isEmpty()) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("无法写入文件“%1”：%2，可能是磁盘空间不足，请清理磁盘空间后重试").arg(target, problem));
     }
     return commitFinishedFile(temp, target, error);
 }

@@ -168,21 +168,25 @@ bool writeFileSafely(const QString& target, const QByteArray& bytes, QString* er
 
 bool copyFileSafely(const QString& source, const QString& target, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const int in = ::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int readError = in < 0 ? errno : ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (readError != 0) {
+        if (in >= 0)
+            ::close(in);
         if (error)
-            *error =
-                QStringLiteral("无法读取文件“%1”：%2").arg(source, fileErrorCause(QFileInfo::exists(source) ? EACCES : ENOENT));
+            *error = fileReadErrorText(source, readError);
         return false;
     }
-    bool readFailed = false;
     const bool ok = replaceWith(target, error, [&](int fd) {
         QByteArray buffer(1 << 16, Qt::Uninitialized);
         for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
+            const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0) {
-                readFailed = true;
-                return EIO;
+                readError = errno;
+                return readError;
             }
             if (n == 0)
                 return 0;
@@ -190,8 +194,9 @@ bool copyFileSafely(const QString& source, const QString& target, QString* error
                 return e;
         }
     });
-    if (readFailed && error)
-        *error = QStringLiteral("无法读取文件“%1”：%2").arg(source, fileErrorCause(EIO));
+    ::close(in);
+    if (readError != 0 && error)
+        *error = fileReadErrorText(source, readError);
     return ok;
 }
 
@@ -250,6 +255,18 @@ QString fileErrorCause(int errnoValue)
 QString fileWriteErrorText(const QString& target, int errnoValue)
 {
     return QStringLiteral("无法写入文件“%1”：%2").arg(target, fileErrorCause(errnoValue));
+}
+
+QString fileReadErrorText(const QString& source, int errnoValue)
+{
+    QString cause;
+    switch (errnoValue) {
+    case EACCES:
+    case EPERM: cause = QStringLiteral("没有读取该文件的权限，请检查文件及其所在文件夹的权限"); break;
+    case EISDIR: cause = QStringLiteral("这是一个文件夹，不是文件"); break;
+    default: cause = fileErrorCause(errnoValue);
+    }
+    return QStringLiteral("无法读取文件“%1”：%2").arg(source, cause);
 }
 
 void injectSafeFileFault(SafeFileStep step, int errnoValue, const QString& target)

@@ -20,7 +20,8 @@ QString partFileOf(const QString& target);
 // the cause) when the content is not on the disk; the old file is then untouched.
 bool writeFileSafely(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 
-// The same with the content of the file `source`.
+// The same with the content of the file `source`; a source that cannot be read is named in
+// `error` with the cause (fileReadErrorText).
 bool copyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
 
 // Replaces `target` by the finished file `temp` (in the same folder, normally partFileOf(target)):
@@ -38,6 +39,9 @@ QString fileErrorCause(int errnoValue);
 
 // The message shown for a file that could not be written: the file and the cause.
 QString fileWriteErrorText(const QString& target, int errnoValue);
+
+// The message shown for a file that could not be read: the file and the cause.
+QString fileReadErrorText(const QString& source, int errnoValue);
 
 // Tests: makes the next write, flush or rename of the helpers above (of the file `target` only,
 // when one is named) fail with `errnoValue`, as a full disk or a read-only folder would (a failing

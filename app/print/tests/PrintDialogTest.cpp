@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -350,17 +351,21 @@ TEST_F(PrintDialogTest, PerYearRunFollowsTheYearZeroPrintoutInYearOrder)
     EXPECT_TRUE(QFile::exists(doc));
     EXPECT_EQ(d->iYear, 2013);
     EXPECT_EQ(d->sFileName, QStringLiteral("BNF.cll"));
-    // The part of the first year's first sheet comes right after the year-0 parts, and the second
-    // year's right after the first year's.
-    const auto part = [&](int k) {
-        return pdfText(QStringLiteral("%1PDF/%2.pdf").arg(gsExePath).arg(k, 2, 10, QLatin1Char('0')));
+    // The first year's pages come after the year-0 pages, and the second year's after the first
+    // year's: the first page with each year's figure holds that year's only.
+    const QStringList pages = pdfText(dir.filePath(QStringLiteral("y.pdf"))).split(u'\f');
+    const auto firstPageWith = [&](const QString& text) {
+        for (int i = 0; i < pages.size(); ++i)
+            if (pages[i].contains(text))
+                return i;
+        return -1;
     };
-    const QString first = part(yearZero + 1);
-    EXPECT_TRUE(first.contains(QStringLiteral("11.11"))) << first.toStdString();
-    EXPECT_FALSE(first.contains(QStringLiteral("22.22")));
-    const QString second = part(yearZero + perYear + 1);
-    EXPECT_TRUE(second.contains(QStringLiteral("22.22"))) << second.toStdString();
-    EXPECT_FALSE(second.contains(QStringLiteral("11.11")));
+    const int first = firstPageWith(QStringLiteral("11.11"));
+    const int second = firstPageWith(QStringLiteral("22.22"));
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_FALSE(pages.value(first).contains(QStringLiteral("22.22"))) << pages.value(first).toStdString();
+    EXPECT_FALSE(pages.value(second).contains(QStringLiteral("11.11"))) << pages.value(second).toStdString();
 }
 
 TEST_F(PrintDialogTest, ContinuedSummarySheetFillsOnlyItsParts)
@@ -635,4 +640,66 @@ TEST_F(PrintDialogTest, PrintRunThatCannotWriteItsFillsStops)
     EXPECT_TRUE(vantrel::PrintRouter::instance().recordedJobs().empty());
     EXPECT_TRUE(folder.errorLog().contains(QStringLiteral("TfrmPrint.cmdOKClick"))) << folder.errorLog().toStdString();
     EXPECT_FALSE(Datam->cn.inTransaction());
+}
+
+// The work folder is a folder the user can save into: a run leaves every file it did not write,
+// writes its parts in a folder of its own and takes that away when it ends. The folder of a killed
+// run (its parts without a living run) goes with the next run; so does the copy a killed run left
+// beside the destination.
+TEST_F(PrintDialogTest, PdfRunLeavesTheFilesOfTheWorkFolder)
+{
+    const QString work = gsExePath + QStringLiteral("PDF");
+    QDir().mkpath(work + QStringLiteral("/keep"));
+    QDir().mkpath(work + QStringLiteral("/run-mine"));
+    QDir().mkpath(work + QStringLiteral("/run-Killed"));
+    const struct {
+        const char* name;
+        bool kept;
+    } files[] = {
+        {"mine.txt", true},           {"earlier.pdf", true},        {"keep/01.pdf", true},
+        {"run-mine/notes.txt", true}, {"run-Killed/01.pdf", false}, {"run-Killed/02.pdf.part", false},
+        {"out.pdf.part", false},
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(vantrel::writeTestFile(work + QLatin1Char('/') + QString::fromUtf8(f.name), QByteArray("user ") + f.name));
+
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面"), QStringLiteral("表1")});
+    for (const char* name : {"out.pdf", "second.pdf"}) {
+        const QString target = work + QLatin1Char('/') + QString::fromUtf8(name);
+        ASSERT_EQ(d->PrintPDF(work, target), 1) << d->pdfError().toStdString();
+        EXPECT_GE(vantrel::pdfPageCount(target), 2) << name;
+        EXPECT_EQ(d->sAutoSaveDir, work);
+    }
+    for (const auto& f : files) {
+        const QString path = work + QLatin1Char('/') + QString::fromUtf8(f.name);
+        EXPECT_EQ(QFileInfo::exists(path), f.kept) << f.name;
+        if (f.kept) {
+            EXPECT_EQ(vantrel::readTestFile(path), QByteArray("user ") + f.name) << f.name;
+        }
+    }
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("earlier.pdf"), QStringLiteral("keep"), QStringLiteral("mine.txt"),
+                           QStringLiteral("out.pdf"), QStringLiteral("run-mine"), QStringLiteral("second.pdf")}));
+}
+
+// A run whose work folder fills up tells it once, with the cause, keeps the old file and leaves no
+// part behind.
+TEST_F(PrintDialogTest, PdfRunWhoseWorkFolderFillsTellsItOnce)
+{
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    QTemporaryDir dir;
+    const QString old = writeTemp(dir, QStringLiteral("old.pdf"), "old");
+    prompts.files.push_back(old);
+    prompts.yesNo.push_back(true);
+    prompts.clear();
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Write, ENOSPC); // the first part file
+    d->btnPDFClick();
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Write, 0);
+    EXPECT_EQ(prompts.count(QStringLiteral("message")), 1) << prompts.texts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("打印PDF文件失败"))) << prompts.lastText().toStdString();
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+    EXPECT_EQ(vantrel::readTestFile(old), QByteArray("old"));
+    EXPECT_TRUE(QDir(gsExePath + QStringLiteral("PDF")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "PdfKit.h"
 #include "PrintRouter.h"
 #include "PublicVar.h"
+#include "TestFiles.h"
 #include "WorkWindows.h"
 #include "XlsxRead.h"
 
@@ -58,6 +59,17 @@ protected:
         frmMain->btnInputDataClick(QStringLiteral("N"));
         return qobject_cast<TfrmInputData*>(workWindow(WorkWindow::InputDataN));
     }
+    // The workspace on the root "汇总数据", which stands for every project.
+    TfrmInputData* openAtRoot()
+    {
+        TfrmInputData* w = openWorkspace();
+        if (w) {
+            w->sProjID = QStringLiteral("0");
+            w->sProjName = QStringLiteral("汇总数据");
+            w->iYear = 0;
+        }
+        return w;
+    }
     static QTreeWidgetItem* node(TfrmInputData* w, const QString& id)
     {
         for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
@@ -93,12 +105,8 @@ TEST_F(WorkspaceOutputTest, PdfRefusesFirstWhenNoPdfOutputIsAvailable)
 
 TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBeforeOverwriting)
 {
-    TfrmInputData* w = openWorkspace();
+    TfrmInputData* w = openAtRoot();
     ASSERT_NE(w, nullptr);
-    // The root "汇总数据" stands for every project.
-    w->sProjID = QStringLiteral("0");
-    w->sProjName = QStringLiteral("汇总数据");
-    w->iYear = 0;
     QTemporaryDir out;
     const QString parentFile = out.filePath(kParent + QStringLiteral("_汇总项目.pdf"));
     {
@@ -124,6 +132,28 @@ TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBe
     // The PDF run is over: 打印 lists the paper copies again.
     ASSERT_NE(frmPrintN, nullptr);
     EXPECT_EQ(frmPrintN->iPDFPringFlag, 0);
+}
+
+// A batch into the program's PDF work folder keeps every project's file there and the user's own
+// files beside them.
+TEST_F(WorkspaceOutputTest, BatchIntoTheWorkFolderKeepsEveryFile)
+{
+    TfrmInputData* w = openAtRoot();
+    ASSERT_NE(w, nullptr);
+    const QString work = gsExePath + QStringLiteral("PDF");
+    QDir().mkpath(work);
+    const QString mine = work + QStringLiteral("/说明.txt");
+    ASSERT_TRUE(vantrel::writeTestFile(mine, "the user's own file"));
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(work);
+    w->btnPDFClick();
+    EXPECT_GT(vantrel::pdfPageCount(work + QLatin1Char('/') + kParent + QStringLiteral("_汇总项目.pdf")), 0)
+        << QDir(work).entryList().join(QLatin1Char(',')).toStdString();
+    EXPECT_GT(vantrel::pdfPageCount(work + QLatin1Char('/') + kChild + QStringLiteral("_课题／..／外.pdf")), 0)
+        << QDir(work).entryList().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(vantrel::readTestFile(mine), QByteArray("the user's own file"));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3)
+        << QDir(work).entryList().join(QLatin1Char(',')).toStdString();
 }
 
 // The file holds every sheet of the workspace, and a sheet never shown before the export holds

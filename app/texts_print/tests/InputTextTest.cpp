@@ -1,5 +1,6 @@
 #include "InputText.h"
 #include "Common.h"
+#include "Database.h"
 #include "Datam.h"
 #include "DayNumber.h"
 #include "DropBin1.h"
@@ -247,30 +248,77 @@ TEST_F(InputTextTest, FailedSaveStaysInEditing)
     QDir().rmdir(docFile());
 }
 
-// A save whose write fails part way (as on a full disk) keeps the old file byte for byte, says
-// nothing of success and names the cause.
+// A save on a full disk keeps the old file byte for byte and the status as it was, says nothing
+// of success and names the cause: the disk fills at the status reset (a real short write: the
+// workbook cannot grow), or at the file's write after the reset, which is then put back.
 TEST_F(InputTextTest, SaveOnAFullDiskKeepsTheOldFile)
 {
+    setStatus(kProject, QStringLiteral("1100000000"));
     TfrmInputText* w = openWorkspace();
     openNode(w, kProject);
     QFile before(docFile());
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray old = before.readAll();
     before.close();
-    w->cmdEditClick();
-    w->ntko1->editor()->insertPlainText(QStringLiteral("新写的一段文字").repeated(50));
-    {
-        FileSizeLimit full(64);
-        w->cmdSaveClick();
+    for (const bool atStatus : {true, false}) {
+        SCOPED_TRACE(atStatus ? "status" : "file");
+        w->cmdEditClick();
+        w->ntko1->editor()->insertPlainText(QStringLiteral("新写的一段文字").repeated(50));
+        if (atStatus) {
+            FileSizeLimit full(64);
+            w->cmdSaveClick();
+        } else {
+            injectSafeFileFault(SafeFileStep::Write, ENOSPC);
+            w->cmdSaveClick();
+            injectSafeFileFault(SafeFileStep::Write, 0);
+        }
+        QFile after(docFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), old);
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("文本保存成功！")));
+        EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Error);
+        EXPECT_TRUE(prompts.lastText().contains(atStatus ? QStringLiteral("文本没有保存") : QStringLiteral("磁盘空间不足")))
+            << prompts.lastText().toStdString();
+        EXPECT_TRUE(w->editing());
+        EXPECT_EQ(status(kProject), QStringLiteral("1100000000"));
+        EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("已经通过"));
+        EXPECT_EQ(statements->textSaved, 0);
+        EXPECT_FALSE(QFileInfo::exists(partFileOf(docFile())));
     }
-    QFile after(docFile());
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), old);
+}
+
+// The status of a text that another program keeps from changing (the workbook is locked, as it is
+// on a full disk): the text is not saved either, the user is told, the audited text and its status
+// stay; once the workbook is free the save writes both.
+TEST_F(InputTextTest, SaveWhoseStatusCannotBeResetKeepsTheAuditedText)
+{
+    setStatus(kProject, QStringLiteral("1100000000"));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, kProject);
+    const QString old = readText(docFile());
+    w->cmdEditClick();
+    w->ntko1->editor()->insertPlainText(QStringLiteral("审核后改写的文字"));
+    vantrel::db::Connection writer;
+    writer.open(Datam->cn.path());
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    Datam->cn.execute(QStringLiteral("PRAGMA busy_timeout=100"));
+    w->cmdSaveClick();
+    writer.execute(QStringLiteral("ROLLBACK"));
     EXPECT_FALSE(prompts.texts().contains(QStringLiteral("文本保存成功！")));
     EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Error);
-    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("无法写入文件"))) << prompts.lastText().toStdString();
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("文本没有保存"))) << prompts.lastText().toStdString();
+    EXPECT_EQ(readText(docFile()), old);
+    EXPECT_EQ(status(kProject), QStringLiteral("1100000000"));
+    EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("已经通过"));
     EXPECT_TRUE(w->editing());
-    EXPECT_FALSE(QFileInfo::exists(partFileOf(docFile())));
+    EXPECT_EQ(statements->textSaved, 0);
+
+    w->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("文本保存成功！"));
+    EXPECT_TRUE(readText(docFile()).contains(QStringLiteral("审核后改写的文字")));
+    EXPECT_EQ(status(kProject), QStringLiteral("0100000000"));
+    EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("没有通过"));
+    EXPECT_EQ(statements->textSaved, 1);
 }
 
 // A reported project: 打印上报文本 prints the footer with the project's report time, then clears

@@ -1,7 +1,9 @@
 #include "PdfKit.h"
+#include "PdfRunFolder.h"
 #include "PrintRouter.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -82,4 +84,37 @@ TEST_F(PdfKitTest, FailedMergeLeavesTheDestinationAsItWas)
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("old content"));
     EXPECT_EQ(pdfPageCount(path(QStringLiteral("01.pdf"))), 1);
+}
+
+// Each run has a folder of its own: a living run keeps its parts while another run starts, a
+// finished run takes its folder away, and a killed run's parts go with the next run. Files that
+// are not part files stay, and so does their folder.
+TEST(PdfRunFolder, LivingRunsKeepTheirPartsKilledRunsLoseThem)
+{
+    QTemporaryDir work;
+    const QString killed = work.filePath(QStringLiteral("run-AbC123"));
+    QDir().mkpath(killed);
+    for (const char* name : {"01.pdf", "100.pdf", "02.pdf.part", "notes.txt"})
+        ASSERT_TRUE(writeTestFile(killed + QLatin1Char('/') + QString::fromUtf8(name), "x"));
+    {
+        PdfRunFolder first(work.path());
+        ASSERT_TRUE(first.ok()) << first.error().toStdString();
+        EXPECT_EQ(QDir(killed).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+        ASSERT_TRUE(writeTestFile(first.path() + QStringLiteral("/01.pdf"), "%PDF-"));
+        {
+            PdfRunFolder second(work.path());
+            ASSERT_TRUE(second.ok());
+            EXPECT_NE(second.path(), first.path());
+            EXPECT_TRUE(QFile::exists(first.path() + QStringLiteral("/01.pdf")));
+        }
+        EXPECT_TRUE(QFile::exists(first.path() + QStringLiteral("/01.pdf")));
+    }
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("run-AbC123")});
+    const struct {
+        const char* name;
+        bool part;
+    } names[] = {{"01.pdf", true}, {"100.pdf", true}, {"07.pdf.part", true},
+                 {"1.pdf", false}, {"01.PDF", false}, {"a01.pdf", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(isPdfPartFileName(QString::fromUtf8(n.name)), n.part) << n.name;
 }

@@ -234,3 +234,43 @@ TEST(ExcelExport, FailedExportKeepsTheOldFile)
     EXPECT_FALSE(scripted.texts().contains(QStringLiteral("导出Excel成功！")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("导出.xlsx")});
 }
+
+// The writer packs its temporary files without checking that they were written: when they are cut
+// short (their disk full), it still reports success with parts empty or cut off. Such a file never
+// replaces the old one: it is read back first. A part file that a killed export left beside the
+// target goes with the next export, and the writer's temporary files leave nothing behind.
+TEST(ExcelExport, TemporaryFilesCutShortNeverReplaceTheOldFile)
+{
+    ScriptedPrompts scripted;
+    QTemporaryDir dir;
+    const Workbook book = samples::sampleStatement(300);
+    const QString measure = dir.filePath(QStringLiteral("measure.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportWorkbookToXlsx(book, measure, 0, &error)) << error.toStdString();
+    const qint64 packed = QFileInfo(measure).size();
+    const qint64 sheetXml = xlsxtest::xlsxEntry(measure, "xl/worksheets/sheet1.xml").size();
+    ASSERT_GT(sheetXml, 3 * packed);
+    QFile::remove(measure);
+
+    const QString target = dir.filePath(QStringLiteral("导出.xlsx"));
+    ASSERT_TRUE(vantrel::writeTestFile(target, "old workbook"));
+    ASSERT_TRUE(vantrel::writeTestFile(partFileOf(target), "PK the part of a killed export"));
+    DumpOutcome outcome;
+    {
+        // Room for the finished package, not for the sheet's XML the writer keeps on the side.
+        FileSizeLimit full(rlim_t(2 * packed));
+        outcome = dumpWorkbookToExcel(book, target, 0);
+    }
+    EXPECT_EQ(outcome.result, DumpResult::Failed);
+    EXPECT_TRUE(outcome.error.contains(target)) << outcome.error.toStdString();
+    EXPECT_FALSE(scripted.texts().contains(QStringLiteral("导出Excel成功！")));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old workbook"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("导出.xlsx")});
+
+    outcome = dumpWorkbookToExcel(book, target, 0);
+    ASSERT_EQ(outcome.result, DumpResult::Written) << outcome.error.toStdString();
+    EXPECT_EQ(xlsxtest::xlsxCells(target)[QStringLiteral("A1")].second, QStringLiteral("科研项目经费收支决算表"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("导出.xlsx")});
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 using vantrel::SafeFileStep;
 
@@ -114,4 +115,40 @@ TEST(SafeFile, ReplacesOverLeftoversAndKeepsPermissions)
     const QString fresh = dir.filePath(QStringLiteral("fresh.xlsx"));
     ASSERT_TRUE(vantrel::copyFileSafely(target, fresh));
     EXPECT_EQ(contentOf(fresh), kNew);
+}
+
+// A copy whose source cannot be read names the source and why it cannot be read; the target stays
+// as it was. (A file without read permission stops only a user who is not root.)
+TEST(SafeFile, UnreadableSourceIsNamed)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("N_11.DOC"));
+    put(target, kOld);
+    const QString folder = dir.filePath(QStringLiteral("文件夹"));
+    QDir().mkdir(folder);
+    const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+    put(locked, kNew);
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    struct Case {
+        QString source;
+        const char* cause;
+        bool asRoot;
+    };
+    const Case cases[] = {
+        {folder, "文件夹", true},
+        {dir.filePath(QStringLiteral("missing.pdf")), "不存在", true},
+        {locked, "没有读取", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        if (!c.asRoot && ::geteuid() == 0)
+            continue;
+        QString error;
+        EXPECT_FALSE(vantrel::copyFileSafely(c.source, target, &error));
+        EXPECT_TRUE(error.contains(c.source)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("写入"))) << error.toStdString();
+        EXPECT_EQ(contentOf(target), kOld);
+        EXPECT_FALSE(QFile::exists(vantrel::partFileOf(target)));
+    }
 }
