@@ -23,14 +23,20 @@ namespace {
 
 QString normalised(const QString& text) { return text.normalized(QString::NormalizationForm_KC).simplified(); }
 
-QString pdfText(const QByteArray& pdf)
+// The PDF written into `dir`; its path.
+QString writePdf(const QTemporaryDir& dir, const QByteArray& pdf)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.pdf"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(pdf);
-    f.close();
+    return path;
+}
+
+QString pdfText(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = writePdf(dir, pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     p.waitForFinished();
@@ -43,11 +49,7 @@ QString pdfText(const QByteArray& pdf)
 QImage pdfFirstPage(const QByteArray& pdf, int dpi)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.pdf"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
+    const QString path = writePdf(dir, pdf);
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
                                                    QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("page"))});
     return QImage(dir.filePath(QStringLiteral("page.png")));

@@ -37,6 +37,15 @@ int countTables(const QTextDocument& doc)
     return n;
 }
 
+// The control with a new, empty report document N_11.DOC in `dir`; its path.
+QString openEmptyFile(TOfficeControl& control, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
+    QFile(path).open(QIODevice::WriteOnly);
+    control.OpenLocalFile(path);
+    return path;
+}
+
 // The text of every block that has any, in order (table cells included); `nbsp` shows no-break
 // spaces as blanks. (Qt's reader adds an empty block after a table.)
 QStringList blockTexts(const QTextDocument& doc, bool nbsp = false)
@@ -70,9 +79,7 @@ TEST(ReportDocument, FileIsSelfContainedWordHtml)
 {
     QTemporaryDir dir;
     TOfficeControl control;
-    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
-    QFile(path).open(QIODevice::WriteOnly);
-    control.OpenLocalFile(path);
+    const QString path = openEmptyFile(control, dir);
     fixture::typeSampleReport(control, fixture::writePicture(dir.filePath(QStringLiteral("p.png"))));
     control.SaveToLocal();
     const QString content = QString::fromUtf8(readAll(path));
@@ -88,9 +95,7 @@ TEST(ReportDocument, RoundTripKeepsTablesPicturesAndFonts)
 {
     QTemporaryDir dir;
     TOfficeControl control;
-    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
-    QFile(path).open(QIODevice::WriteOnly);
-    control.OpenLocalFile(path);
+    const QString path = openEmptyFile(control, dir);
     const QString picture = fixture::writePicture(dir.filePath(QStringLiteral("p.png")));
     fixture::typeSampleReport(control, picture);
     const auto words = [](const QTextDocument& d) { return d.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
@@ -118,9 +123,7 @@ TEST(ReportDocument, RunsOfBlanksAreInTheFileAsTyped)
 {
     QTemporaryDir dir;
     TOfficeControl control;
-    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
-    QFile(path).open(QIODevice::WriteOnly);
-    control.OpenLocalFile(path);
+    const QString path = openEmptyFile(control, dir);
     QTextEdit* e = control.editor();
     e->textCursor().insertText(QStringLiteral("Code  A-01   B-02    end  R2"));
     control.setHeading(1);
