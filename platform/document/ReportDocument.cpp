@@ -193,6 +193,7 @@ QString htmlKeepingBlanks(const QTextDocument& text)
     if (foldedBlanks(text).empty())
         return text.toHtml();
     const std::unique_ptr<QTextDocument> copy(text.clone());
+    copy->setUndoRedoEnabled(false);
     const std::vector<int> positions = foldedBlanks(*copy);
     QTextCursor cursor(copy.get());
     for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
@@ -207,7 +208,7 @@ QString htmlKeepingBlanks(const QTextDocument& text)
     });
 }
 
-// Space-run spans (ours, and Word's) become the plain blanks they stand for.
+// Space-run spans become the plain blanks they stand for (read where blanks are kept as typed).
 QString plainSpaceRuns(const QString& html)
 {
     static const QRegularExpression spanRe(
