@@ -10,8 +10,12 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVariant>
+
+#include <vector>
 
 namespace vantrel::document {
 
@@ -163,6 +167,60 @@ QString pointLengthsToPixels(const QString& html)
     });
 }
 
+// Stands in the text for a blank that a folding reader would drop, while the HTML is written; a
+// noncharacter, so it is never part of a document's own text (U+FDD0 and U+FDD1 are taken: the
+// text document marks its frames with them).
+constexpr QChar kRunBlank(0xFDEF);
+
+// The positions of the blanks a reader that folds white space would drop: every blank of a run but
+// its last, and a blank at the start or the end of a line.
+std::vector<int> foldedBlanks(const QTextDocument& text)
+{
+    std::vector<int> positions;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+        const QString s = b.text();
+        const auto lineEdge = [&](qsizetype i) { return i < 0 || i >= s.size() || s[i] == QChar::LineSeparator; };
+        for (qsizetype i = 0; i < s.size(); ++i)
+            if (s[i] == QLatin1Char(' ') && (lineEdge(i - 1) || lineEdge(i + 1) || s[i + 1] == QLatin1Char(' ')))
+                positions.push_back(b.position() + int(i));
+    }
+    return positions;
+}
+
+// The document's HTML with those blanks written as no-break spaces in space-run spans.
+QString htmlKeepingBlanks(const QTextDocument& text)
+{
+    if (foldedBlanks(text).empty())
+        return text.toHtml();
+    const std::unique_ptr<QTextDocument> copy(text.clone());
+    copy->setUndoRedoEnabled(false);
+    const std::vector<int> positions = foldedBlanks(*copy);
+    QTextCursor cursor(copy.get());
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        cursor.setPosition(*it);
+        cursor.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(kRunBlank), cursor.charFormat());
+    }
+    static const QRegularExpression runRe(QString(kRunBlank) + QLatin1Char('+'));
+    return replaceMatches(copy->toHtml(), runRe, [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("<span style=\"") + QLatin1String(kSpaceRunStyle) + QStringLiteral("\">") +
+               QStringLiteral("&nbsp;").repeated(m.capturedLength()) + QStringLiteral("</span>");
+    });
+}
+
+// Space-run spans become the plain blanks they stand for (read where blanks are kept as typed).
+QString plainSpaceRuns(const QString& html)
+{
+    static const QRegularExpression spanRe(
+        QStringLiteral("<span\\s+style\\s*=\\s*([\"'])\\s*mso-spacerun\\s*:\\s*yes\\s*;?\\s*\\1\\s*>"
+                       "((?:&nbsp;|&#160;|&#x[aA]0;|\\x{00A0}| )*)</span>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blankRe(QStringLiteral("&nbsp;|&#160;|&#x[aA]0;|\\x{00A0}"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return replaceMatches(html, spanRe,
+                          [](const QRegularExpressionMatch& m) { return m.captured(2).replace(blankRe, QStringLiteral(" ")); });
+}
+
 } // namespace
 
 ReportDocument::ReportDocument() { resetText(); }
@@ -248,9 +306,9 @@ QString ReportDocument::embedPictures(const QString& html) const
 QByteArray ReportDocument::toFileContent() const
 {
     QString bodyStyle;
-    QString body = bodyOf(text_->toHtml(), &bodyStyle);
+    QString body = bodyOf(htmlKeepingBlanks(*text_), &bodyStyle);
     body = embedPictures(body);
-    QByteArray out(kWordHtmlHead);
+    QByteArray out = QByteArray::fromStdString(wordHtmlHead());
     // The body's own font stays with the text, so the three readers show the same font.
     out += "<div style=\"" + bodyStyle.toHtmlEscaped().toUtf8() + "\">";
     out += body.toUtf8();
@@ -279,11 +337,12 @@ bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
     if (body.size() > kMaxTextChars)
         return refuse(
             QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(kMaxTextChars / 10000));
-    // Spaces and tabs in paragraphs of our own files are what the user typed (Qt's writer keeps
-    // them, its reader would collapse them); other HTML, and HTML pasted later, keeps the usual
-    // white-space rule.
-    if (html.contains(QLatin1String(kWordHtmlMarker)))
-        text_->setDefaultStyleSheet(QStringLiteral("p, li { white-space: pre-wrap; }"));
+    // Spaces and tabs in our own files are what the user typed (Qt's reader would fold them); other
+    // HTML, and HTML pasted later, keeps the usual white-space rule.
+    if (html.contains(QLatin1String(kWordHtmlMarker))) {
+        body = plainSpaceRuns(body);
+        text_->setDefaultStyleSheet(QLatin1String(kKeptWhiteSpaceRule));
+    }
     text_->setHtml(QStringLiteral("<html><body>") + pointLengthsToPixels(dropOutsidePictures(body)) +
                    QStringLiteral("</body></html>"));
     text_->setDefaultStyleSheet(QString());

@@ -5,6 +5,8 @@
 // the file as data URLs. Plain character constants, so that the resource generator (which has no
 // Qt) writes the same frame as the document model.
 
+#include <string>
+
 namespace vantrel::document {
 
 // Page set-up of every report document: A4 portrait, Word's default margins for Chinese documents.
@@ -15,8 +17,20 @@ inline constexpr double kMarginBottomMm = 25.4;
 inline constexpr double kMarginLeftMm = 31.8;
 inline constexpr double kMarginRightMm = 31.8;
 
-// Everything before the body text. The body follows inside <div class=WordSection1>.
-inline constexpr const char* kWordHtmlHead =
+// Spaces and tabs typed in a paragraph, a list item or a heading (table cells hold paragraphs) are
+// kept as typed: the file's style sheet says so, and the document model reads its own files so.
+inline constexpr const char* kKeptWhiteSpaceRule = "p, li, h1, h2, h3, h4, h5, h6 {white-space:pre-wrap;}";
+
+// Runs of spaces for the readers that fold white space whatever the style sheet says (Word's HTML
+// reader, LibreOffice Writer): every blank of a run but its last, and a blank at the start or end
+// of a line, is written as a no-break space inside a span of this style, as Word writes them.
+// Reading such a span gives back plain blanks.
+inline constexpr const char* kSpaceRunStyle = "mso-spacerun:yes";
+
+// Everything before the body text, in two parts around kKeptWhiteSpaceRule (wordHtmlHead()).
+// The body follows inside <div class=WordSection1>.
+// clang-format off
+inline constexpr const char* kWordHtmlHeadStart =
     "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\n"
     "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
     "xmlns:w=\"urn:schemas-microsoft-com:office:word\"\n"
@@ -36,11 +50,18 @@ inline constexpr const char* kWordHtmlHead =
     "div.WordSection1 {page:WordSection1;}\n"
     "body {font-family:'宋体','SimSun',serif; font-size:12pt;}\n"
     "table {border-collapse:collapse;}\n"
-    "td, th {border:solid windowtext 1.0pt; padding:0pt 5.4pt 0pt 5.4pt;}\n"
+    "td, th {border:solid windowtext 1.0pt; padding:0pt 5.4pt 0pt 5.4pt;}\n";
+inline constexpr const char* kWordHtmlHeadEnd =
     "</style>\n"
     "</head>\n"
     "<body lang=\"ZH-CN\">\n"
     "<div class=\"WordSection1\">\n";
+// clang-format on
+
+inline std::string wordHtmlHead()
+{
+    return std::string(kWordHtmlHeadStart) + kKeptWhiteSpaceRule + "\n" + kWordHtmlHeadEnd;
+}
 
 inline constexpr const char* kWordHtmlTail = "</div>\n</body>\n</html>\n";
 

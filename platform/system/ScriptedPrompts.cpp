@@ -1,7 +1,8 @@
 #include "ScriptedPrompts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -130,9 +131,26 @@ int ScriptedPrompts::execDialog(QDialog& dialog)
     return result;
 }
 
-void ScriptedPrompts::preview(const QString& title, const std::function<void(QWidget*)>&)
+void ScriptedPrompts::preview(const QString& title, const std::function<void(QWidget*)>& show)
 {
     recorded.append({QStringLiteral("preview"), MessageKind::Information, title, QString()});
+    if (!previewHandler)
+        return;
+    // The preview runs its own modal loop: the handler gets the window from inside it, once the
+    // window runs modal.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->testAttribute(Qt::WA_ShowModal)) {
+                poll.stop();
+                previewHandler(*window);
+                window->close();
+                return;
+            }
+    });
+    poll.start();
+    show(nullptr);
 }
 
 void ScriptedPrompts::pause(int milliseconds) { pauses.append(milliseconds); }

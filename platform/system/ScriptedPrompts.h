@@ -36,6 +36,9 @@ public:
     bool defaultYes = false;
     // Called for execDialog; the dialog is shown (not modal) while it runs. Default: rejects.
     std::function<int(QDialog&)> dialogHandler;
+    // Called for preview with the preview window once it is open; the window is closed afterwards.
+    // Default: the preview is only recorded, never opened.
+    std::function<void(QWidget&)> previewHandler;
     QList<RecordedPrompt> recorded;
     QList<int> pauses;                // every fixed pause asked for, in milliseconds
 

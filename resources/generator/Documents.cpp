@@ -227,7 +227,7 @@ void writeDocuments(const fs::path& sources, const fs::path& programDir) {
     if (!fs::exists(folder)) return;
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".txt") continue;
-        std::string content = vantrel::document::kWordHtmlHead;
+        std::string content = vantrel::document::wordHtmlHead();
         content += documentBody(e.path());
         content += vantrel::document::kWordHtmlTail;
         // Report documents are spelled with the upper-case ending everywhere in the program folder.

@@ -1,8 +1,16 @@
 #include "DocumentPages.h"
 #include "PrintRouter.h"
 #include "ReportDocument.h"
+#include "ScriptedPrompts.h"
+#include "WordHtml.h"
 
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -15,20 +23,78 @@ namespace {
 
 QString normalised(const QString& text) { return text.normalized(QString::NormalizationForm_KC).simplified(); }
 
-QString pdfText(const QByteArray& pdf)
+// The PDF written into `dir`; its path.
+QString writePdf(const QTemporaryDir& dir, const QByteArray& pdf)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.pdf"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(pdf);
-    f.close();
+    return path;
+}
+
+QString pdfText(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = writePdf(dir, pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     p.waitForFinished();
     // The CJK font maps some ideographs to their compatibility forms, and ideographic spaces come
     // out as blanks: compare in the compatibility-normalised form with single blanks.
     return normalised(QString::fromUtf8(p.readAllStandardOutput()));
+}
+
+// The first page of a PDF as an image of `dpi`.
+QImage pdfFirstPage(const QByteArray& pdf, int dpi)
+{
+    QTemporaryDir dir;
+    const QString path = writePdf(dir, pdf);
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("page"))});
+    return QImage(dir.filePath(QStringLiteral("page.png")));
+}
+
+// The first page the print preview window shows, as an image of `size`.
+QImage previewFirstPage(QWidget& window, const QSize& size)
+{
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(&window);
+    auto* view = window.findChild<QGraphicsView*>();
+    if (!dialog || !view || !view->scene())
+        return QImage();
+    const QPrinter& printer = *dialog->printer();
+    const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+    QGraphicsItem* first = nullptr;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!first || item->pos().y() < first->pos().y())
+            first = item;
+    if (!first)
+        return QImage();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view->scene()->render(&painter, QRectF(image.rect()), QRectF(first->pos(), paper));
+    return image;
+}
+
+// The share of the ink of `a` inside `area` that has no ink of `b` within one pixel.
+double inkMissing(const QImage& a, const QImage& b, const QRect& area)
+{
+    const auto ink = [](const QImage& image, int x, int y) { return image.valid(x, y) && qGray(image.pixel(x, y)) < 128; };
+    int total = 0;
+    int missing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!ink(a, x, y))
+                continue;
+            ++total;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = ink(b, x + dx, y + dy);
+            missing += near ? 0 : 1;
+        }
+    return total == 0 ? 1.0 : double(missing) / total;
 }
 
 // A text long enough for three pages.
@@ -105,4 +171,32 @@ TEST(DocumentPages, BrightnessAndContrastHalfLeaveThePicture)
     EXPECT_EQ(adjustPicture(image, 0.5, 0.5), image);
     const QImage lighter = adjustPicture(image, 0.75, 0.5);
     EXPECT_GT(qRed(lighter.pixel(1, 0)), 100);
+}
+
+// The print preview shows the page as it is printed: Latin digits and Chinese on one line share
+// their baseline in the preview as they do in the PDF, and every glyph is where the PDF has it.
+TEST(DocumentPages, PreviewShowsThePageAsPrinted)
+{
+    RouterToRecording recording;
+    ReportDocument doc;
+    doc.text().setHtml(QStringLiteral("<p>总额  41.25 元，见〔2012〕12号文。</p><p>二〇一二年支出 1,234.50 万元（2012年）</p>"
+                                      "<table border=1><tr><td>设备费</td><td>12.50</td></tr></table>"));
+    const PageDecorations decorations = decorationsFor(-1, QString(), QString());
+    ASSERT_TRUE(printDocument(doc.text(), decorations, QStringLiteral("t")));
+    constexpr int dpi = 150;
+    const QImage printed = pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi);
+    ASSERT_FALSE(printed.isNull());
+
+    ScriptedPrompts prompts;
+    QImage previewed;
+    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, printed.size()); };
+    previewDocument(doc.text(), decorations, QStringLiteral("t"));
+    ASSERT_FALSE(previewed.isNull());
+
+    // The text area, inside the margins.
+    const auto px = [&](double mm) { return int(mm / 25.4 * dpi); };
+    const QRect body(QPoint(px(kMarginLeftMm), px(kMarginTopMm)),
+                     QPoint(printed.width() - px(kMarginRightMm), printed.height() - px(kMarginBottomMm)));
+    EXPECT_LT(inkMissing(previewed, printed, body), 0.03);
+    EXPECT_LT(inkMissing(printed, previewed, body), 0.03);
 }

@@ -10,7 +10,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
@@ -35,6 +37,40 @@ int countTables(const QTextDocument& doc)
     return n;
 }
 
+// The control with a new, empty report document N_11.DOC in `dir`; its path.
+QString openEmptyFile(TOfficeControl& control, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
+    QFile(path).open(QIODevice::WriteOnly);
+    control.OpenLocalFile(path);
+    return path;
+}
+
+// The text of every block that has any, in order (table cells included); `nbsp` shows no-break
+// spaces as blanks. (Qt's reader adds an empty block after a table.)
+QStringList blockTexts(const QTextDocument& doc, bool nbsp = false)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            out << (nbsp ? b.text().replace(QChar::Nbsp, QLatin1Char(' ')) : b.text());
+    return out;
+}
+
+// What a reader that folds white space shows of a file (Word's and LibreOffice's readers do, and
+// so does Qt's without the file's style sheet, which lives in the head). The line breaks between
+// the closing tags of the frame are left out: Qt's reader would add them to the last line.
+QStringList readFolding(const QByteArray& file)
+{
+    QString html = QString::fromUtf8(file);
+    const qsizetype body = html.indexOf(QLatin1String("<body"));
+    html =
+        html.mid(body, html.indexOf(QLatin1String("</body>")) - body).replace(QLatin1String("</div>\n"), QLatin1String("</div>"));
+    QTextDocument doc;
+    doc.setHtml(html);
+    return blockTexts(doc, true);
+}
+
 } // namespace
 
 // The file is one Word-compatible HTML file: UTF-8 declared, Word's namespaces, print layout, A4,
@@ -43,14 +79,12 @@ TEST(ReportDocument, FileIsSelfContainedWordHtml)
 {
     QTemporaryDir dir;
     TOfficeControl control;
-    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
-    QFile(path).open(QIODevice::WriteOnly);
-    control.OpenLocalFile(path);
+    const QString path = openEmptyFile(control, dir);
     fixture::typeSampleReport(control, fixture::writePicture(dir.filePath(QStringLiteral("p.png"))));
     control.SaveToLocal();
     const QString content = QString::fromUtf8(readAll(path));
     for (const char* part : {"charset=utf-8", "urn:schemas-microsoft-com:office:word", "<w:View>Print</w:View>",
-                             "size:595.3pt 841.9pt", "src=\"data:image/png;base64,"})
+                             "size:595.3pt 841.9pt", "src=\"data:image/png;base64,", "h6 {white-space:pre-wrap;}"})
         EXPECT_TRUE(content.contains(QString::fromLatin1(part))) << part;
     EXPECT_FALSE(content.contains(QStringLiteral("vantrel-picture")));
     EXPECT_TRUE(content.contains(QStringLiteral("项目基本情况")));
@@ -61,9 +95,7 @@ TEST(ReportDocument, RoundTripKeepsTablesPicturesAndFonts)
 {
     QTemporaryDir dir;
     TOfficeControl control;
-    const QString path = dir.filePath(QStringLiteral("N_11.DOC"));
-    QFile(path).open(QIODevice::WriteOnly);
-    control.OpenLocalFile(path);
+    const QString path = openEmptyFile(control, dir);
     const QString picture = fixture::writePicture(dir.filePath(QStringLiteral("p.png")));
     fixture::typeSampleReport(control, picture);
     const auto words = [](const QTextDocument& d) { return d.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
@@ -82,6 +114,53 @@ TEST(ReportDocument, RoundTripKeepsTablesPicturesAndFonts)
     EXPECT_EQ(heading.blockFormat().headingLevel(), 1);
     ASSERT_TRUE(again.save(path));
     EXPECT_EQ(readAll(path), first) << "a second save changes the file";
+}
+
+// Runs of blanks typed in a heading, a paragraph, a table cell and a list item, at the ends of a
+// line too, are in the file as typed: a reader that folds white space shows them, and the program
+// reads them back as plain blanks, save after save. A lone blank between words is written as it is.
+TEST(ReportDocument, RunsOfBlanksAreInTheFileAsTyped)
+{
+    QTemporaryDir dir;
+    TOfficeControl control;
+    const QString path = openEmptyFile(control, dir);
+    QTextEdit* e = control.editor();
+    e->textCursor().insertText(QStringLiteral("Code  A-01   B-02    end  R2"));
+    control.setHeading(1);
+    e->textCursor().insertBlock();
+    control.setHeading(0);
+    e->textCursor().insertText(QStringLiteral("总额  41.25"));
+    control.setBold(true);
+    e->textCursor().insertText(QStringLiteral("  粗体   "));
+    control.setBold(false);
+    e->textCursor().insertText(QStringLiteral("  元 "));
+    e->textCursor().insertBlock();
+    e->textCursor().insertText(QStringLiteral(" 首行") + QChar(QChar::LineSeparator) + QStringLiteral("  次行  末"));
+    e->textCursor().insertBlock();
+    control.toggleList(false);
+    e->textCursor().insertText(QStringLiteral("列表  项"));
+    e->textCursor().insertBlock();
+    control.toggleList(false);
+    QTextTable* table = control.insertTable(1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("  设备费   12.50"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("单独 空格"));
+    e->moveCursor(QTextCursor::End);
+    e->textCursor().insertText(QStringLiteral("结束"));
+    const QStringList typed = blockTexts(control.ActiveDocument()->text());
+    ASSERT_TRUE(typed.contains(QStringLiteral("  设备费   12.50")));
+    control.SaveToLocal();
+    const QByteArray first = readAll(path);
+
+    EXPECT_EQ(readFolding(first), typed);
+    EXPECT_TRUE(QString::fromUtf8(first).contains(QStringLiteral(">单独 空格<"))) << "a lone blank stays a blank";
+
+    for (int round = 0; round < 2; ++round) {
+        control.OpenLocalFile(path);
+        EXPECT_EQ(blockTexts(control.ActiveDocument()->text()), typed) << "round " << round;
+        EXPECT_EQ(control.ActiveDocument()->text().begin().blockFormat().headingLevel(), 1);
+        control.SaveToLocal();
+        EXPECT_EQ(readAll(path), first) << "round " << round;
+    }
 }
 
 // A save that cannot write says so and leaves no file behind.
@@ -105,6 +184,22 @@ TEST(ReportDocument, LibreOfficeReadsTheSameText)
     QTemporaryDir dir;
     ReportDocument doc;
     doc.text().setHtml(QStringLiteral("<h1>验收报告</h1><p>经费使用情况良好。</p><table border=1><tr><td>设备费</td><td>12.5</td></tr></table>"));
+    // Runs of blanks in a heading, a paragraph and a table cell.
+    const QStringList runs{QStringLiteral("Code  A-01   B-02    end  R2"), QStringLiteral("总额  41.25"),
+                           QStringLiteral("差额   3.00")};
+    QTextCursor cursor(&doc.text());
+    cursor.insertText(runs[0]);
+    cursor.insertBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.setBlockFormat([] {
+        QTextBlockFormat f;
+        f.setHeadingLevel(2);
+        return f;
+    }());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(runs[1]);
+    cursor.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(runs[2]);
     const QString path = dir.filePath(QStringLiteral("r.doc"));
     ASSERT_TRUE(doc.save(path));
     QProcess p;
@@ -113,8 +208,10 @@ TEST(ReportDocument, LibreOfficeReadsTheSameText)
                                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
                                         QStringLiteral("--outdir"), dir.path(), path});
     ASSERT_TRUE(p.waitForFinished(120000));
-    const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("r.txt"))));
-    for (const QString& s : {QStringLiteral("验收报告"), QStringLiteral("经费使用情况良好。"), QStringLiteral("设备费")})
+    // No-break spaces read as blanks.
+    const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("r.txt")))).replace(QChar::Nbsp, QLatin1Char(' '));
+    for (const QString& s :
+         QStringList{QStringLiteral("验收报告"), QStringLiteral("经费使用情况良好。"), QStringLiteral("设备费")} + runs)
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << " in " << text.toStdString();
 }
 
