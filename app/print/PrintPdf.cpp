@@ -13,6 +13,7 @@
 #include "PrintRouter.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "SheetSetup.h"
 
 #include <QDir>
