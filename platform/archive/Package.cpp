@@ -57,6 +57,15 @@ namespace {
 
 using Kind = ArchiveError::Kind;
 
+// A size in a message: whole KB below 1 MB, whole MB above; a need is rounded up, a supply down.
+QString sizeText(qint64 bytes, bool roundUp)
+{
+    const qint64 mb = qint64(1) << 20;
+    const qint64 unit = bytes < mb ? 1024 : mb;
+    const qint64 n = roundUp ? (bytes + unit - 1) / unit : bytes / unit;
+    return QString::number(n) + (unit == mb ? QStringLiteral(" MB") : QStringLiteral(" KB"));
+}
+
 struct ZipCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
@@ -391,10 +400,8 @@ QStringList extractPackage(const QString& zipPath, const QString& targetFolder, 
     const qint64 available =
         limits.availableSpace ? limits.availableSpace(targetFolder) : QStorageInfo(targetFolder).bytesAvailable();
     if (available >= 0 && total > available)
-        throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2 MB，而磁盘上只有 %3 MB 可用。")
-                                               .arg(packageName)
-                                               .arg((total + (1 << 20) - 1) >> 20)
-                                               .arg(available >> 20));
+        throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2，而磁盘上只有 %3 可用。")
+                                               .arg(packageName, sizeText(total, true), sizeText(available, false)));
     const QString folder = QDir(targetFolder).absolutePath() + QLatin1Char('/');
     QStringList written;
     try {
