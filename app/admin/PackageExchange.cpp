@@ -708,9 +708,9 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
         if (step)
             step(position, status);
     };
-    // A part file that a killed write of this target left goes first: it may take the room this
-    // write needs, and a write that fails early would leave it for good.
-    QFile::remove(vantrel::partFileOf(zovPath));
+    // What a killed write of this target left goes first: it may take the room this write needs,
+    // and a write that fails early would leave it for good.
+    vantrel::archive::removeLeftoverParts(zovPath);
     report(1, QStringLiteral("正在导出报表数据..."));
     const QString copy = programPath(QStringLiteral("DataBackup/")) + gsDBFileName;
     try {

@@ -197,19 +197,19 @@ bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
         QFile::remove(path);
         return true;
     }
-    const QString subject = QStringLiteral("上次导入项目（课题）【") + journal.projID + QStringLiteral("】的数据时程序中断，");
+    const QString subject = QStringLiteral("上次导入项目（课题）【") + journal.projID + QStringLiteral("】的数据");
     if (importCommitted(cn, journal)) {
         const QStringList failed = completeStagedDocuments(journal);
         if (!failed.isEmpty()) {
             // Kept: the next login, or the next import, tries again.
-            report(subject + QStringLiteral("数据已导入，报告文档未能导入：") + fileNames(failed) +
+            report(subject + QStringLiteral("已导入，报告文档未能导入：") + fileNames(failed) +
                    QStringLiteral("。下次登录时将再次导入这些报告文档。"));
             return true;
         }
         discardStagedDocuments(journal); // only part files can be left
     } else {
         discardStagedDocuments(journal);
-        report(subject + QStringLiteral("数据未能导入，暂存的报告文档已删除。请重新导入该数据包。"));
+        report(subject + QStringLiteral("时程序中断，数据未能导入，暂存的报告文档已删除。请重新导入该数据包。"));
     }
     QFile::remove(path);
     return true;

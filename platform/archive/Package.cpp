@@ -317,6 +317,16 @@ void writeProgress(zip_t*, double position, void* state) { (*static_cast<const P
 
 } // namespace
 
+void removeLeftoverParts(const QString& zipPath)
+{
+    const QFileInfo part(partFileOf(zipPath));
+    QFile::remove(part.filePath());
+    const QString prefix = part.fileName() + QLatin1Char('.');
+    for (const QString& name : part.dir().entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            QFile::remove(part.dir().filePath(name));
+}
+
 void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
                   const ProgressFn& progress)
 {
@@ -325,7 +335,7 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
     // libzip writes the archive itself: into a temporary file beside the target, which replaces the
     // target only when it is complete and on the disk.
     const QString partPath = partFileOf(zipPath);
-    QFile::remove(partPath);
+    removeLeftoverParts(zipPath);
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)

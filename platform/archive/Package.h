@@ -40,8 +40,12 @@ struct PackageEntry {
 // Position of a running write or read, from 0.0 to 1.0.
 using ProgressFn = std::function<void(double)>;
 
+// Removes what a killed write of `zipPath` left beside it: its part file, and the temporary files
+// that libzip writes the part file through (part file name + "." + six characters).
+void removeLeftoverParts(const QString& zipPath);
+
 // Writes the entries in the given order into a new archive at `zipPath`, replacing an existing
-// file only once the new archive is complete.
+// file only once the new archive is complete. Leftovers of an earlier write go first.
 void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
                   const ProgressFn& progress = {});
 

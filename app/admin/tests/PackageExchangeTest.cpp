@@ -315,11 +315,16 @@ TEST_F(PackageExchangeTest, AFailingTrimWritesNoPackage)
     Datam->cnLib.execute(QStringLiteral("insert into tDataTableList (sTableName, sTaskCode, sModuleCode, sContentCode, "
                                         "sDataTypeCode, iTableID) values ('tBMDE99', 'B', 'M', 'D', 'E', 999)"));
     const QString zov = folder.file(QStringLiteral("out.zov"));
-    // A complete part file that a kill left beside the target goes with the next write of it.
-    ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(zov), "a package written before a kill"));
+    // What kills left beside the target (a complete part file, libzip's temporary file of it) goes
+    // with the next write of it; another file of a similar name stays.
+    const QString part = vantrel::partFileOf(zov);
+    for (const QString& file : {part, part + QStringLiteral(".5p9pab"), part + QStringLiteral(".keep")})
+        ASSERT_TRUE(vantrel::writeTestFile(file, "a package written before a kill"));
     EXPECT_THROW(PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov), std::exception);
     EXPECT_FALSE(QFile::exists(zov));
-    EXPECT_FALSE(QFile::exists(vantrel::partFileOf(zov)));
+    EXPECT_FALSE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(part + QStringLiteral(".5p9pab")));
+    EXPECT_TRUE(QFile::exists(part + QStringLiteral(".keep")));
     EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("DataBackup/")) + gsDBFileName));
 }
 
@@ -756,6 +761,15 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
               QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
     const QString wb = workbookFolder(gsWorkBook);
+    ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
+    // Another import while that document still cannot be put in place is refused, and the journal
+    // that places it later stays.
+    try {
+        PackageExchange::importPackage(row, QStringLiteral("M"));
+        ADD_FAILURE() << "an import went over a pending one";
+    } catch (const PackageExchange::ImportFailed& e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("上次导入的报告文档尚未导入完毕，本次未导入。请排除其原因后重新导入。"));
+    }
     ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
     QDir(project).removeRecursively();
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
