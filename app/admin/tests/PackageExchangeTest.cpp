@@ -131,6 +131,20 @@ protected:
         return zov;
     }
 
+    // The package of buildSubtree()'s project 01010101001, with the workbook 2013接收 in use holding
+    // an older copy of it: the figure 3 and the topic's document "old" (its path in `topicDoc`).
+    QString packageAndAnOlderCopy(QString& topicDoc)
+    {
+        buildSubtree();
+        const QString zov = exportSubtree();
+        useWorkbook(QStringLiteral("2013接收"));
+        addProject(QStringLiteral("01010101"), 0);
+        addProject(QStringLiteral("01010101001"), 0);
+        addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
+        topicDoc = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+        return zov;
+    }
+
     // Reads a package as the picking does; the refusal text shown, or empty when it is listed.
     QString pick(const QString& zov, const QString& module, bool force, PackageExchange::PackageRow* out = nullptr)
     {
@@ -193,6 +207,22 @@ protected:
         prompts.fileLists.push_back({zov});
         importer->btnStep3import->click();
         return importer;
+    }
+    // The wizard as a user brings it to 开始 of an export: module 验收审计报告, 下一步, the project `id`
+    // chosen in the tree, 下一步, and `chosen` named with 保存.
+    TfrmOutput* openExportWizardFor(const QString& id, const QString& chosen)
+    {
+        auto* wizard = new TfrmOutput;
+        wizard->show();
+        wizard->RadioGroup2->button(1)->click();
+        wizard->btnNext->click();
+        for (QTreeWidgetItemIterator it(wizard->UnitTree); *it; ++it)
+            if (TCommon::NodeStringData(*it) == id)
+                wizard->UnitTree->setCurrentItem(*it);
+        wizard->btnNext->click();
+        prompts.files.push_back(chosen);
+        wizard->btnStep3path->click();
+        return wizard;
     }
     // 开始 on the import page, answering Yes to the question whether to overwrite.
     void beginImport(TfrmOutput* importer)
@@ -367,13 +397,8 @@ TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubt
 
 TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
 {
-    buildSubtree();
-    const QString zov = exportSubtree();
-    useWorkbook(QStringLiteral("2013接收"));
-    addProject(QStringLiteral("01010101"), 0);
-    addProject(QStringLiteral("01010101001"), 0);
-    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
-    const QString doc = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+    QString doc;
+    const QString zov = packageAndAnOlderCopy(doc);
     sql(QStringLiteral("create trigger tFail before insert on tBMDE02 begin select raise(abort, 'disk full'); end"));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
@@ -525,16 +550,7 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
 
     // A second export to the same file answered No leaves it untouched.
     const QByteArray package = vantrel::readTestFile(chosen + QStringLiteral(".zov"));
-    auto* again = new TfrmOutput;
-    again->show();
-    again->RadioGroup2->button(1)->click();
-    again->btnNext->click();
-    for (QTreeWidgetItemIterator it(again->UnitTree); *it; ++it)
-        if (TCommon::NodeStringData(*it) == QLatin1String("01010101002"))
-            again->UnitTree->setCurrentItem(*it);
-    again->btnNext->click();
-    prompts.files.push_back(chosen + QStringLiteral(".zov"));
-    again->btnStep3path->click();
+    TfrmOutput* again = openExportWizardFor(QStringLiteral("01010101002"), chosen + QStringLiteral(".zov"));
     prompts.clear();
     prompts.yesNo.push_back(false);
     again->btnBegin->click();
@@ -585,16 +601,7 @@ TEST_F(PackageExchangeTest, AFailedExportIsNotReportedAsDoneAndKeepsTheWizardOpe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* wizard = new TfrmOutput;
-        wizard->show();
-        wizard->RadioGroup2->button(1)->click();
-        wizard->btnNext->click();
-        for (QTreeWidgetItemIterator it(wizard->UnitTree); *it; ++it)
-            if (TCommon::NodeStringData(*it) == QLatin1String("01010101001"))
-                wizard->UnitTree->setCurrentItem(*it);
-        wizard->btnNext->click();
-        prompts.files.push_back(chosen);
-        wizard->btnStep3path->click();
+        TfrmOutput* wizard = openExportWizardFor(QStringLiteral("01010101001"), chosen);
         ASSERT_EQ(wizard->txtStep3path->text(), zov);
         wizard->chkCloseAuto->setChecked(true);
         c.fault();
@@ -847,13 +854,8 @@ TEST_F(PackageExchangeTest, ACommittedImportGetsItsDocumentsAtTheNextLoginWhatev
 // documents stay.
 TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginAndTheUserTold)
 {
-    buildSubtree();
-    const QString zov = exportSubtree();
-    useWorkbook(QStringLiteral("2013接收"));
-    addProject(QStringLiteral("01010101"), 0);
-    addProject(QStringLiteral("01010101001"), 0);
-    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
-    const QString topic = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
     const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
     loginTo(QStringLiteral("2013接收"));
     PackageExchange::PackageRow row;
