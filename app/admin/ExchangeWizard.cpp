@@ -443,13 +443,13 @@ void TfrmOutput::ExportPackageData()
                 return;
         }
         gProgram->setMaximum(5);
-        finished = true;
         try {
             PackageExchange::exportPackage(sSelProjID, sIOModule, path, [&](int position, const QString& status) {
                 gProgram->setValue(position);
                 txtStatus->setText(status);
                 vantrel::waits().processEvents();
             });
+            finished = true; // only a package on the disk is reported as done
         } catch (...) {
             gProgram->hide();
             txtTime->clear();

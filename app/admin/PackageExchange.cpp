@@ -542,8 +542,8 @@ std::vector<QString> documentsToStage(const PackageRow& row, const QStringList& 
 }
 
 // Copies the documents to their staged names, once the disk has room for them all. Journalled
-// before staging, with a fingerprint no rows have: a program that ends before the commit leaves
-// staged documents that the next login removes.
+// before staging: a program that ends before the commit leaves staged documents that the next
+// login removes, one that ends after it leaves them for the next login to put in place.
 void stageDocuments(const std::vector<QString>& sources, Merge& merge, MergeProgress& progress)
 {
     if (sources.empty())
@@ -554,7 +554,6 @@ void stageDocuments(const std::vector<QString>& sources, Merge& merge, MergeProg
     const qint64 available = QStorageInfo(merge.workbook).bytesAvailable();
     if (available >= 0 && needed > available)
         throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
-    merge.journal.fingerprint = "staging";
     writeImportJournal(merge.workbook, merge.journal);
     for (size_t k = 0; k < sources.size(); ++k) {
         const auto& [staged, target] = merge.journal.documents[k];
@@ -612,8 +611,8 @@ void replaceSubtreeRows(Connection& cn, const Merge& merge, MergeProgress& progr
     }
 }
 
-// The rows replaced in one transaction with the package attached. With documents to rename, the
-// journal gets the fingerprint of the rows as committed: the next login tells a commit from a rollback.
+// The rows replaced in one transaction with the package attached, which also writes the journal's
+// marker: the marker tells a commit from a rollback, whatever changes the rows afterwards.
 void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
 {
     MergeGuard guard(cn);
@@ -621,10 +620,7 @@ void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
     try {
         Transaction t(cn);
         replaceSubtreeRows(cn, merge, progress);
-        if (!merge.journal.documents.empty()) {
-            merge.journal.fingerprint = subtreeFingerprint(cn, merge.journal);
-            writeImportJournal(merge.workbook, merge.journal);
-        }
+        markImportCommitted(cn, merge.journal);
         t.commit();
     } catch (...) {
         cn.detach(kPackageAlias);
@@ -633,19 +629,36 @@ void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
     cn.detach(kPackageAlias);
 }
 
-// Stages the documents and commits the rows. A failure discards what was staged and the journal and
-// ends as ImportFailed, with the reason in words for the user and the workbook unchanged.
+// Stages the documents and commits the rows. What an earlier import left unfinished is finished
+// first; documents of it that still cannot be put in place refuse the import, so that their journal
+// is kept. A failure before the commit discards what was staged and the journal and ends as
+// ImportFailed, with the reason in words for the user and the workbook unchanged; after the commit
+// (the marker is in the workbook) the documents follow the rows.
 void stageAndMerge(const PackageRow& row, const QStringList& projects, Merge& merge, const StepFn& step)
 {
+    finishInterruptedImport(merge.workbook, Datam->cn);
+    if (QFileInfo::exists(importJournalPath(merge.workbook)))
+        throw ImportFailed(QStringLiteral("上次导入的报告文档尚未导入完毕，本次未导入。请排除其原因后重新导入。"));
     MergeProgress progress(step);
     try {
+        merge.journal.marker = newImportMarker(Datam->cn);
         stageDocuments(documentsToStage(row, projects, merge), merge, progress);
         commitRows(Datam->cn, merge, progress);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
+        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), exceptionText(error));
+        bool committed = false;
+        try {
+            committed = merge.journal.marker != 0 && importCommitted(Datam->cn, merge.journal);
+        } catch (...) {
+            // Whether the rows are in cannot be told now: the journal and the staged documents stay
+            // for the next login to decide.
+            throw ImportFailed(mergeFailureReason(error));
+        }
+        if (committed)
+            return;
         discardStagedDocuments(merge.journal);
         QFile::remove(importJournalPath(merge.workbook));
-        recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), exceptionText(error));
         throw ImportFailed(mergeFailureReason(error));
     }
 }
@@ -754,6 +767,9 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
         if (step)
             step(position, status);
     };
+    // What a killed write of this target left goes first: it may take the room this write needs,
+    // and a write that fails early would leave it for good.
+    vantrel::archive::removeLeftoverParts(zovPath);
     report(1, QStringLiteral("正在导出报表数据..."));
     const QString copy = programPath(QStringLiteral("DataBackup/")) + gsDBFileName;
     try {

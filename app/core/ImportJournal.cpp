@@ -2,14 +2,18 @@
 
 #include "Database.h"
 #include "ErrorLog.h"
+#include "Prompts.h"
+#include "PublicVar.h"
 #include "SafeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cstdio>
+#include <limits>
 
 using vantrel::db::Connection;
 using vantrel::db::identifier;
@@ -18,6 +22,8 @@ using vantrel::db::RowReader;
 namespace {
 
 const QByteArray kHeader = "VANTREL-IMPORT 1";
+const QString kCaller = QStringLiteral("TfrmOutput");
+const QString kOperation = QStringLiteral("TfrmOutput.ImportPackageData");
 
 bool hasMainTable(Connection& cn, const QString& table)
 {
@@ -45,12 +51,34 @@ bool readJournal(const QString& path, const QString& folder, ImportJournal& jour
             journal.module = value;
         else if (parts[0] == "table")
             journal.tables << value;
+        else if (parts[0] == "marker")
+            journal.marker = value.toInt();
         else if (parts[0] == "fingerprint")
             journal.fingerprint = parts.size() > 1 ? parts[1] : QByteArray();
         else if (parts[0] == "document" && parts.size() > 2)
             journal.documents.emplace_back(dir.absoluteFilePath(value), dir.absoluteFilePath(QString::fromUtf8(parts[2])));
     }
-    return !journal.projID.isEmpty() && !journal.fingerprint.isEmpty();
+    return !journal.projID.isEmpty() && (journal.marker != 0 || !journal.fingerprint.isEmpty());
+}
+
+qint32 userVersion(Connection& cn)
+{
+    return cn.scalar(QStringLiteral("PRAGMA main.user_version")).toInt();
+}
+
+// Logs `text` and tells the user.
+void report(const QString& text)
+{
+    recordClientError(kCaller, kOperation, text);
+    vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, text);
+}
+
+QString fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names.join(QStringLiteral("、"));
 }
 
 } // namespace
@@ -58,6 +86,30 @@ bool readJournal(const QString& path, const QString& folder, ImportJournal& jour
 QString importJournalPath(const QString& workbookFolder)
 {
     return workbookFolder + QStringLiteral("/PackageImport.journal");
+}
+
+qint32 newImportMarker(Connection& cn)
+{
+    const qint32 current = userVersion(cn);
+    qint32 marker = 0;
+    do
+        marker = static_cast<qint32>(QRandomGenerator::system()->bounded(2, std::numeric_limits<qint32>::max()));
+    while (marker == current);
+    return marker;
+}
+
+void markImportCommitted(Connection& cn, const ImportJournal& journal)
+{
+    // The header's user version is part of the transaction: it is committed or rolled back with
+    // the rows. Nothing else uses it.
+    cn.execute(QStringLiteral("PRAGMA main.user_version=") + QString::number(journal.marker));
+}
+
+bool importCommitted(Connection& cn, const ImportJournal& journal)
+{
+    if (journal.marker != 0)
+        return userVersion(cn) == journal.marker;
+    return subtreeFingerprint(cn, journal) == journal.fingerprint;
 }
 
 QByteArray subtreeFingerprint(Connection& cn, const ImportJournal& journal)
@@ -98,7 +150,10 @@ void writeImportJournal(const QString& workbookFolder, const ImportJournal& jour
     text += "module\t" + journal.module.toUtf8() + '\n';
     for (const QString& table : journal.tables)
         text += "table\t" + table.toUtf8() + '\n';
-    text += "fingerprint\t" + journal.fingerprint + '\n';
+    if (journal.marker != 0)
+        text += "marker\t" + QByteArray::number(journal.marker) + '\n';
+    if (!journal.fingerprint.isEmpty())
+        text += "fingerprint\t" + journal.fingerprint + '\n';
     for (const auto& [staged, target] : journal.documents)
         text += "document\t" + dir.relativeFilePath(staged).toUtf8() + '\t' + dir.relativeFilePath(target).toUtf8() + '\n';
     QString error;
@@ -122,30 +177,39 @@ QStringList completeStagedDocuments(const ImportJournal& journal)
 
 void discardStagedDocuments(const ImportJournal& journal)
 {
-    for (const auto& [staged, target] : journal.documents)
+    for (const auto& [staged, target] : journal.documents) {
         QFile::remove(staged);
+        QFile::remove(vantrel::partFileOf(staged));
+    }
 }
 
 bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
 {
     const QString path = importJournalPath(workbookFolder);
+    // A journal whose writing was cut short: the import had not begun staging.
+    QFile::remove(vantrel::partFileOf(path));
     if (!QFileInfo::exists(path))
         return false;
     ImportJournal journal;
     if (!readJournal(path, workbookFolder, journal)) {
-        // A journal that was never completed: the import had not reached its commit.
+        report(QStringLiteral("上次导入数据包的记录文件已损坏，无法确定该次导入是否完成：") + path +
+               QStringLiteral("。请检查已导入的数据，必要时重新导入。"));
         QFile::remove(path);
         return true;
     }
-    if (subtreeFingerprint(cn, journal) == journal.fingerprint) {
+    const QString subject = QStringLiteral("上次导入项目（课题）【") + journal.projID + QStringLiteral("】的数据");
+    if (importCommitted(cn, journal)) {
         const QStringList failed = completeStagedDocuments(journal);
         if (!failed.isEmpty()) {
-            recordClientError(QStringLiteral("TfrmOutput"), QStringLiteral("TfrmOutput.ImportPackageData"),
-                              QStringLiteral("报告文档未能导入：") + failed.join(QStringLiteral("、")));
-            return true; // kept: the next login tries again
+            // Kept: the next login, or the next import, tries again.
+            report(subject + QStringLiteral("已导入，报告文档未能导入：") + fileNames(failed) +
+                   QStringLiteral("。下次登录时将再次导入这些报告文档。"));
+            return true;
         }
+        discardStagedDocuments(journal); // only part files can be left
     } else {
         discardStagedDocuments(journal);
+        report(subject + QStringLiteral("时程序中断，数据未能导入，暂存的报告文档已删除。请重新导入该数据包。"));
     }
     QFile::remove(path);
     return true;

@@ -265,11 +265,12 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         Datam->cn.setConnected(true);
         if (Datam->cn.isReadOnly())
             throw std::runtime_error(readOnly.toStdString());
-        upgradeProjInfo();
-        cleanUpOrphans();
-        // An import of a data package that a kill interrupted is completed or undone before any use.
+        // An import of a data package that a kill interrupted is completed or undone before anything
+        // else touches the workbook.
         runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
                    [&] { finishInterruptedImport(folder, Datam->cn); });
+        upgradeProjInfo();
+        cleanUpOrphans();
         const QString doc = workbookFolder(workbook) + QStringLiteral("/DOC");
         if (!QFileInfo(doc).isDir() && !QDir().mkpath(doc))
             throw std::runtime_error((QStringLiteral("无法创建文件夹") + doc).toStdString());

@@ -57,6 +57,15 @@ namespace {
 
 using Kind = ArchiveError::Kind;
 
+// A size in a message: whole KB below 1 MB, whole MB above; a need is rounded up, a supply down.
+QString sizeText(qint64 bytes, bool roundUp)
+{
+    const qint64 mb = qint64(1) << 20;
+    const qint64 unit = bytes < mb ? 1024 : mb;
+    const qint64 n = roundUp ? (bytes + unit - 1) / unit : bytes / unit;
+    return QString::number(n) + (unit == mb ? QStringLiteral(" MB") : QStringLiteral(" KB"));
+}
+
 struct ZipCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
@@ -385,6 +394,16 @@ void checkAfterWriting(const QString& partPath, const QString& zipPath, const Ex
 
 } // namespace
 
+void removeLeftoverParts(const QString& zipPath)
+{
+    const QFileInfo part(partFileOf(zipPath));
+    QFile::remove(part.filePath());
+    const QString prefix = part.fileName() + QLatin1Char('.');
+    for (const QString& name : part.dir().entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            QFile::remove(part.dir().filePath(name));
+}
+
 void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
                   const ExtractLimits& limits, const std::function<bool(const QString&)>& accept, const ProgressFn& progress)
 {
@@ -394,7 +413,7 @@ void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entri
     // libzip writes the archive itself: into a temporary file beside the target, which replaces the
     // target only when it is complete and on the disk.
     const QString partPath = partFileOf(zipPath);
-    QFile::remove(partPath);
+    removeLeftoverParts(zipPath);
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
@@ -470,10 +489,8 @@ QStringList extractPackage(const QString& zipPath, const QString& targetFolder, 
     const qint64 available =
         limits.availableSpace ? limits.availableSpace(targetFolder) : QStorageInfo(targetFolder).bytesAvailable();
     if (available >= 0 && total > available)
-        throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2 MB，而磁盘上只有 %3 MB 可用。")
-                                               .arg(packageName)
-                                               .arg((total + (1 << 20) - 1) >> 20)
-                                               .arg(available >> 20));
+        throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2，而磁盘上只有 %3 可用。")
+                                               .arg(packageName, sizeText(total, true), sizeText(available, false)));
     const QString folder = QDir(targetFolder).absolutePath() + QLatin1Char('/');
     QStringList written;
     try {

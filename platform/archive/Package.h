@@ -40,6 +40,10 @@ struct PackageEntry {
 // Position of a running write or read, from 0.0 to 1.0.
 using ProgressFn = std::function<void(double)>;
 
+// Removes what a killed write of `zipPath` left beside it: its part file, and the temporary files
+// that libzip writes the part file through (part file name + "." + six characters).
+void removeLeftoverParts(const QString& zipPath);
+
 // What a package may hold. Reading refuses a package beyond these limits, and writing refuses to
 // write one: a package written with the limits of its reader can always be read.
 struct ExtractLimits {

@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ImportJournal.h"
+#include "Login.h"
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
@@ -19,6 +20,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -37,6 +39,9 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vantrel::db::Connection;
 
@@ -127,6 +132,20 @@ protected:
         return zov;
     }
 
+    // The package of buildSubtree()'s project 01010101001, with the workbook 2013接收 in use holding
+    // an older copy of it: the figure 3 and the topic's document "old" (its path in `topicDoc`).
+    QString packageAndAnOlderCopy(QString& topicDoc)
+    {
+        buildSubtree();
+        const QString zov = exportSubtree();
+        useWorkbook(QStringLiteral("2013接收"));
+        addProject(QStringLiteral("01010101"), 0);
+        addProject(QStringLiteral("01010101001"), 0);
+        addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
+        topicDoc = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+        return zov;
+    }
+
     // Reads a package as the picking does; the refusal text shown, or empty when it is listed.
     QString pick(const QString& zov, const QString& module, bool force, PackageExchange::PackageRow* out = nullptr)
     {
@@ -203,6 +222,22 @@ protected:
         importer->btnStep3import->click();
         return importer;
     }
+    // The wizard as a user brings it to 开始 of an export: module 验收审计报告, 下一步, the project `id`
+    // chosen in the tree, 下一步, and `chosen` named with 保存.
+    TfrmOutput* openExportWizardFor(const QString& id, const QString& chosen)
+    {
+        auto* wizard = new TfrmOutput;
+        wizard->show();
+        wizard->RadioGroup2->button(1)->click();
+        wizard->btnNext->click();
+        for (QTreeWidgetItemIterator it(wizard->UnitTree); *it; ++it)
+            if (TCommon::NodeStringData(*it) == id)
+                wizard->UnitTree->setCurrentItem(*it);
+        wizard->btnNext->click();
+        prompts.files.push_back(chosen);
+        wizard->btnStep3path->click();
+        return wizard;
+    }
     // 开始 on the import page, answering Yes to the question whether to overwrite.
     void beginImport(TfrmOutput* importer)
     {
@@ -213,6 +248,34 @@ protected:
     {
         wizard->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Confirms `workbook` in the login window, as a user starting the program does.
+    static void loginTo(const QString& workbook)
+    {
+        TfrmLogin* window = ensureLogin();
+        window->FormCreate(); // lists the workbooks made after the start
+        window->show();
+        ASSERT_GE(window->cmbWorkbook->findText(workbook), 0);
+        window->cmbWorkbook->setCurrentIndex(window->cmbWorkbook->findText(workbook));
+        window->cmdOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Datam->cn.databaseFile(), workbookDatabase(workbook));
+    }
+    // Imports `row` in a child process that is killed (kill -9) when the import reports step `position`.
+    static void importKilledAtStep(const PackageExchange::PackageRow& row, int position)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            PackageExchange::importPackage(row, QStringLiteral("M"), [position](int p, const QString&) {
+                if (p == position)
+                    ::raise(SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << position << " not reached";
     }
     // The file and size of every file under the workbook's folder, to see that nothing changed.
     QMap<QString, QByteArray> workbookState()
@@ -296,8 +359,16 @@ TEST_F(PackageExchangeTest, AFailingTrimWritesNoPackage)
     Datam->cnLib.execute(QStringLiteral("insert into tDataTableList (sTableName, sTaskCode, sModuleCode, sContentCode, "
                                         "sDataTypeCode, iTableID) values ('tBMDE99', 'B', 'M', 'D', 'E', 999)"));
     const QString zov = folder.file(QStringLiteral("out.zov"));
+    // What kills left beside the target (a complete part file, libzip's temporary file of it) goes
+    // with the next write of it; another file of a similar name stays.
+    const QString part = vantrel::partFileOf(zov);
+    for (const QString& file : {part, part + QStringLiteral(".5p9pab"), part + QStringLiteral(".keep")})
+        ASSERT_TRUE(vantrel::writeTestFile(file, "a package written before a kill"));
     EXPECT_THROW(PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov), std::exception);
     EXPECT_FALSE(QFile::exists(zov));
+    EXPECT_FALSE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(part + QStringLiteral(".5p9pab")));
+    EXPECT_TRUE(QFile::exists(part + QStringLiteral(".keep")));
     EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("DataBackup/")) + gsDBFileName));
 }
 
@@ -340,13 +411,8 @@ TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubt
 
 TEST_F(PackageExchangeTest, AFailingInsertLeavesTheWorkbookAsItWas)
 {
-    buildSubtree();
-    const QString zov = exportSubtree();
-    useWorkbook(QStringLiteral("2013接收"));
-    addProject(QStringLiteral("01010101"), 0);
-    addProject(QStringLiteral("01010101001"), 0);
-    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001"), 3);
-    const QString doc = writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "old");
+    QString doc;
+    const QString zov = packageAndAnOlderCopy(doc);
     sql(QStringLiteral("create trigger tFail before insert on tBMDE02 begin select raise(abort, 'disk full'); end"));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
@@ -498,16 +564,7 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
 
     // A second export to the same file answered No leaves it untouched.
     const QByteArray package = vantrel::readTestFile(chosen + QStringLiteral(".zov"));
-    auto* again = new TfrmOutput;
-    again->show();
-    again->RadioGroup2->button(1)->click();
-    again->btnNext->click();
-    for (QTreeWidgetItemIterator it(again->UnitTree); *it; ++it)
-        if (TCommon::NodeStringData(*it) == QLatin1String("01010101002"))
-            again->UnitTree->setCurrentItem(*it);
-    again->btnNext->click();
-    prompts.files.push_back(chosen + QStringLiteral(".zov"));
-    again->btnStep3path->click();
+    TfrmOutput* again = openExportWizardFor(QStringLiteral("01010101002"), chosen + QStringLiteral(".zov"));
     prompts.clear();
     prompts.yesNo.push_back(false);
     again->btnBegin->click();
@@ -531,6 +588,48 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001001'")), 1);
     closeWizard(importer);
+}
+
+// Only an export that wrote its package says "导出完毕！" and closes the wizard by itself.
+TEST_F(PackageExchangeTest, AFailedExportIsNotReportedAsDoneAndKeepsTheWizardOpen)
+{
+    buildSubtree();
+    QDir().mkpath(folder.file(QStringLiteral("out")));
+    const QString chosen = folder.file(QStringLiteral("out/包"));
+    const QString zov = chosen + QStringLiteral(".zov");
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        QString error;
+    };
+    const Case cases[] = {
+        {"full disk", [&] { vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, ENOSPC, zov); },
+         vantrel::fileWriteErrorText(zov, ENOSPC)},
+        {"trimming fails",
+         [] {
+             Datam->cnLib.execute(QStringLiteral("insert into tDataTableList (sTableName, sTaskCode, sModuleCode, "
+                                                 "sContentCode, sDataTypeCode, iTableID) values ('tBMDE99', 'B', 'M', 'D', "
+                                                 "'E', 999)"));
+         },
+         QStringLiteral("对不起，导出数据失败！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmOutput* wizard = openExportWizardFor(QStringLiteral("01010101001"), chosen);
+        ASSERT_EQ(wizard->txtStep3path->text(), zov);
+        wizard->chkCloseAuto->setChecked(true);
+        c.fault();
+        prompts.clear();
+        wizard->btnBegin->click();
+        vantrel::injectSafeFileFault(vantrel::SafeFileStep::Sync, 0);
+        ASSERT_EQ(prompts.recorded.size(), 1);
+        EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
+        EXPECT_EQ(prompts.lastText(), c.error);
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_TRUE(wizard->btnBegin->isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(zov));
+        closeWizard(wizard);
+    }
 }
 
 // A package's database is data: views, triggers, virtual tables, computed columns and unknown
@@ -824,13 +923,23 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
               QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC"));
     const QString wb = workbookFolder(gsWorkBook);
     ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
+    // Another import while that document still cannot be put in place is refused, and the journal
+    // that places it later stays.
+    try {
+        PackageExchange::importPackage(row, QStringLiteral("M"));
+        ADD_FAILURE() << "an import went over a pending one";
+    } catch (const PackageExchange::ImportFailed& e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("上次导入的报告文档尚未导入完毕，本次未导入。请排除其原因后重新导入。"));
+    }
+    ASSERT_TRUE(QFile::exists(importJournalPath(wb)));
     QDir(project).removeRecursively();
     EXPECT_TRUE(finishInterruptedImport(wb, Datam->cn));
     EXPECT_EQ(vantrel::readTestFile(project), QByteArray("<html>project</html>"));
     EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
 
-    // Not committed: the rows differ from the journal's fingerprint, the staged documents go.
+    // A journal of an earlier version, not committed: the rows differ from its fingerprint, the
+    // staged documents go.
     ImportJournal journal;
     journal.projID = QStringLiteral("01010101001");
     journal.yearLX = 2013;
@@ -844,6 +953,99 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
     EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
     EXPECT_FALSE(QFile::exists(importJournalPath(wb)));
     EXPECT_FALSE(finishInterruptedImport(wb, Datam->cn));
+}
+
+// Whether an import committed is told by its marker in the workbook, not by the rows: rows that
+// the login's orphan clean-up removes (statement rows of a topic that exists only in another
+// acceptance year travel with the package) or a figure changed after a rename that failed do not
+// cost the staged documents. The next login puts them in place before anything else.
+TEST_F(PackageExchangeTest, ACommittedImportGetsItsDocumentsAtTheNextLoginWhateverChangedItsRows)
+{
+    buildSubtree();
+    addProject(QStringLiteral("01010101001002"), 1, 2012);
+    addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001002"), 4);
+    const QString zov = exportSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    const QString topic = TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"));
+    const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
+    const std::function<void()> afterImport[] = {
+        [] {}, // the login's clean-up removes the orphaned rows of 01010101001002
+        [] {
+            sql(QStringLiteral("delete from tBMDE02 where sProjID='01010101001002'"));
+            sql(QStringLiteral("update tBMDE02 set F0101=13 where sProjID='01010101001001'"));
+        },
+    };
+    for (const auto& change : afterImport) {
+        useWorkbook(QStringLiteral("2013接收"));
+        // The renames cannot happen now, as after a kill right after the commit.
+        for (const QString& doc : {project, topic}) {
+            QFile::remove(doc);
+            QDir().mkpath(doc + QStringLiteral("/block"));
+        }
+        PackageExchange::PackageRow row;
+        ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")),
+                  QStringLiteral("完成，报告文档未能导入：M_01010101001.DOC、M_01010101001001.DOC"));
+        ASSERT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001002'")), 1);
+        change();
+        QDir(project).removeRecursively();
+        QDir(topic).removeRecursively();
+
+        prompts.clear();
+        loginTo(QStringLiteral("2013接收"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where sProjID='01010101001002'")), 0);
+        EXPECT_EQ(vantrel::readTestFile(project), QByteArray("<html>project</html>"));
+        EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
+        EXPECT_FALSE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+        EXPECT_TRUE(QDir(QFileInfo(topic).absolutePath()).entryList({QStringLiteral("*.new*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
+    }
+}
+
+// A kill while documents are staged or while the rows are being replaced: the next login rolls the
+// rows back, removes every staged document and part file and tells the user; the old figures and
+// documents stay.
+TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginAndTheUserTold)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
+    loginTo(QStringLiteral("2013接收"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    Datam->cn.close();
+    const QMap<QString, QByteArray> before = workbookState();
+    const int tables =
+        Datam->cnLib.scalar(QStringLiteral("select count(*) from tDataTableList where sContentCode<>'F' and sModuleCode='M'"))
+            .toInt();
+    // Steps: 1 and 2 stage the two documents, then each table is cleared and then filled.
+    for (const int step : {1, 3, 2 + 2 * tables}) {
+        SCOPED_TRACE(step);
+        useWorkbook(QStringLiteral("2013接收"));
+        importKilledAtStep(row, step);
+        if (step == 1) { // a kill while the second document is copied leaves its part file
+            ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
+        }
+        ASSERT_TRUE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+        prompts.clear();
+        loginTo(QStringLiteral("2013接收"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
+        EXPECT_DOUBLE_EQ(Datam->cn.scalar(QStringLiteral("select F0101 from tBMDE02 where sProjID='01010101001'")).toDouble(), 3);
+        EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+        EXPECT_FALSE(QFile::exists(project));
+        Datam->cn.close();
+        // SQLite's journal of a transaction that never reached the disk is not hot; the next write
+        // of the workbook replaces it.
+        QMap<QString, QByteArray> after = workbookState();
+        after.remove(workbookDatabase(gsWorkBook) + QStringLiteral("-journal"));
+        EXPECT_EQ(after, before);
+        ASSERT_EQ(prompts.recorded.size(), 1);
+        EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("上次导入项目（课题）【01010101001】的数据时程序中断，数据未能导入，"
+                                                     "暂存的报告文档已删除。请重新导入该数据包。"));
+        EXPECT_TRUE(folder.errorLog().contains(prompts.lastText()));
+    }
 }
 
 // Two programs in one program folder: picking empties only this program's receive folder, and the

@@ -380,6 +380,8 @@ TEST_F(PackageTest, RefusesAPackageLargerThanTheFreeSpaceBeforeExtracting)
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.kind(), ArchiveError::Kind::DiskFull);
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("磁盘空间不足"))) << e.message().toStdString();
+        // Sizes below 1 MB in KB: 100,022 bytes needed, 50,000 free.
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("需要 98 KB，而磁盘上只有 48 KB 可用。"))) << e.message().toStdString();
     }
     EXPECT_TRUE(QDir(path(QStringLiteral("full"))).entryList(QDir::Files).isEmpty());
 }
