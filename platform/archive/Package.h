@@ -59,7 +59,8 @@ struct ExtractLimits {
 // file only once the new archive is complete. The entries' number, names (`accept`, when given)
 // and sizes are checked against `limits` before anything is written, and the written archive as a
 // reader checks it (the compression ratio) before it replaces the target: a package beyond the
-// limits is refused with the reason and leaves no file behind.
+// limits is refused with the reason and leaves no file behind. Leftovers of an earlier write go
+// first.
 void writePackage(const QString& zipPath, const std::vector<PackageEntry>& entries, const QString& password,
                   const ExtractLimits& limits = {}, const std::function<bool(const QString&)>& accept = {},
                   const ProgressFn& progress = {});
