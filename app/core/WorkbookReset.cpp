@@ -45,28 +45,23 @@ struct ResetFiles {
     }
 };
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 bool exists(const QString& path)
 {
     struct stat st;
-    return ::lstat(native(path).constData(), &st) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
-    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void removeAll(const QStringList& paths)
 {
     for (const QString& path : paths)
-        ::unlink(native(path).constData());
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 [[noreturn]] void fail(const QString& text)
@@ -106,7 +101,7 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
 
     // 2. A second name keeps the old database once the new one has taken its place; a file system
     //    without links gets a copy.
-    if (::link(native(files.db).constData(), native(files.oldKept).constData()) != 0 &&
+    if (::link(QFile::encodeName(files.db).constData(), QFile::encodeName(files.oldKept).constData()) != 0 &&
         !vantrel::copyFileSafely(files.db, files.oldKept, &error)) {
         removeAll(files.halfDone());
         fail(error);
@@ -151,7 +146,7 @@ bool repairInterruptedReset(const QString& workbook)
         if (!exists(files.db))
             restored = vantrel::renameFileDurably(files.oldKept, files.db);
         else if (sameFile(files.oldKept, files.db))
-            ::unlink(native(files.oldKept).constData());
+            ::unlink(QFile::encodeName(files.oldKept).constData());
         else
             vantrel::renameFileDurably(files.oldKept, files.backup);
     }

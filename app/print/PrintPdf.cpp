@@ -29,11 +29,6 @@ using vantrel::MessageKind;
 
 namespace {
 
-QString partFile(const QString& dir, int k)
-{
-    return dir + QLatin1Char('/') + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + QStringLiteral(".pdf");
-}
-
 // The project's row of the acceptance year with its first and last budget year; none without a row.
 struct YearRange {
     QString sProjID;
@@ -87,7 +82,7 @@ void writeKeyRow(const QString& table, const QString& id, int year)
 void TfrmPrint::SetPDFPrintFileName()
 {
     ++iPDFPrintIndex;
-    vantrel::FPC_SetDestFullPath(partFile(sAutoSaveDir, iPDFPrintIndex));
+    vantrel::FPC_SetDestFullPath(vantrel::pdfPartFile(sAutoSaveDir, iPDFPrintIndex));
 }
 
 bool TfrmPrint::PrintContent()
@@ -200,15 +195,15 @@ int TfrmPrint::PrintPDF(const QString& autoSaveDir, const QString& fileName)
         }
         if (vantrel::pdfKitWriteParts() != 0)
             throw std::runtime_error(QStringLiteral("不能写入PDF文件：%1").arg(vantrel::pdfKitLastError()).toStdString());
-        if (iPDFPrintIndex == 0 || !QFileInfo::exists(partFile(sAutoSaveDir, 1))) {
+        if (iPDFPrintIndex == 0 || !QFileInfo::exists(vantrel::pdfPartFile(sAutoSaveDir, 1))) {
             pdfError_ = QStringLiteral("没有可以转换的内容");
             return 0;
         }
         // Parts 02 … n appended to part 01 in numeric order, in one pass.
-        const QString first = partFile(sAutoSaveDir, 1);
+        const QString first = vantrel::pdfPartFile(sAutoSaveDir, 1);
         QStringList parts;
         for (int k = 1; k <= iPDFPrintIndex; ++k)
-            parts << partFile(sAutoSaveDir, k);
+            parts << vantrel::pdfPartFile(sAutoSaveDir, k);
         if (parts.size() > 1 && vantrel::FPC_MergeDocumentList(parts, first) != 0)
             throw std::runtime_error(QStringLiteral("合并PDF文件失败：%1").arg(vantrel::pdfKitLastError()).toStdString());
         if (!copyFinished(first, fileName))

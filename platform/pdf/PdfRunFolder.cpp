@@ -48,6 +48,11 @@ void removeKilledRuns(const QString& workFolder)
 
 } // namespace
 
+QString pdfPartFile(const QString& folder, int k)
+{
+    return folder + QLatin1Char('/') + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + QStringLiteral(".pdf");
+}
+
 bool isPdfPartFileName(const QString& name)
 {
     static const QRegularExpression part(QStringLiteral("^[0-9]{2,}\\.pdf(\\.part)?$"));

@@ -30,7 +30,9 @@ private:
     int fd_ = -1;
 };
 
-// Whether `name` is the name of a part file (01.pdf, 02.pdf … 100.pdf) or of its temporary copy.
+// The path of the run's k-th part file in `folder`: 01.pdf, 02.pdf … 99.pdf, 100.pdf.
+QString pdfPartFile(const QString& folder, int k);
+// Whether `name` is the name of a part file (as pdfPartFile names them) or of its temporary copy.
 bool isPdfPartFileName(const QString& name);
 
 } // namespace vantrel
