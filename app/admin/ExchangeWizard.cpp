@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "PublicVar.h"
 #include "ReceiveFolder.h"
+#include "SafeFile.h"
 #include "WorkWindows.h"
 
 #include <QButtonGroup>
@@ -396,6 +397,11 @@ void TfrmOutput::btnStep3pathClick()
         return;
     }
     const QString path = PackageExchange::exportPathOf(chosen);
+    if (vantrel::fileNameTooLong(path)) {
+        message(vantrel::MessageKind::Warning, vantrel::fileNameTooLongText(path));
+        txtStep3path->clear();
+        return;
+    }
     txtStep3path->setText(path);
     txtPosition->setText(QFileInfo(path).absolutePath() + QLatin1Char('/'));
 }

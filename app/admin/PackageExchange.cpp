@@ -4,6 +4,7 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "ImportJournal.h"
+#include "OutputFileName.h"
 #include "Package.h"
 #include "ProgramFolder.h"
 #include "ProjInfo.h"
@@ -723,11 +724,10 @@ bool isPackageEntryName(const QString& name)
 
 QString proposeFileName(const QString& module, int yearLX, const QString& id, const QString& name, bool reported)
 {
-    QString file = moduleTip(module) + QStringLiteral("_验收年度") + QString::number(yearLX) + QLatin1Char('_') +
-                   id.trimmed() + QLatin1Char('_') + name.trimmed();
+    QString prefix = moduleTip(module) + QStringLiteral("_验收年度") + QString::number(yearLX) + QLatin1Char('_');
     if (!reported && id.trimmed().size() > 8)
-        file = QStringLiteral("非上报数据_") + file;
-    return file;
+        prefix = QStringLiteral("非上报数据_") + prefix;
+    return projectFileName(prefix, id.trimmed(), name.trimmed(), QStringLiteral(".zov"));
 }
 
 QString exportPathOf(const QString& chosen)

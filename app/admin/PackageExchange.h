@@ -27,7 +27,8 @@ bool isValidProjectID(const QString& id);
 // Entry names a package may hold: the workbook database and module + "_" + project ID + ".DOC".
 bool isPackageEntryName(const QString& name);
 
-// The proposed package name (without extension) for the first listed project.
+// The proposed package name (without extension) for the first listed project, fitted to the disk
+// by projectFileName.
 QString proposeFileName(const QString& module, int yearLX, const QString& id, const QString& name, bool reported);
 // The export path of a chosen name: ".zov" appended unless it already ends so (case-sensitive).
 QString exportPathOf(const QString& chosen);

@@ -1,10 +1,10 @@
 #include "PrintDialogSeam.h"
 
-#include "Common.h"
+#include "OutputFileName.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -29,14 +29,7 @@ StatementPrintDialog* statementPrintDialog(const QString& moduleCode)
 
 QString pdfFileNameOf(const QString& projID, const QString& projName)
 {
-    // A file name takes 255 bytes; ".pdf" and the suffix of the temporary file written beside the
-    // target first must fit as well.
-    constexpr qsizetype kNameBytes = 255 - 4 - 16;
-    const QString head = TCommon::ChangeString(projID + QLatin1Char('_'));
-    QString tail = TCommon::ChangeString(projName);
-    while (!tail.isEmpty() && QFile::encodeName(head + tail).size() > kNameBytes)
-        tail.chop(tail.size() > 1 && tail.back().isLowSurrogate() ? 2 : 1);
-    return head + tail;
+    return projectFileName(QString(), projID, projName, QStringLiteral(".pdf"));
 }
 
 QString askPdfFileName(const QString& proposedName, const QString& filter)
@@ -54,6 +47,10 @@ QString askPdfFileName(const QString& proposedName, const QString& filter)
     }
     if (!name.endsWith(QStringLiteral(".pdf")))
         name += QStringLiteral(".pdf");
+    if (vantrel::fileNameTooLong(name)) {
+        vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, vantrel::fileNameTooLongText(name));
+        return {};
+    }
     if (QFileInfo::exists(name) &&
         !vantrel::prompts().askYesNo(gsSystemTitle, QStringLiteral("您要导出的文件已经存在，是否覆盖？")))
         return {};

@@ -35,13 +35,13 @@ using StatementPrintDialogProvider = std::function<StatementPrintDialog*(const Q
 void setStatementPrintDialogProvider(StatementPrintDialogProvider provider);
 StatementPrintDialog* statementPrintDialog(const QString& moduleCode);
 
-// The name (without ".pdf") of a project's PDF file: ID + "_" + name, passed through ChangeString
-// (names come from imported data: no separator may reach a path) and shortened to what the file
-// system takes with ".pdf" and a temporary sibling, the ID always whole.
+// The name (without ".pdf") of a project's PDF file: ID + "_" + name as projectFileName makes it
+// (names come from imported data: no separator may reach a path), the ID always whole.
 QString pdfFileNameOf(const QString& projID, const QString& projName);
 
 // Asks for the PDF file of an export: the save dialog proposes `proposedName`; an empty name is
-// refused ("文件名不能为空！"), ".pdf" is appended unless the name ends in exactly ".pdf", and an
-// existing file is replaced only after "您要导出的文件已经存在，是否覆盖？". The file is not deleted
-// here: the export replaces it when the new one is complete. Empty when the user stopped.
+// refused ("文件名不能为空！"), ".pdf" is appended unless the name ends in exactly ".pdf", a name
+// longer than the program can write is refused with a message that says so, and an existing file
+// is replaced only after "您要导出的文件已经存在，是否覆盖？". The file is not deleted here: the
+// export replaces it when the new one is complete. Empty when the user stopped.
 QString askPdfFileName(const QString& proposedName, const QString& filter);

@@ -101,6 +101,10 @@ void TfrmInputText::cmdExportWordClick()
     if (chosen.isEmpty())
         return;
     const QString target = withDocEnding(chosen);
+    if (vantrel::fileNameTooLong(target)) {
+        vantrel::prompts().message(MessageKind::Warning, gsSystemTitle, vantrel::fileNameTooLongText(target));
+        return;
+    }
     if (QFileInfo::exists(target) &&
         !vantrel::prompts().askYesNo(gsSystemTitle, target + QStringLiteral(" 已存在。要替换吗？")))
         return;

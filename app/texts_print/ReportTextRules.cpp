@@ -1,6 +1,6 @@
 #include "ReportTextRules.h"
 
-#include "Common.h"
+#include "OutputFileName.h"
 
 #include <stdexcept>
 
@@ -37,7 +37,7 @@ TextCommandStates textCommandStatesFor(const QString& reportedChar, const QStrin
 QString exportWordProposal(const ReportTextTraits& traits, const QString& projID, const QString& projName)
 {
     // Usable as a file name, as the PDF export names its files: a "/" in the name is no folder.
-    return TCommon::ChangeString(traits.exportPrefix + projID + QLatin1Char('_') + projName);
+    return projectFileName(traits.exportPrefix, projID, projName, QStringLiteral(".doc"));
 }
 
 QString withDocEnding(const QString& chosen)

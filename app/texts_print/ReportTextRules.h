@@ -26,7 +26,8 @@ struct TextCommandStates {
 };
 TextCommandStates textCommandStatesFor(const QString& reportedChar, const QString& dataTypeCode);
 
-// The proposed file name of 另存为Word, cleaned of the characters a file name cannot hold.
+// The proposed file name of 另存为Word, cleaned of the characters a file name cannot hold and
+// fitted to the disk (projectFileName).
 QString exportWordProposal(const ReportTextTraits& traits, const QString& projID, const QString& projName);
 // The chosen name with ".doc" appended unless it ends in ".doc" (compared with case).
 QString withDocEnding(const QString& chosen);

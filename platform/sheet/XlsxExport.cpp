@@ -351,6 +351,11 @@ DumpOutcome dumpWorkbookToExcel(const Workbook& original, const QString& destFil
         }
         if (QFileInfo(name).suffix().isEmpty())
             name += u'.' + kExcelSuffix;
+        if (fileNameTooLong(name)) {
+            prompts().message(MessageKind::Warning, QString(), fileNameTooLongText(name));
+            outcome.result = DumpResult::Cancelled;
+            return outcome;
+        }
     }
     const int active = copy.hasSheet(curSheet) ? curSheet : 0;
     if (!exportWorkbookToXlsx(copy, name, active, &outcome.error)) {

@@ -37,7 +37,8 @@ struct DumpOutcome {
 // Exports a clean in-memory copy of `original` (see cleanExportCopy) with sheet `curSheet`
 // active. An empty `destFileName` asks through the prompt service's save dialog (filter
 // kExcelFilter, default extension "xlsx", overwrite prompt); a cancelled dialog writes nothing
-// and shows nothing. After a successful export the information box "导出Excel成功！" is shown.
+// and shows nothing, and a chosen name longer than a file name may be is refused there with a
+// message that says so (and counts as cancelled). After a successful export the information box "导出Excel成功！" is shown.
 // Failures are returned, not shown: the caller logs them and shows "系统错误，原因：" + error.
 DumpOutcome dumpWorkbookToExcel(const Workbook& original, const QString& destFileName, int curSheet);
 

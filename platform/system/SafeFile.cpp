@@ -229,6 +229,19 @@ bool renameFileDurably(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+bool fileNameTooLong(const QString& path)
+{
+    return nativeName(QFileInfo(path).fileName()).size() > kLongestFileName;
+}
+
+QString fileNameTooLongText(const QString& path)
+{
+    return QStringLiteral("文件名太长：“%1”。文件名最多%2个字节（约%3个汉字），请改用较短的文件名。")
+        .arg(QFileInfo(path).fileName())
+        .arg(kLongestFileName)
+        .arg(kLongestFileName / 3);
+}
+
 QString fileErrorCause(int errnoValue)
 {
     switch (errnoValue) {

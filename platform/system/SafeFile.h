@@ -33,6 +33,17 @@ bool commitFinishedFile(const QString& temp, const QString& target, QString* err
 // failure (`error` set) both files are as they were.
 bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr);
 
+// The longest file name, in bytes of the file system's encoding (QFile::encodeName), that the
+// program writes: a name takes 255 bytes, and the temporary file written beside it first adds its
+// suffix (".part", and the dot and six letters that libzip and mkstemp append to that).
+inline constexpr qsizetype kLongestFileName = 255 - 16;
+
+// True when the last component of `path` is longer than kLongestFileName.
+bool fileNameTooLong(const QString& path);
+
+// The message shown for a chosen file name that is too long: the name and what fits.
+QString fileNameTooLongText(const QString& path);
+
 // The cause of a failed file operation for an errno value, in words the user can act on
 // ("磁盘空间不足…", "文件只读…").
 QString fileErrorCause(int errnoValue);

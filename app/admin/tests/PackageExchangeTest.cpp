@@ -590,6 +590,44 @@ TEST_F(PackageExchangeTest, WizardExportsThenImportsIntoAnotherWorkbook)
     closeWizard(importer);
 }
 
+// A topic named with as many characters as the editor takes: the proposed package name fits the
+// disk and, accepted as it stands, the package is written under it. A name typed too long is
+// refused at once with a message that says so.
+TEST_F(PackageExchangeTest, ALongTopicNameProposesAPackageNameTheDiskTakes)
+{
+    buildSubtree();
+    const QString id = QStringLiteral("01010101003");
+    sql(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, 2013, 1)"),
+        {id, QString(100, QChar(0x8BFE))});
+    const QString out = folder.file(QStringLiteral("out"));
+    QDir().mkpath(out);
+
+    // 244 bytes with ".zov": the disk would take it, but not the temporary file written beside it.
+    const QString typed = out + QLatin1Char('/') + QString(80, QChar(0x8BFE));
+    TfrmOutput* wizard = openExportWizardFor(id, typed);
+    EXPECT_EQ(prompts.lastText(), vantrel::fileNameTooLongText(typed + QStringLiteral(".zov")));
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
+    EXPECT_TRUE(wizard->txtStep3path->text().isEmpty());
+
+    prompts.clear();
+    prompts.files.push_back(QString()); // cancelled: only the proposal is wanted
+    wizard->btnStep3path->click();
+    ASSERT_EQ(prompts.count(QStringLiteral("saveFileName")), 1);
+    const QString proposal = prompts.recorded.first().text;
+    EXPECT_EQ(proposal,
+              QStringLiteral("非上报数据_验收审计报告_验收年度2013_") + id + QLatin1Char('_') + QString(57, QChar(0x8BFE)));
+    prompts.files.push_back(out + QLatin1Char('/') + proposal);
+    wizard->btnStep3path->click();
+    const QString zov = out + QLatin1Char('/') + proposal + QStringLiteral(".zov");
+    ASSERT_EQ(wizard->txtStep3path->text(), zov);
+    prompts.clear();
+    wizard->btnBegin->click();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！")) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QFileInfo(zov).fileName()});
+    EXPECT_EQ(vantrel::archive::listPackage(zov), QStringList{gsDBFileName});
+    closeWizard(wizard);
+}
+
 // Only an export that wrote its package says "导出完毕！" and closes the wizard by itself.
 TEST_F(PackageExchangeTest, AFailedExportIsNotReportedAsDoneAndKeepsTheWizardOpen)
 {

@@ -2,11 +2,14 @@
 #include "Datam.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
+#include "OutputFileName.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -110,6 +113,54 @@ TEST(CommonTextHelpers, Table)
         EXPECT_EQ(TCommon::CheckString(c.in), c.checked) << c.in.toStdString();
         EXPECT_EQ(TCommon::TakeInvertedComma(c.in), c.inverted) << c.in.toStdString();
     }
+}
+
+// A proposed file name keeps its prefix, ID and ending and gives up only characters of the name,
+// whole ones, until it fits the 239 bytes the program writes (255 less the temporary file's suffix).
+TEST(CommonTextHelpers, ProjectFileNamesFitTheDisk)
+{
+    const QString ke(QChar(0x8BFE));                                                 // 课: 3 bytes
+    const QString wide = QString::fromUtf8("\xF0\xA0\x80\x80");                      // U+20000: 4 bytes, a surrogate pair
+    const QString package = QStringLiteral("非上报数据_验收审计报告_验收年度2013_"); // 52 bytes
+    const QString topic = QStringLiteral("01010101001");
+    const QString task = QStringLiteral("2013ZX01001001-001-001");
+    struct Case {
+        const char* what;
+        QString prefix, id, name, ending;
+        QString expected;
+    };
+    const Case cases[] = {
+        // 52 + 12 + 4 bytes leave 171 for the name: 57 characters of 100.
+        {"100 Chinese characters", package, topic, ke.repeated(100), QStringLiteral(".zov"),
+         package + topic + "_" + ke.repeated(57)},
+        {"67 Chinese characters", package, topic, ke.repeated(67), QStringLiteral(".zov"),
+         package + topic + "_" + ke.repeated(57)},
+        {"67 fit beside a bare ID", QString(), task, ke.repeated(67), QStringLiteral(".pdf"), task + "_" + ke.repeated(67)},
+        {"ASCII", QStringLiteral("财务收支执行情况_"), topic, QString(300, u'a'), QStringLiteral(".doc"),
+         QStringLiteral("财务收支执行情况_") + topic + "_" + QString(198, u'a')},
+        {"characters ChangeString changes", QString(), QStringLiteral("0101/0101"),
+         QStringLiteral("课题/../外:a*b?\r\n\"c\"<d>|e\\"), QStringLiteral(".pdf"),
+         QStringLiteral("0101／0101_课题／..／外：a＊b？“c“〈d〉｜e＼")},
+        // Each "/" becomes three bytes before the name is measured: 212 bytes hold 70.
+        {"slashes counted as written", QString(), task, QString(240, u'/'), QStringLiteral(".pdf"),
+         task + "_" + QStringLiteral("／").repeated(70)},
+        // 211 bytes after the "a" hold 52 whole pairs; the 53rd would not fit and is not split.
+        {"surrogate pairs", QString(), task, "a" + wide.repeated(100), QStringLiteral(".pdf"), task + "_a" + wide.repeated(52)},
+        {"a name that fits", QString(), topic, QStringLiteral("高效节能电机研究"), QStringLiteral(".doc"),
+         topic + QStringLiteral("_高效节能电机研究")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = projectFileName(c.prefix, c.id, c.name, c.ending);
+        EXPECT_EQ(name, c.expected);
+        EXPECT_LE(QFile::encodeName(name + c.ending).size(), vantrel::kLongestFileName);
+        EXPECT_TRUE(name.isValidUtf16());
+        EXPECT_FALSE(vantrel::fileNameTooLong(QStringLiteral("/tmp/") + name + c.ending));
+    }
+    // The limit itself: one byte more is too long.
+    EXPECT_FALSE(vantrel::fileNameTooLong(QStringLiteral("/x/") + QString(vantrel::kLongestFileName, u'a')));
+    EXPECT_TRUE(vantrel::fileNameTooLong(QStringLiteral("/x/") + QString(vantrel::kLongestFileName + 1, u'a')));
+    EXPECT_TRUE(vantrel::fileNameTooLong(ke.repeated(80)));
 }
 
 TEST(CommonTextHelpers, BracketsAndBinaryDigits)

@@ -11,6 +11,7 @@
 #include "PdfKit.h"
 #include "PrintRouter.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "TestFiles.h"
 #include "WorkWindows.h"
 #include "XlsxRead.h"
@@ -294,6 +295,31 @@ TEST_F(WorkspaceOutputTest, BatchShortensLongNamesKeepingTheID)
     EXPECT_LE(QFile::encodeName(longName).size(), 255);
     EXPECT_GT(vantrel::pdfPageCount(out.filePath(longName)), 0);
     EXPECT_EQ(files[2], QStringLiteral("2013ZX01001003_课题三.pdf"));
+}
+
+// A PDF or Excel file name typed longer than the program can write is refused with a message that
+// says so, before anything is printed or written.
+TEST_F(WorkspaceOutputTest, ANameTypedTooLongIsRefusedWithAMessage)
+{
+    TfrmInputData* w = openWorkspace();
+    ASSERT_NE(w, nullptr);
+    open(w, kChild);
+    QTemporaryDir out;
+    const QString typed = out.filePath(QString(100, QChar(0x8BFE)));
+    vantrel::PrintRouter::instance().clearRecordedJobs();
+    prompts.clear();
+    prompts.yesNoCancel.push_back(vantrel::Answer::No); // the single file
+    prompts.files.push_back(typed);
+    w->btnPDFClick();
+    EXPECT_EQ(prompts.lastText(), vantrel::fileNameTooLongText(typed + QStringLiteral(".pdf")));
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
+    EXPECT_TRUE(vantrel::PrintRouter::instance().recordedJobs().empty());
+    EXPECT_EQ(w->btnPDF->text(), QStringLiteral("转PDF"));
+    prompts.files.push_back(typed + QStringLiteral(".xlsx"));
+    w->mnuToExcelClick();
+    EXPECT_EQ(prompts.lastText(), vantrel::fileNameTooLongText(typed + QStringLiteral(".xlsx")));
+    EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
 // The single file's proposed name is cleaned and shortened as the batch's names are: a name with

@@ -474,6 +474,36 @@ TEST_F(InputTextTest, ExportWordCopiesTheSavedFile)
     EXPECT_EQ(readText(chosen + QStringLiteral(".doc")), QStringLiteral("mine"));
 }
 
+// 另存为Word of a project named with as many characters as the editor takes: a name typed too long
+// is refused with a message that says so; the proposed name fits and, accepted, is written.
+TEST_F(InputTextTest, ExportWordOfALongNameProposesANameTheDiskTakes)
+{
+    const QString id = QStringLiteral("20130001002");
+    addProject(id, QString(100, QChar(0x8BFE)));
+    TfrmInputText* w = openWorkspace();
+    openNode(w, id);
+    QTemporaryDir dir;
+    const QString typed = dir.filePath(QString(100, QChar(0x8BFE)));
+    prompts.files = {typed};
+    w->cmdExportWordClick();
+    EXPECT_EQ(prompts.lastText(), fileNameTooLongText(typed + QStringLiteral(".doc")));
+    EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Warning);
+
+    prompts.clear();
+    prompts.files = {QString()}; // cancelled: only the proposal is wanted
+    w->cmdExportWordClick();
+    ASSERT_EQ(prompts.count(QStringLiteral("saveFileName")), 1);
+    const QString proposal = prompts.recorded.first().text;
+    // 25 + 12 + 4 bytes leave 198 of the 239 a name may take: 66 characters.
+    EXPECT_EQ(proposal, QStringLiteral("财务收支执行情况_") + id + QLatin1Char('_') + QString(66, QChar(0x8BFE)));
+    prompts.files = {dir.filePath(proposal)};
+    w->cmdExportWordClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！"));
+    const QString written = dir.filePath(proposal + QStringLiteral(".doc"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(written).fileName()});
+    EXPECT_EQ(readText(written), readText(TCommon::GetTextFileName(id, QString(), gsTaskCode, QStringLiteral("N"))));
+}
+
 // 另存为Word over an existing file that cannot be replaced (the disk is full) leaves that file as it was.
 TEST_F(InputTextTest, ExportWordThatFailsKeepsTheExistingFile)
 {
