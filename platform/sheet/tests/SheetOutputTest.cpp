@@ -1,11 +1,13 @@
 // Printing to PDF through the router, and the Excel export read back from the .xlsx package.
 #include "FileSizeLimit.h"
+#include "Pagination.h"
 #include "PrintRouter.h"
 #include "SafeFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "TestFiles.h"
+#include "TestPageImages.h"
 #include "XlsxExport.h"
 #include "XlsxRead.h"
 
@@ -273,4 +275,38 @@ TEST(ExcelExport, TemporaryFilesCutShortNeverReplaceTheOldFile)
     ASSERT_EQ(outcome.result, DumpResult::Written) << outcome.error.toStdString();
     EXPECT_EQ(xlsxtest::xlsxCells(target)[QStringLiteral("A1")].second, QStringLiteral("科研项目经费收支决算表"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("导出.xlsx")});
+}
+
+// The print preview shows the header and footer as the PDF has them: the digits of "表2◆1" and
+// "第1页，共1页" sit on the line of the Chinese around them, every glyph where the PDF has it.
+TEST(SheetPrinting, PreviewShowsHeaderAndFooterAsPrinted)
+{
+    TargetReset reset;
+    TCell cell;
+    cell.workbook() = samples::sampleStatement(12);
+    cell.PrintSetMargin(200, 200, 200, 200);
+    cell.PrintSetHead(QString(), QStringLiteral("第&P页，共&N页"), QString());
+    cell.PrintSetFoot(QString(), QString(), QStringLiteral("非上报报表　　表2◆&P　　　"));
+    PrintRouter::instance().setTarget(PrintTargetKind::Recording);
+    PrintRouter::instance().clearRecordedJobs();
+    ASSERT_EQ(cell.PrintSheet(0, 0), 1);
+    constexpr int dpi = 150;
+    const QImage printed = pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi);
+    ASSERT_FALSE(printed.isNull());
+
+    ScriptedPrompts prompts;
+    QImage previewed;
+    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, printed.size()); };
+    cell.PrintPreview(1, 0);
+    ASSERT_FALSE(previewed.isNull());
+
+    // The header and footer lines, inside the 20 mm margins.
+    const auto px = [&](double mm) { return int(mm / 25.4 * dpi); };
+    const PageGeometry g = pageGeometry(cell.workbook().sheet(0).printSetup());
+    const QRect header(0, px(20) - 2, printed.width(), px(g.headerMm) + 4);
+    const QRect footer(0, printed.height() - px(20 + g.footerMm) - 2, printed.width(), px(g.footerMm) + 4);
+    for (const QRect& area : {header, footer}) {
+        EXPECT_LT(inkMissingAligned(previewed, printed, area), 0.03) << area.y();
+        EXPECT_LT(inkMissingAligned(printed, previewed, area), 0.03) << area.y();
+    }
 }
