@@ -1,5 +1,6 @@
 #include "SheetPrinter.h"
 
+#include "PreviewPages.h"
 #include "PrintRouter.h"
 #include "Prompts.h"
 #include "SheetRenderer.h"
@@ -144,14 +145,11 @@ void previewSheet(const Workbook& book, int sheetIndex, const QString& title)
         QPrintPreviewDialog dialog(&printer, host);
         dialog.setWindowTitle(setup.title);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-            QPainter painter(target);
             const Pagination pagination = paginate(sh);
-            const QRectF rect(QPointF(0, 0), target->pageRect(QPrinter::DevicePixel).size());
-            for (int i = 0; i < int(pagination.pages.size()); ++i) {
-                if (i > 0)
-                    target->newPage();
-                paintSheetPage(painter, rect, target->logicalDpiX(), book, sheetIndex, pagination, i);
-            }
+            paintPreviewPages(*target, int(pagination.pages.size()),
+                              [&](QPainter& painter, const QRectF& rect, double dpi, int page) {
+                                  paintSheetPage(painter, rect, dpi, book, sheetIndex, pagination, page);
+                              });
         });
         dialog.exec();
     });

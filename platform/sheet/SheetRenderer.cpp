@@ -409,4 +409,74 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
     return int(std::ceil(best));
 }
 
+namespace {
+
+// Whether a text cell whose area covers (sheet rows of) `height` pixels lays its text out in more
+// lines than one and needs more height for them than the area has. A line is taller than its
+// glyphs by the font's leading: an area short of no more than that still shows every glyph whole,
+// and keeps its height.
+bool textOverflows(const Sheet& sh, const CellRange& area, const Cell& cell, double height)
+{
+    if (cell.kind != Cell::Kind::Text || cell.text.isEmpty() || cell.barcode)
+        return false;
+    const bool lines = cell.text.contains(u'\n');
+    if (!cell.format.wrap && !lines)
+        return false;
+    double width = 0;
+    for (int k = area.col1; k <= area.col2; ++k)
+        width += sh.colWidth(k);
+    width -= 2 * kCellPadding;
+    // No glyph is wider than 1.2 em: a shorter text shows on one line, without laying it out.
+    const double em = (cell.format.fontSize > 0 ? cell.format.fontSize : kDefaultFontPoints) * 96.0 / 72.0;
+    if (!lines && cell.text.size() * em * 1.2 <= width)
+        return false;
+    const int flags = textFlags(cell);
+    const double needed = textHeight(cell.format, flags, width, cell.text);
+    const double oneLine = oneLineHeight(cell.format, flags, false);
+    return needed > oneLine + 0.5 && needed - 4 > height + (oneLine - 4 - em);
+}
+
+} // namespace
+
+bool growRowsToText(Workbook& book, int sheetIndex, const std::vector<int>& rows)
+{
+    if (!book.hasSheet(sheetIndex))
+        return false;
+    Sheet& sh = book.sheet(sheetIndex);
+    bool grown = false;
+    for (int row : rows) {
+        if (row < 1 || row > sh.rows() || sh.isRowHidden(row))
+            continue;
+        // The merges crossing this row, collected once (most rows cross none).
+        std::vector<const CellRange*> crossing;
+        for (const CellRange& m : sh.merges())
+            if (row >= m.row1 && row <= m.row2)
+                crossing.push_back(&m);
+        bool overflows = false;
+        for (int c = 1; c <= sh.cols() && !overflows; ++c) {
+            CellRange area{c, row, c, row};
+            for (const CellRange* m : crossing)
+                if (c >= m->col1 && c <= m->col2) {
+                    area = *m;
+                    break;
+                }
+            if (area.col1 != c)
+                continue;
+            double height = 0;
+            for (int r = area.row1; r <= area.row2; ++r)
+                if (!sh.isRowHidden(r))
+                    height += sh.rowHeight(r);
+            overflows = textOverflows(sh, area, *sh.cellAt(area.col1, area.row1), height);
+        }
+        if (!overflows)
+            continue;
+        const int best = bestRowHeight(book, sheetIndex, row);
+        if (best > sh.rowHeight(row)) {
+            sh.setRowHeight(row, best);
+            grown = true;
+        }
+    }
+    return grown;
+}
+
 } // namespace vantrel::sheet

@@ -48,6 +48,12 @@ private:
 // included) shows whole; at least the sheet's default row height.
 int bestRowHeight(const Workbook& book, int sheet, int row);
 
+// Grows each listed row whose wrapped or multi-line text needs more lines than its cell (or merged
+// area) shows, to the height bestRowHeight gives it; rows whose text fits keep their height. The
+// screen and every printed page lay the sheet out from the grown rows, so a long text shows whole
+// and alike everywhere. True when a row grew.
+bool growRowsToText(Workbook& book, int sheet, const std::vector<int>& rows);
+
 // The text a number shows in a cell of the given inner width: the number itself when it fits,
 // else a row of "#", so that a cut-off amount is never read as a smaller one.
 QString fittedNumberText(const QString& text, const QFont& font, double width);

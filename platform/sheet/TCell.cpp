@@ -24,9 +24,26 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <numeric>
+
 namespace vantrel::sheet {
 
 using namespace tcell;
+
+namespace {
+
+// Every row of the sheet grows to the wrapped text it shows before the sheet is laid out on pages,
+// as the screen grows the rows it shows. True when a row grew.
+bool growAllRows(Workbook& book, int sheet)
+{
+    if (!book.hasSheet(sheet))
+        return false;
+    std::vector<int> rows(std::size_t(std::max(0, book.sheet(sheet).rows())));
+    std::iota(rows.begin(), rows.end(), 1);
+    return growRowsToText(book, sheet, rows);
+}
+
+} // namespace
 
 TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -580,6 +597,8 @@ int TCell::PrintSheet(int withDialog, int sheet)
 {
     SaveEdit();
     const int s = sheetIndex(sheet);
+    if (growAllRows(m_book, s) && s == m_cur)
+        updateScrollBars();
     return printSheet(m_book, s, withDialog != 0, GetSheetLabel(s)) ? 1 : 0;
 }
 
@@ -588,6 +607,8 @@ void TCell::PrintPreview(int pageSetup, int sheet)
     Q_UNUSED(pageSetup);
     SaveEdit();
     const int s = sheetIndex(sheet);
+    if (growAllRows(m_book, s) && s == m_cur)
+        updateScrollBars();
     previewSheet(m_book, s, GetSheetLabel(s));
 }
 

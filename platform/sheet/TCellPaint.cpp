@@ -46,6 +46,9 @@ void TCell::paintEvent(QPaintEvent*)
     const double z = zoomFactor();
     const int top = topLabelHeight();
     const int side = sideLabelWidth();
+    // Rows grow to the wrapped text they show, as the printed pages have them.
+    if (growRowsToText(m_book, m_cur, visibleRows()))
+        updateScrollBars();
     const std::vector<int> rows = visibleRows();
     const std::vector<int> cols = visibleCols();
 

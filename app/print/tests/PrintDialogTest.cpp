@@ -502,6 +502,39 @@ TEST_F(PrintDialogTest, FooterPageSuffixByCaptionAndMode)
     }
 }
 
+// A project name of 100 Chinese characters, as long as the project editor takes, prints whole on
+// the cover, on the letter of commitment and in the head of 表6: the row that holds it grows to the
+// lines it wraps to, and the page's text holds the whole name in reading order.
+TEST_F(PrintDialogTest, LongProjectNamePrintsWhole)
+{
+    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
+    QString name;
+    while (name.size() < 100)
+        name += phrase;
+    name.truncate(100);
+    user(QStringLiteral("update tProjInfo set sProjName=? where sProjID=?"), {name, kBase});
+    const struct {
+        const char* caption;
+        int col, row;   // the cell that shows the name
+    } sheets[] = {{"封面", 3, 9}, {"承诺书", 4, 6}, {"表6", 2, 4}};
+    TfrmPrint* d = show(kBase, 0, false);
+    for (const auto& s : sheets) {
+        const QString caption = QString::fromUtf8(s.caption);
+        vantrel::PrintRouter::instance().clearRecordedJobs();
+        selectOnly(d, {caption});
+        d->cmdOKClick();
+        ASSERT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u) << s.caption;
+        EXPECT_EQ(d->Cell1->GetCellString(s.col, s.row, d->Cell1->GetCurSheet()), name) << s.caption;
+        EXPECT_GT(d->Cell1->GetRowHeight(1, s.row), vantrel::sheet::Sheet::kDefaultRowHeight) << s.caption;
+        EXPECT_GE(d->Cell1->GetRowHeight(1, s.row), d->Cell1->GetRowBestHeight(s.row)) << s.caption;
+        QTemporaryDir dir;
+        const QString pdf = writeTemp(dir, QStringLiteral("job.pdf"), vantrel::PrintRouter::instance().recordedJobs().at(0).pdf);
+        QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        text = text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(text.contains(name)) << s.caption << ": " << text.toStdString();
+    }
+}
+
 // Every row shows the same picture, image 8 of the tool bar's pictures, in every state of the list:
 // sheet rows, per-year rows and the report item, informal or formal, filtered or not, after a
 // selection change and after the filter was switched.

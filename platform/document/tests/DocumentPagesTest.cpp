@@ -2,15 +2,10 @@
 #include "PrintRouter.h"
 #include "ReportDocument.h"
 #include "ScriptedPrompts.h"
+#include "TestPageImages.h"
 #include "WordHtml.h"
 
 #include <QFile>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -43,58 +38,6 @@ QString pdfText(const QByteArray& pdf)
     // The CJK font maps some ideographs to their compatibility forms, and ideographic spaces come
     // out as blanks: compare in the compatibility-normalised form with single blanks.
     return normalised(QString::fromUtf8(p.readAllStandardOutput()));
-}
-
-// The first page of a PDF as an image of `dpi`.
-QImage pdfFirstPage(const QByteArray& pdf, int dpi)
-{
-    QTemporaryDir dir;
-    const QString path = writePdf(dir, pdf);
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("page"))});
-    return QImage(dir.filePath(QStringLiteral("page.png")));
-}
-
-// The first page the print preview window shows, as an image of `size`.
-QImage previewFirstPage(QWidget& window, const QSize& size)
-{
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(&window);
-    auto* view = window.findChild<QGraphicsView*>();
-    if (!dialog || !view || !view->scene())
-        return QImage();
-    const QPrinter& printer = *dialog->printer();
-    const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
-    QGraphicsItem* first = nullptr;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (!first || item->pos().y() < first->pos().y())
-            first = item;
-    if (!first)
-        return QImage();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    view->scene()->render(&painter, QRectF(image.rect()), QRectF(first->pos(), paper));
-    return image;
-}
-
-// The share of the ink of `a` inside `area` that has no ink of `b` within one pixel.
-double inkMissing(const QImage& a, const QImage& b, const QRect& area)
-{
-    const auto ink = [](const QImage& image, int x, int y) { return image.valid(x, y) && qGray(image.pixel(x, y)) < 128; };
-    int total = 0;
-    int missing = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (!ink(a, x, y))
-                continue;
-            ++total;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = ink(b, x + dx, y + dy);
-            missing += near ? 0 : 1;
-        }
-    return total == 0 ? 1.0 : double(missing) / total;
 }
 
 // A text long enough for three pages.

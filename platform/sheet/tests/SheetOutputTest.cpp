@@ -1,11 +1,13 @@
 // Printing to PDF through the router, and the Excel export read back from the .xlsx package.
 #include "FileSizeLimit.h"
+#include "Pagination.h"
 #include "PrintRouter.h"
 #include "SafeFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "TestFiles.h"
+#include "TestPageImages.h"
 #include "XlsxExport.h"
 #include "XlsxRead.h"
 
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace vantrel;
 using namespace vantrel::sheet;
@@ -273,4 +276,190 @@ TEST(ExcelExport, TemporaryFilesCutShortNeverReplaceTheOldFile)
     ASSERT_EQ(outcome.result, DumpResult::Written) << outcome.error.toStdString();
     EXPECT_EQ(xlsxtest::xlsxCells(target)[QStringLiteral("A1")].second, QStringLiteral("科研项目经费收支决算表"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("导出.xlsx")});
+}
+
+// The print preview shows the header and footer as the PDF has them: the digits of "表2◆1" and
+// "第1页，共1页" sit on the line of the Chinese around them, every glyph where the PDF has it.
+TEST(SheetPrinting, PreviewShowsHeaderAndFooterAsPrinted)
+{
+    TargetReset reset;
+    TCell cell;
+    cell.workbook() = samples::sampleStatement(12);
+    cell.PrintSetMargin(200, 200, 200, 200);
+    cell.PrintSetHead(QString(), QStringLiteral("第&P页，共&N页"), QString());
+    cell.PrintSetFoot(QString(), QString(), QStringLiteral("非上报报表　　表2◆&P　　　"));
+    PrintRouter::instance().setTarget(PrintTargetKind::Recording);
+    PrintRouter::instance().clearRecordedJobs();
+    ASSERT_EQ(cell.PrintSheet(0, 0), 1);
+    constexpr int dpi = 150;
+    const QImage printed = pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi);
+    ASSERT_FALSE(printed.isNull());
+
+    ScriptedPrompts prompts;
+    QImage previewed;
+    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, printed.size()); };
+    cell.PrintPreview(1, 0);
+    ASSERT_FALSE(previewed.isNull());
+
+    // The header and footer lines, inside the 20 mm margins.
+    const auto px = [&](double mm) { return int(mm / 25.4 * dpi); };
+    const PageGeometry g = pageGeometry(cell.workbook().sheet(0).printSetup());
+    const QRect header(0, px(20) - 2, printed.width(), px(g.headerMm) + 4);
+    const QRect footer(0, printed.height() - px(20 + g.footerMm) - 2, printed.width(), px(g.footerMm) + 4);
+    for (const QRect& area : {header, footer}) {
+        EXPECT_LT(inkMissingAligned(previewed, printed, area), 0.03) << area.y();
+        EXPECT_LT(inkMissingAligned(printed, previewed, area), 0.03) << area.y();
+    }
+}
+
+namespace {
+
+// A cover as the templates lay it out: a caption in columns 1-2, the project number (row 8) and
+// name (row 9) each in a wrapping cell merged over twelve columns, every row one line high.
+Workbook coverSheet()
+{
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("封面"), 14, 12);
+    for (int c = 1; c <= 14; ++c)
+        sh.setColWidth(c, c <= 2 ? 110 : 54);
+    CellFormat plain;
+    plain.fontName = QStringLiteral("宋体");
+    plain.fontSize = 10;
+    plain.wrap = true;
+    plain.align = AlignLeft | AlignMiddle;
+    // Scaled to the page width, as the print templates are.
+    sh.printSetup().fitToWidth = true;
+    for (int r : {8, 9}) {
+        sh.merge({1, r, 2, r});
+        sh.merge({3, r, 14, r});
+        sh.cellAt(1, r)->format = plain;
+        sh.cellAt(3, r)->format = plain;
+    }
+    book.setCellText(0, 1, 8, QStringLiteral("项目（课题）编号："));
+    book.setCellText(0, 3, 8, QStringLiteral("2013ZX01001001"));
+    book.setCellText(0, 1, 9, QStringLiteral("项目（课题）名称："));
+    return book;
+}
+
+// Where cells (col1, row1) to (col2, row2) of the sheet lie on an image whose sheet origin is
+// `origin`, `scale` image pixels to a sheet pixel.
+QRect sheetArea(const Sheet& sh, int col1, int row1, int col2, int row2, QPointF origin, double scale)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    for (int c = 1; c < col1; ++c)
+        x += sh.colWidth(c);
+    for (int c = col1; c <= col2; ++c)
+        w += sh.colWidth(c);
+    for (int r = 1; r < row1; ++r)
+        y += sh.rowHeight(r);
+    for (int r = row1; r <= row2; ++r)
+        h += sh.rowHeight(r);
+    return QRectF(origin.x() + x * scale, origin.y() + y * scale, w * scale, h * scale).toRect();
+}
+
+// The number of inked pixels in `area` and the rows from the first to the last of them.
+int inkCount(const QImage& image, const QRect& area, int* top = nullptr, int* bottom = nullptr)
+{
+    int count = 0;
+    if (top)
+        *top = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (isInk(image, x, y)) {
+                ++count;
+                if (top && *top < 0)
+                    *top = y;
+                if (bottom)
+                    *bottom = y;
+            }
+    return count;
+}
+
+} // namespace
+
+// A project name of 100 Chinese characters wraps to more lines than its row shows; the row grows to
+// the wrapped text, so the name shows whole on the screen and on the printed page, while the rows of
+// short texts keep their height.
+TEST(SheetPrinting, LongNameShowsWholeOnScreenAndOnPaper)
+{
+    TargetReset reset;
+    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
+    QString name;
+    while (name.size() < 100)
+        name += phrase;
+    name.truncate(100);
+
+    // Each output: the image of the sheet, its origin and its scale.
+    struct Shown {
+        QImage image;
+        QPointF origin;
+        double scale = 1;
+    };
+    const struct Output {
+        const char* what;
+        std::function<Shown(TCell&)> show;
+    } outputs[] = {
+        {"screen",
+         [](TCell& cell) {
+             cell.ShowTopLabel(false);
+             cell.ShowSideLabel(false);
+             cell.resize(1000, 500);
+             return Shown{cell.viewport()->grab().toImage(), QPointF(0, 0), 1.0};
+         }},
+        {"pdf",
+         [](TCell& cell) {
+             constexpr int dpi = 150;
+             PrintRouter::instance().setTarget(PrintTargetKind::Recording);
+             PrintRouter::instance().clearRecordedJobs();
+             if (cell.PrintSheet(0, 0) != 1)
+                 return Shown{};
+             const Sheet& sh = cell.workbook().sheet(0);
+             const PrintSetup& ps = sh.printSetup();
+             return Shown{pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi),
+                          QPointF(ps.marginLeft / 254.0 * dpi, ps.marginTop / 254.0 * dpi),
+                          dpi / 96.0 * paginate(sh).scale};
+         }},
+        {"preview",
+         [](TCell& cell) {
+             constexpr int dpi = 150;
+             ScriptedPrompts prompts;
+             Shown shown;
+             prompts.previewHandler = [&](QWidget& window) { shown.image = previewFirstPage(window, QSize(1240, 1754)); };
+             cell.PrintPreview(1, 0);
+             const Sheet& sh = cell.workbook().sheet(0);
+             const PrintSetup& ps = sh.printSetup();
+             shown.origin = QPointF(ps.marginLeft / 254.0 * dpi, ps.marginTop / 254.0 * dpi);
+             shown.scale = dpi / 96.0 * paginate(sh).scale;
+             return shown;
+         }},
+    };
+    for (const Output& output : outputs) {
+        // The name drawn unclipped, in a row far higher than it needs.
+        TCell tall;
+        tall.workbook() = coverSheet();
+        tall.SetCellString(3, 9, 0, name);
+        tall.SetRowHeight(1, 150, 9, 0);
+        const Shown reference = output.show(tall);
+        ASSERT_FALSE(reference.image.isNull()) << output.what;
+        const Sheet& tallSheet = tall.workbook().sheet(0);
+        const int whole = inkCount(reference.image, sheetArea(tallSheet, 3, 9, 14, 9, reference.origin, reference.scale));
+        ASSERT_GT(whole, 0) << output.what;
+
+        // The name written into the sheet as a fill writes it.
+        TCell cell;
+        cell.workbook() = coverSheet();
+        cell.workbook().setCellText(0, 3, 9, name);
+        const Shown shown = output.show(cell);
+        ASSERT_FALSE(shown.image.isNull()) << output.what;
+        const Sheet& sh = cell.workbook().sheet(0);
+        const QRect area = sheetArea(sh, 3, 9, 14, 9, shown.origin, shown.scale);
+        int top = 0, bottom = 0;
+        const int inside = inkCount(shown.image, area, &top, &bottom);
+        EXPECT_GT(inside, whole * 0.97) << output.what << ": " << inside << " of " << whole;
+        EXPECT_GT(top, area.top()) << output.what;
+        EXPECT_LT(bottom, area.bottom()) << output.what;
+        EXPECT_EQ(sh.rowHeight(8), Sheet::kDefaultRowHeight) << output.what;
+        // Nothing of the name spills into the row below it.
+        EXPECT_EQ(inkCount(shown.image, sheetArea(sh, 3, 10, 14, 10, shown.origin, shown.scale)), 0) << output.what;
+    }
 }
