@@ -10,8 +10,10 @@
 #include "ProjInfo.h"
 #include "ProjectCodeValidator.h"
 #include "ProjectLevels.h"
+#include "ProjectNames.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "ReportDocument.h"
 #include "SafeFile.h"
 #include "Workbooks.h"
 
@@ -280,6 +282,25 @@ bool holdsOtherModule(Connection& pkg, const QString& module)
         .isValid();
 }
 
+// A stored value as a refusal names it: at most 40 characters.
+QString shownValue(const QString& value)
+{
+    return value.size() > 40 ? value.left(40) + QStringLiteral("…") : value;
+}
+
+// The first status value of a package that is not text (the status of a project is ten digits);
+// the refusal text, or empty when there is none.
+QString invalidStatusValue(Connection& pkg)
+{
+    DataSet ds(&pkg);
+    ds.open(QStringLiteral("select sProjID, cast(sDataStatus as text) as v from tDataStatus not indexed "
+                           "where sDataStatus is not null and typeof(sDataStatus)<>'text' limit 1"));
+    if (ds.eof())
+        return {};
+    return QStringLiteral("中的项目（课题）【%1】的上报状态【%2】无效")
+        .arg(shownValue(ds.asString(QStringLiteral("sProjID"))), shownValue(ds.asString(QStringLiteral("v"))));
+}
+
 // The first project ID of the rows an import reads (the project, status and year rows and the
 // module's statement tables) that is not a valid ID inside the subtree of `topID`; the refusal
 // text, or empty when every row belongs. Every stored value is read from the table itself, as its
@@ -305,6 +326,112 @@ QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QS
             if (!id.startsWith(topID))
                 return QStringLiteral("中的项目（课题）编号【%1】不属于【%2】").arg(shown, topID);
         }
+    }
+    return {};
+}
+
+// The years a package may hold: the year rows of a project and the yearly rows of the statements
+// (0 there is the row of the whole period). Beyond them lies nothing the program can show.
+constexpr int kEarliestYear = 1900;
+constexpr int kLatestYear = 2100;
+
+// The amount columns of a statement table: the columns the workbook declares REAL.
+QStringList amountColumnsOf(const QString& table)
+{
+    DataSet ds(&Datam->cn);
+    ds.open(QStringLiteral("select name from pragma_table_info(?, 'main') where upper(type)='REAL'"), {table});
+    QStringList names;
+    for (; !ds.eof(); ds.next())
+        names << ds.asString(QStringLiteral("name"));
+    return names;
+}
+
+// The first value of a statement table that the program cannot show: a year outside the span, an
+// amount that is not a finite number. The refusal text, or empty when every value is one.
+QString invalidStatementValue(Connection& pkg, const QString& table)
+{
+    const QStringList columns = columnsOf(pkg, QStringLiteral("main"), table);
+    if (columns.contains(QStringLiteral("iYear"), Qt::CaseInsensitive)) {
+        DataSet ds(&pkg);
+        ds.open(
+            QStringLiteral("select sProjID, cast(iYear as text) as v from ") + identifier(table) +
+                QStringLiteral(" not indexed where typeof(iYear)<>'integer' or (iYear<>0 and (iYear<?1 or iYear>?2)) limit 1"),
+            {kEarliestYear, kLatestYear});
+        if (!ds.eof())
+            return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的年度【%3】无效")
+                .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
+    }
+    QStringList amounts;
+    for (const QString& column : amountColumnsOf(table))
+        if (columns.contains(column, Qt::CaseInsensitive))
+            amounts << column;
+    if (amounts.isEmpty())
+        return {};
+    QStringList bad, shown;
+    for (qsizetype k = 0; k < amounts.size(); ++k) {
+        const QString test =
+            QStringLiteral("typeof(%1) not in ('integer','real','null') or abs(%1)=9e999").arg(identifier(amounts[k]));
+        bad << test;
+        shown << QStringLiteral("case when %1 then cast(%2 as text) end as v%3").arg(test, identifier(amounts[k])).arg(k);
+    }
+    DataSet ds(&pkg);
+    ds.open(QStringLiteral("select sProjID, ") + shown.join(QLatin1Char(',')) + QStringLiteral(" from ") + identifier(table) +
+            QStringLiteral(" not indexed where ") + bad.join(QStringLiteral(" or ")) + QStringLiteral(" limit 1"));
+    if (ds.eof())
+        return {};
+    for (qsizetype k = 0; k < amounts.size(); ++k) {
+        const QVariant value = ds.value(QStringLiteral("v%1").arg(k));
+        if (!value.isNull())
+            return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的金额【%3】（%4）不是有效的数字")
+                .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(value.toString()), amounts[k]);
+    }
+    return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的金额不是有效的数字")
+        .arg(table, ds.asString(QStringLiteral("sProjID")));
+}
+
+// The first project, year or status value of a package that the program cannot show or the project
+// editor would not have stored: a name the editor refuses or changes, a year outside the span, more
+// years for one project than a budget period has, a status that is not text, and in the statement
+// tables a year outside the span or an amount that is not a finite number. The refusal text, or
+// empty when every value is one. Read from the tables themselves, as foreignRowID reads the IDs.
+QString invalidRowValue(Connection& pkg, const std::vector<QString>& statementTables)
+{
+    if (!columnsOf(pkg, QStringLiteral("main"), QStringLiteral("tProjInfo"))
+             .contains(QStringLiteral("sProjName"), Qt::CaseInsensitive))
+        return QStringLiteral("中的数据表【tProjInfo】缺少项目（课题）名称");
+    {
+        DataSet ds(&pkg);
+        ds.open(QStringLiteral("select sProjID, sProjName, typeof(sProjName) as t from tProjInfo not indexed"));
+        for (; !ds.eof(); ds.next()) {
+            const QString name = ds.asString(QStringLiteral("sProjName"));
+            if (ds.asString(QStringLiteral("t")) != QLatin1String("text") || !isStoredProjName(name))
+                return QStringLiteral("中的项目（课题）【%1】的名称【%2】无效")
+                    .arg(ds.asString(QStringLiteral("sProjID")), shownValue(name));
+        }
+    }
+    {
+        DataSet ds(&pkg);
+        ds.open(QStringLiteral("select sProjID, cast(iYear as text) as v from tProjYear not indexed "
+                               "where typeof(iYear)<>'integer' or iYear<?1 or iYear>?2 limit 1"),
+                {kEarliestYear, kLatestYear});
+        if (!ds.eof())
+            return QStringLiteral("中的项目（课题）【%1】的年度【%2】无效")
+                .arg(ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
+        ds.open(QStringLiteral("select sProjID, count(*) as n from tProjYear not indexed group by sProjID, iYearLX "
+                               "having count(*)>?1 limit 1"),
+                {kMaxBudgetYears});
+        if (!ds.eof())
+            return QStringLiteral("中的项目（课题）【%1】有%2个年度，多于实施期间最多的%3个年度")
+                .arg(ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("n")))
+                .arg(kMaxBudgetYears);
+    }
+    if (const QString status = invalidStatusValue(pkg); !status.isEmpty())
+        return status;
+    for (const QString& table : statementTables) {
+        if (!pkg.hasTable(table) || !Datam->cn.hasTable(table))
+            continue;
+        if (const QString bad = invalidStatementValue(pkg, table); !bad.isEmpty())
+            return bad;
     }
     return {};
 }
@@ -429,6 +556,9 @@ std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& modu
         const QString badRow = foreignRowID(pkg, id, tables);
         if (!badRow.isEmpty())
             return Refusal{QStringLiteral("文件") + badRow + QStringLiteral("。")};
+        const QString badValue = invalidRowValue(pkg, tables);
+        if (!badValue.isEmpty())
+            return Refusal{QStringLiteral("文件") + badValue + QStringLiteral("。")};
         DataSet top(&pkg);
         top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
         if (top.eof())
@@ -451,6 +581,23 @@ std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& modu
     } catch (const vantrel::db::DbError& e) {
         recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), e.message());
         return Refusal{QStringLiteral("文件") + unreadableReason(e) + QStringLiteral("。")};
+    }
+    return std::nullopt;
+}
+
+// The first report document of the package that the report-text workspace would not open (not
+// Word-compatible HTML, or beyond what its editor lays out), checked before any local document is
+// touched: it would replace a document the workspace opens by one it cannot.
+std::optional<Refusal> unopenableDocument(const PackageRow& row)
+{
+    const QStringList files = QDir(row.folder).entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (file.compare(gsDBFileName, Qt::CaseInsensitive) == 0 || !isPackageEntryName(file))
+            continue;
+        QString reason;
+        if (!vantrel::document::ReportDocument::opens(row.folder + QLatin1Char('/') + file, &reason))
+            return Refusal{QStringLiteral("文件中的报告文档【") + file + QStringLiteral("】无法在报告文本中打开：") + reason +
+                           QStringLiteral("。")};
     }
     return std::nullopt;
 }
@@ -876,6 +1023,14 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
                               pkg.scalar(QStringLiteral("select iYearLX from tProjInfo limit 1")).toString() +
                               QStringLiteral("年）与当前工作的验收年度（") + QString::number(giYearLX) +
                               QStringLiteral("年）不一致"));
+            // A top project that no status row matches, or a status that cannot be read, is named
+            // as what it is rather than taken for one not reported.
+            const QString badRow = foreignRowID(pkg, QString(), moduleTables(module));
+            if (!badRow.isEmpty())
+                return refuse(badRow);
+            const QString badStatus = invalidStatusValue(pkg);
+            if (!badStatus.isEmpty())
+                return refuse(badStatus);
             if (forceUnreported)
                 return refuse(QStringLiteral("中没有任何项目（课题）信息"));
             return refuse(QStringLiteral("中项目（课题）尚未上报"));
@@ -883,9 +1038,13 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
         row.projID = top.asString(QStringLiteral("sProjID"));
         if (!isValidProjectID(row.projID))
             return refuse(QStringLiteral("中的项目（课题）编号【") + row.projID + QStringLiteral("】无效"));
-        const QString badRow = foreignRowID(pkg, row.projID, moduleTables(module));
+        const std::vector<QString> tables = moduleTables(module);
+        const QString badRow = foreignRowID(pkg, row.projID, tables);
         if (!badRow.isEmpty())
             return refuse(badRow);
+        const QString badValue = invalidRowValue(pkg, tables);
+        if (!badValue.isEmpty())
+            return refuse(badValue);
         row.projName = top.asString(QStringLiteral("sProjName"));
         row.level = TCommon::GetProjTypeByID(row.projID);
         row.reported = TCommon::PaddedDataStatus(top.asString(QStringLiteral("sDataStatus"))).at(4) == QLatin1Char('1');
@@ -903,6 +1062,8 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
     Merge merge = mergeOf(row, module);
     CheckedPackage package;
     std::optional<Refusal> refusal = recheckPackage(row, module, merge.tables, package);
+    if (!refusal)
+        refusal = unopenableDocument(row);
     if (!refusal)
         refusal = checkWorkbookTakes(merge.id, module, package);
     if (refusal)

@@ -58,13 +58,15 @@ struct PackageRow {
 };
 
 // Unpacks and checks one picked package into a folder under `receiveRoot`. Its database must hold
-// plain tables of the workbook's names only, and every row's project ID must lie in the package's
-// subtree. A refusal is shown (warning) and gives false; archive errors (wrong password, forbidden
-// entries, damage, not enough room) throw with a message for the user.
+// plain tables of the workbook's names only, every row's project ID must lie in the package's
+// subtree, and its names, years, status values and amounts must be ones the program shows. A
+// refusal is shown (warning) and gives false; archive errors (wrong password, forbidden entries,
+// damage, not enough room) throw with a message for the user.
 bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported,
                  PackageRow& row);
 
-// Merges one package into the current workbook: checks, its report documents staged beside their
+// Merges one package into the current workbook: checks (the database again, and every report
+// document as the report-text workspace opens it), its report documents staged beside their
 // targets, the subtree replaced in one transaction, then the documents renamed into place. Returns
 // the row's import state: "完成" or, for a refusal, "未导入，" + reason (shown as an error where the
 // reason is ours). A failure of the merge itself throws ImportFailed, with the workbook unchanged.

@@ -6,9 +6,9 @@
 #include "ProjInfo.h"
 #include "ProjectCodeValidator.h"
 #include "ProjectLevels.h"
+#include "ProjectNames.h"
 #include "Prompts.h"
 #include "PublicVar.h"
-#include "RavlClient.h"
 #include "Setup.h"
 
 #include <QCheckBox>
@@ -115,7 +115,7 @@ void TfrmSetProjInfo::createLevelControls()
     cmbZX = named(new QComboBox(this), "cmbZX");
     cmbZX->setMinimumWidth(320);
     edtProjName = named(new QLineEdit(this), "edtProjName");
-    edtProjName->setMaxLength(100);
+    edtProjName->setMaxLength(kMaxProjNameLength);
     edtOldProjID = named(new QLineEdit(this), "edtOldProjID");
     edtOldProjID->setMaxLength(100);
 }
@@ -303,7 +303,7 @@ void TfrmSetProjInfo::fillYearLists()
 {
     cmbStartYear->clear();
     cmbEndYear->clear();
-    for (int y = 2008; y <= 2020; ++y) {
+    for (int y = kFirstBudgetYear; y <= kLastBudgetYear; ++y) {
         cmbStartYear->addItem(QString::number(y));
         cmbEndYear->addItem(QString::number(y));
     }
@@ -562,16 +562,9 @@ bool TfrmSetProjInfo::CheckInput()
         return fail(QStringLiteral("编号年度不能为空"), edtYear);
     if (year.size() != 4)
         return fail(QStringLiteral("编号年度必须是4位数字"), edtYear);
-    if (edtProjName->text().trimmed().isEmpty())
-        return fail(QStringLiteral("名称不能为空"), edtProjName);
-    edtProjName->setText(TCommon::ChangeString(edtProjName->text().trimmed()));
-    // The administration filter looks names up through code page 936: a name it cannot hold could
-    // never be found again.
-    if (const QString c = vantrel::ravl::firstCharOutsideGbk(edtProjName->text()); !c.isEmpty())
-        return fail(QStringLiteral("名称中的字符“") + c + QStringLiteral("”（U+") +
-                        QString::number(c.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
-                        QStringLiteral("）不受支持，无法按名称查找，请改用其他字符。"),
-                    edtProjName);
+    edtProjName->setText(storedProjName(edtProjName->text()));
+    if (const QString fault = projNameFault(edtProjName->text()); !fault.isEmpty())
+        return fail(fault, edtProjName);
     const int len = GetProjIDLength(cmbType->currentText());
     const QList<QLineEdit*> edits = codeEdits();
     for (int i = 0; i < edits.size(); ++i) {

@@ -28,6 +28,11 @@ struct YearSpan {
     int last = 0;
 };
 std::optional<YearSpan> yearSpanOf(const QString& sProjID);
+// The years a budget period lies in: the project editor offers them as its start and end years, so
+// no project holds more year rows than the longest period has.
+constexpr int kFirstBudgetYear = 2008;
+constexpr int kLastBudgetYear = 2020;
+constexpr int kMaxBudgetYears = kLastBudgetYear - kFirstBudgetYear + 1;
 
 class TProjInfo {
 public:

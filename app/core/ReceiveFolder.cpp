@@ -1,6 +1,7 @@
 #include "ReceiveFolder.h"
 
 #include "ProgramFolder.h"
+#include "ShellActions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +47,8 @@ QString renewOwnReceiveFolder()
 {
     const QString folder = ownReceiveFolder();
     const QString root = heldLock().root;
-    QDir(folder).removeRecursively();
+    // The one folder delete of the program: an entry that is a link is removed, never followed.
+    vantrel::deleteFolderTree(folder);
     // A folder whose lock can be taken belongs to a program that has ended.
     for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (name == ownName())
@@ -54,7 +56,7 @@ QString renewOwnReceiveFolder()
         QLockFile other(root + QLatin1Char('/') + name + QStringLiteral(".lock"));
         other.setStaleLockTime(0);
         if (other.tryLock(0)) {
-            QDir(root + QLatin1Char('/') + name).removeRecursively();
+            vantrel::deleteFolderTree(root + QLatin1Char('/') + name);
             other.unlock();
         }
     }

@@ -88,6 +88,28 @@ QString zipErrorText(int code)
 
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The first entry name that an archive holds twice, read without the consistency check that refuses
+// such an archive when it is opened; empty when none is found.
+QString entryNamedTwice(const QString& zipPath)
+{
+    int code = 0;
+    ZipPtr za(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
+    if (!za)
+        return {};
+    QSet<QString> seen;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw);
+        if (seen.contains(name))
+            return name;
+        seen.insert(name);
+    }
+    return {};
+}
+
 // Opens an archive for reading, telling a file that is no zip archive from a damaged one.
 ZipPtr openForReading(const QString& zipPath)
 {
@@ -100,6 +122,15 @@ ZipPtr openForReading(const QString& zipPath)
     switch (code) {
     case ZIP_ER_NOZIP:
         throw ArchiveError(Kind::NotAnArchive, QStringLiteral("文件【%1】不是有效的数据包。").arg(fileNameOf(zipPath)));
+    case ZIP_ER_EXISTS: {
+        // Two entries of one name: the package holds a file twice.
+        const QString name = entryNamedTwice(zipPath);
+        throw ArchiveError(Kind::BadEntry,
+                           name.isEmpty()
+                               ? QStringLiteral("数据包【%1】中有文件出现了两次。").arg(fileNameOf(zipPath))
+                               : QStringLiteral("数据包【%1】中的文件【%2】出现了两次。").arg(fileNameOf(zipPath), name),
+                           zipErrorText(code));
+    }
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
     case ZIP_ER_MEMORY:

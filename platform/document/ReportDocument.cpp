@@ -350,12 +350,13 @@ bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
     return true;
 }
 
-bool ReportDocument::load(const QString& path, QString* error)
+// Reads a file into the document; false with the bare reason when it cannot be read or is refused.
+bool ReportDocument::read(const QString& path, QString* reason)
 {
-    const auto refuse = [&](const QString& reason) {
+    const auto refuse = [&](const QString& why) {
         clear();
-        if (error)
-            *error = QStringLiteral("无法打开报告文本“%1”：%2。文件未作任何改动。").arg(path, reason);
+        if (reason)
+            *reason = why;
         return false;
     };
     QFile file(path);
@@ -363,10 +364,23 @@ bool ReportDocument::load(const QString& path, QString* error)
         return refuse(file.errorString());
     if (file.size() > kMaxFileBytes)
         return refuse(QStringLiteral("文件大于%1 MB，编辑器无法在合理的时间和内存内排版").arg(kMaxFileBytes / (1024 * 1024)));
+    return setFileContent(file.readAll(), reason);
+}
+
+bool ReportDocument::load(const QString& path, QString* error)
+{
     QString reason;
-    if (!setFileContent(file.readAll(), &reason))
-        return refuse(reason);
-    return true;
+    if (read(path, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("无法打开报告文本“%1”：%2。文件未作任何改动。").arg(path, reason);
+    return false;
+}
+
+bool ReportDocument::opens(const QString& path, QString* reason)
+{
+    ReportDocument probe;
+    return probe.read(path, reason);
 }
 
 bool ReportDocument::save(const QString& path, QString* error) const

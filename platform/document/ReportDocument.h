@@ -30,6 +30,9 @@ public:
     // then empty). Refused are files that are not HTML text and files the editor cannot lay out in
     // reasonable time and memory (the limits below); the file itself is never touched.
     bool load(const QString& path, QString* error = nullptr);
+    // Whether the editor opens the file, by the same checks as load(); the reason (without the
+    // path) when it does not. Used before a file is taken in from elsewhere.
+    static bool opens(const QString& path, QString* reason = nullptr);
     // Writes the whole document to `path` (temporary file, then rename); false with `error` set.
     bool save(const QString& path, QString* error = nullptr) const;
 
@@ -63,6 +66,7 @@ private:
     QString embedPictures(const QString& html) const;
     QString extractPictures(const QString& html);
     void resetText();
+    bool read(const QString& path, QString* reason);
 
     std::unique_ptr<QTextDocument> text_;
     QHash<QString, Picture> pictures_;

@@ -159,8 +159,10 @@ protected:
         return prompts.recorded.isEmpty() ? QStringLiteral("?") : prompts.lastText();
     }
 
-    // A package made from a copy of the template workbook changed by `edit`.
-    QString craftPackage(const QString& name, const std::function<void(Connection&)>& edit)
+    // A package made from a copy of the template workbook changed by `edit`, with `documents` (entry
+    // name and content) beside it.
+    QString craftPackage(const QString& name, const std::function<void(Connection&)>& edit,
+                         const QList<std::pair<QString, QByteArray>>& documents = {})
     {
         const QString db = folder.file(QStringLiteral("craft/") + gsDBFileName);
         QDir().mkpath(folder.file(QStringLiteral("craft")));
@@ -171,8 +173,14 @@ protected:
             cn.open(db);
             edit(cn);
         }
+        std::vector<vantrel::archive::PackageEntry> entries{{gsDBFileName, db}};
+        for (const auto& [entry, content] : documents) {
+            const QString file = folder.file(QStringLiteral("craft/") + entry);
+            EXPECT_TRUE(vantrel::writeTestFile(file, content));
+            entries.push_back({entry, file});
+        }
         const QString zov = folder.file(name);
-        vantrel::archive::writePackage(zov, {{gsDBFileName, db}}, gsZipPassword);
+        vantrel::archive::writePackage(zov, entries, gsZipPassword);
         return zov;
     }
 
@@ -865,6 +873,176 @@ TEST_F(PackageExchangeTest, APackageWhoseKeysPassOnlyUnderItsOwnRulesIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 2);
 }
 
+// The values of a package, not only its IDs: a year the program cannot show, more years for one
+// project than a budget period has, an amount that is no finite number, a name the project editor
+// would refuse or change, a status that is not text. Each refuses the whole package, when picked
+// and again at 开始, naming the file and the first bad value, with the workbook unchanged.
+TEST_F(PackageExchangeTest, APackageWithValuesTheProgramCannotShowIsRefusedAsAWhole)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "<html>local</html>");
+    const QMap<QString, QByteArray> before = workbookState();
+    const QString topic = QStringLiteral("update tProjInfo set sProjName=%1 where sProjID='01010101001001'");
+    const QString years = QStringLiteral("with recursive r(n) as (select %1 union all select n+1 from r where n<%2) "
+                                         "insert into tProjYear select '01010101001001', n, 2013 from r");
+    struct Case {
+        const char* label;
+        QString statement;
+        QString reason; // after "文件"
+    };
+    const Case cases[] = {
+        {"years 1 to 20,000", years.arg(1).arg(20000), QStringLiteral("中的项目（课题）【01010101001001】的年度【1】无效")},
+        {"year as text", QStringLiteral("insert into tProjYear values ('01010101001001', '2011年', 2013)"),
+         QStringLiteral("中的项目（课题）【01010101001001】的年度【2011年】无效")},
+        {"200 years within the span", years.arg(1900).arg(2099),
+         QStringLiteral("中的项目（课题）【01010101001001】有200个年度，多于实施期间最多的13个年度")},
+        {"statement row of year 20,000",
+         QStringLiteral("insert into tBMDE02 (sProjID, iYear, F0101) values ('01010101001001', 20000, 1)"),
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的年度【20000】无效")},
+        {"amount as text", QStringLiteral("update tBMDE02 set F0102='abc'"),
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【abc】（F0102）不是有效的数字")},
+        {"amount with a thousands separator", QStringLiteral("update tBMDE02 set F2405='1,000'"),
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【1,000】（F2405）不是有效的数字")},
+        {"infinite amount", QStringLiteral("update tBMDE02 set F0103=1e999"),
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【Inf】（F0103）不是有效的数字")},
+        {"name of 500 characters", topic.arg(QStringLiteral("printf('%.*c', 500, 'x')")),
+         QStringLiteral("中的项目（课题）【01010101001001】的名称【") + QString(40, QLatin1Char('x')) +
+             QStringLiteral("…】无效")},
+        {"name with a line feed", topic.arg(QStringLiteral("'课题'||char(10)||'一'")),
+         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题\n一】无效")},
+        {"name with a slash", topic.arg(QStringLiteral("'课题/一'")),
+         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题/一】无效")},
+        {"name with a trailing blank", topic.arg(QStringLiteral("'课题一 '")),
+         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题一 】无效")},
+        {"no name", topic.arg(QStringLiteral("NULL")), QStringLiteral("中的项目（课题）【01010101001001】的名称【】无效")},
+        {"status that is not text",
+         QStringLiteral("update tDataStatus set sDataStatus=cast('0000100000' as blob) where sProjID='01010101001001'"),
+         QStringLiteral("中的项目（课题）【01010101001001】的上报状态【0000100000】无效")},
+    };
+    const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zov = hostilePackage(QStringLiteral("values.zov"), c.statement);
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false),
+                  QStringLiteral("对不起，文件【values】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
+        EXPECT_EQ(importSwapped(clean, zov),
+                  QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + c.reason + QStringLiteral("。"));
+        EXPECT_EQ(workbookState(), before);
+    }
+    // Thirteen years, amounts of every kind of number and a name the editor stores are taken.
+    const QString good =
+        hostilePackage(QStringLiteral("good.zov"),
+                       years.arg(2008).arg(2020) + QStringLiteral("; update tBMDE02 set F0102=-1.5e300, F0103=NULL, F0104=7; ") +
+                           topic.arg(QStringLiteral("'课题（一）：第1期'")));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(good, QStringLiteral("M"), false, &row), QString());
+    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjYear where sProjID='01010101001001'")), 13);
+}
+
+// A top project that no status row matches because its ID ends in a blank, or whose status is not
+// text, is named as it is, not taken for a project that is not reported.
+TEST_F(PackageExchangeTest, AnInvalidTopIDOrStatusIsNamedRatherThanTakenForUnreported)
+{
+    struct Case {
+        const char* label;
+        QString projID;
+        QString status; // an SQL value
+        QString reason;
+    };
+    const Case cases[] = {
+        {"ID with a trailing blank", QStringLiteral("01010101001 "), QStringLiteral("'0000100000'"),
+         QStringLiteral("中的项目（课题）编号【01010101001 】无效")},
+        {"status as bytes", QStringLiteral("01010101001"), QStringLiteral("cast('0000100000' as blob)"),
+         QStringLiteral("中的项目（课题）【01010101001】的上报状态【0000100000】无效")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zov = craftPackage(QStringLiteral("top.zov"), [&](Connection& cn) {
+            cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, 'x', 2013, 0)"),
+                       {c.projID});
+            cn.execute(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                                      "values ('01010101001', 2013, 'B', 'M', %1)")
+                           .arg(c.status));
+        });
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false),
+                  QStringLiteral("对不起，文件【top】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
+    }
+}
+
+// A report document that the report-text workspace would not open (a binary Word file, or more text
+// than its editor lays out) refuses the package at 开始, naming the document: the local document
+// the workspace opens stays, and so does everything else of the workbook.
+TEST_F(PackageExchangeTest, AReportDocumentTheWorkspaceCannotOpenRefusesThePackage)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "<html>local</html>");
+    const QMap<QString, QByteArray> before = workbookState();
+    QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole += QByteArray(4096, '\0');
+    QByteArray longText = "<html><body><p>";
+    for (quint32 x = 1; longText.size() < 2100000; x = x * 1103515245u + 12345u)
+        longText += char('0' + (x >> 16) % 10);
+    longText += "</p></body></html>";
+    struct Case {
+        const char* label;
+        QByteArray content;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"binary Word file", ole, QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）")},
+        {"more text than the editor lays out", longText,
+         QStringLiteral("其中的文字超过200万字符（不含图片），编辑器无法在合理的时间和内存内排版")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zov = craftPackage(
+            QStringLiteral("docs.zov"), reportedSubtree,
+            {{QStringLiteral("M_01010101001.DOC"), "<html>project</html>"}, {QStringLiteral("M_01010101001001.DOC"), c.content}});
+        PackageExchange::PackageRow row;
+        ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+        prompts.clear();
+        const QString text = QStringLiteral("无法导入项目【01010101001】的数据，原因：文件中的报告文档【M_01010101001001.DOC】"
+                                            "无法在报告文本中打开：") +
+                             c.reason + QStringLiteral("。");
+        EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("未导入，") + text);
+        EXPECT_EQ(prompts.lastText(), text);
+        EXPECT_EQ(workbookState(), before);
+    }
+}
+
+// The clean-up of the receive folder removes a link in it, never what the link points to: neither
+// for the folder of an ended program nor for this program's own folder.
+TEST_F(PackageExchangeTest, TheReceiveFolderCleanUpRemovesLinksWithoutFollowingThem)
+{
+    const QString root = programPath(QStringLiteral("Receivedata"));
+    const QString own = ownReceiveFolder();
+    QDir(own).removeRecursively();
+    struct Link {
+        QString path;
+        QString target;
+    };
+    const Link links[] = {{own, folder.file(QStringLiteral("outside/own"))},
+                          {root + QStringLiteral("/4000001"), folder.file(QStringLiteral("outside/ended"))}};
+    for (const Link& link : links) {
+        QDir().mkpath(link.target + QStringLiteral("/sub"));
+        ASSERT_TRUE(vantrel::writeTestFile(link.target + QStringLiteral("/keep.txt"), "keep"));
+        ASSERT_TRUE(vantrel::writeTestFile(link.target + QStringLiteral("/sub/keep.txt"), "keep"));
+        ASSERT_TRUE(QFile::link(link.target, link.path));
+    }
+    EXPECT_EQ(renewOwnReceiveFolder(), own);
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.path.toStdString());
+        EXPECT_EQ(vantrel::readTestFile(link.target + QStringLiteral("/keep.txt")), QByteArray("keep"));
+        EXPECT_EQ(vantrel::readTestFile(link.target + QStringLiteral("/sub/keep.txt")), QByteArray("keep"));
+    }
+    EXPECT_FALSE(QFileInfo(own).isSymLink());
+    EXPECT_TRUE(QFileInfo(own).isDir());
+    EXPECT_FALSE(QFileInfo(root + QStringLiteral("/4000001")).isSymLink());
+}
+
 // A workbook that already holds an ID the import refuses (taken in before the import checked IDs as
 // it does now) is not exported into a package that no workbook can read: the export says why.
 TEST_F(PackageExchangeTest, TheExportRefusesAnIDTheImportWouldRefuse)
@@ -922,13 +1100,14 @@ TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsIntoAPackageTheI
 TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoCompletion)
 {
     const QString zov =
-        hostilePackage(QStringLiteral("big.zov"), QStringLiteral("update tBMDE02 set F0101=printf('%.*c', 1500000, 'x')"));
+        hostilePackage(QStringLiteral("big.zov"), QStringLiteral("update tProjInfo set sOldProjID=printf('%.*c', 1500000, 'x') "
+                                                                 "where sProjID='01010101001001'"));
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QMap<QString, QByteArray> before = workbookState();
     auto* importer = openImportWizardWith(zov);
     importer->chkCloseAuto->setChecked(false);
-    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1) << prompts.lastText().toStdString();
     prompts.clear();
     beginImport(importer);
     EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));

@@ -257,7 +257,13 @@ TEST_F(PackageTest, RefusesExactDuplicateNames)
     f.seek(0);
     f.write(bytes);
     f.close();
-    EXPECT_THROW(extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames), ArchiveError);
+    try {
+        extractPackage(zipPath, path(QStringLiteral("r")), kPassword, acceptPackageNames);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        // Said as what it is, not as a file that exists already.
+        EXPECT_EQ(e.message(), QStringLiteral("数据包【dup.zov】中的文件【N_1.DOC】出现了两次。"));
+    }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("r/N_1.DOC"))));
 }
 
