@@ -176,12 +176,12 @@ void TfrmInputData::connectCommands()
     connectOutputCommands();
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
-    Cell1->setEditFinishHook([this](int, int, QString& text) {
+    Cell1->setEditFinishHook([this](int col, int row, QString& text) {
         // Typing, pasting and clearing all end here: none of them reaches reported papers.
         if (refusedAsReported())
             return false;
         int approve = 0;
-        Cell1EditFinish(text, approve);
+        Cell1EditFinish(col, row, text, approve);
         return true;
     });
     connect(Cell1, &TCell::OnSelChanged, this, &TfrmInputData::Cell1SelChanged);

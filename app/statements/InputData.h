@@ -88,7 +88,7 @@ public:
 
     void Cell1SheetChanged(int oldsheet, int newsheet);
     // The grid asks before it takes a typed entry: `text` may be rewritten (approve := 1).
-    void Cell1EditFinish(QString& text, int& approve);
+    void Cell1EditFinish(int col, int row, QString& text, int& approve);
     void Cell1SelChanged(int col1, int row1, int col2, int row2);
     void Cell1ChangeCell(int col, int row);
     void Cell1DropCellSelected(int col, int row);

@@ -266,12 +266,13 @@ void TfrmInputData::forgetChangedCell()
     selSheet_ = -1;
 }
 
-// An entry that cannot be checked is logged and the sheet recalculated; the user is told nothing.
-void TfrmInputData::Cell1EditFinish(QString& text, int& approve)
+// The entry of (col, row): the cell typed into, or each cell a paste fills. An entry that cannot be
+// checked is logged and the sheet recalculated; the user is told nothing.
+void TfrmInputData::Cell1EditFinish(int col, int row, QString& text, int& approve)
 {
     const int sheet = Cell1->GetCurSheet();
     const bool checked = runQuietly(kCaller, operation(QStringLiteral("Cell1EditFinish")), [&] {
-        const bool numeric = Cell1->GetCellNumType(Cell1->GetCurrentCol(), Cell1->GetCurrentRow(), sheet) == 1;
+        const bool numeric = Cell1->GetCellNumType(col, row, sheet) == 1;
         const EntryCheck check = checkEntry(text, numeric);
         if (check.tooLarge)
             vantrel::prompts().message(MessageKind::Error, gsSystemTitle, QStringLiteral("输入的数目过大，请重新输入！"));

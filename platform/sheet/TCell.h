@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -230,7 +231,7 @@ private:
     void moveCurrent(int dcol, int drow, bool extend);
     void ensureVisible(int col, int row);
     void beginEdit(const QString& initialText, bool replace);
-    bool commitEdit();
+    bool commitEdit(bool picked = false);
     void cancelEdit();
     void closeEditor();
     bool acceptEditedText(int col, int row, QString text);
@@ -260,6 +261,8 @@ private:
     bool m_committing = false;
     bool m_syncingTabs = false;
     bool m_forwardingKey = false;
+    QStringList* m_pasteSkips = nullptr; // while a paste runs: the cells it skipped and why
+    bool m_entryDeclined = false;        // the edit-finish hook refused the last entry
 };
 
 } // namespace vantrel::sheet

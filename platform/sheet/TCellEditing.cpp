@@ -51,21 +51,27 @@ void TCell::beginEdit(const QString& initialText, bool replace)
         return;
     QFont f = SheetRenderer::cellFont(cell->format);
     f.setPixelSize(std::max(6, int(f.pixelSize() * zoomFactor())));
-    const QString current = cell->kind == Cell::Kind::Number ? formatNumber(cell->number, CellFormat())
-                                                               : displayText(*cell);
+    // The editor starts with a number's full digits, and with a date as it shows: the editor's text
+    // is checked again when the edit ends, and a day number is no date.
+    const QString current = cell->kind == Cell::Kind::Number && cell->format.numType != 2
+                                ? formatNumber(cell->number, CellFormat())
+                                : displayText(*cell);
     if (!cell->dropList.isEmpty()) {
         if (!m_combo) {
             m_combo = new QComboBox(viewport());
             m_combo->setObjectName(QStringLiteral("cellDropList"));
+            m_combo->setInsertPolicy(QComboBox::NoInsert); // a typed text is an entry, never a new item
             m_combo->installEventFilter(this);
             connect(m_combo, &QComboBox::activated, this, [this](int) {
-                if (!m_committing && commitEdit())
-                    emit OnDropCellSelected(m_editCol, m_editRow);
+                if (!m_committing)
+                    commitEdit(true);
             });
         }
         m_combo->blockSignals(true);
         m_combo->clear();
-        m_combo->setEditable(cell->dropOption == 0);
+        // Typing starts an editable list whatever the list: a fixed list checks the text when the edit
+        // ends and says so when it is none of its entries.
+        m_combo->setEditable(cell->dropOption == 0 || replace);
         m_combo->addItems(dropItems(cell->dropList));
         m_combo->setCurrentIndex(m_combo->findText(current));
         if (m_combo->isEditable())
@@ -110,11 +116,15 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     Cell* cell = cellPtr(col, row, -1);
     if (!cell || cell->inputMode == InputLocked)
         return false;
-    // What a number or date cell cannot take is refused with a message; the cell keeps its value.
+    // What a number, date or fixed-list cell cannot take is refused with a message naming the value;
+    // the cell keeps its value. A paste gathers its refusals and tells them once at its end.
     const auto refuse = [&](const QString& why) {
-        vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
-                                   QStringLiteral("“") + text.trimmed() + QStringLiteral("”") + why +
-                                       QStringLiteral("，请重新输入！"));
+        const QString what = QStringLiteral("“") + text.trimmed() + QStringLiteral("”") + why;
+        if (m_pasteSkips)
+            m_pasteSkips->append(cellName(col, row) + QStringLiteral("：") + what);
+        else
+            vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
+                                       what + QStringLiteral("，请重新输入！"));
         return false;
     };
     double value = 0;
@@ -122,14 +132,19 @@ bool TCell::acceptEditedText(int col, int row, QString text)
         if (!Workbook::parseNumber(text, &value) || (cell->inputMode == InputInteger && value != std::trunc(value)))
             return refuse(cell->inputMode == InputInteger ? QStringLiteral("不是整数") : QStringLiteral("不是有效的数字"));
     }
-    if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()
-        && !dropItems(cell->dropList).contains(text))
-        return false;
+    // A fixed list takes its entries only (blanks around an entry do not count).
+    if (cell->dropOption != 0 && !cell->dropList.isEmpty() && !text.isEmpty()) {
+        if (!dropItems(cell->dropList).contains(text.trimmed()))
+            return refuse(QStringLiteral("不是下拉列表中的选项"));
+        text = text.trimmed();
+    }
     // A date cell takes dates only.
     if (cell->format.numType == 2 && !text.trimmed().isEmpty() && !Workbook::parseDate(text, &value))
         return refuse(QStringLiteral("不是有效的日期"));
-    if (m_editFinishHook && !m_editFinishHook(col, row, text))
+    if (m_editFinishHook && !m_editFinishHook(col, row, text)) {
+        m_entryDeclined = true; // the owner refused the entry and has said why
         return false;
+    }
     if (m_undoEnabled)
         m_undo.push_back({m_cur, col, row, *cell});
     // Numeric entry stores numbers; everything typed is a value, never a formula.
@@ -143,16 +158,23 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     return true;
 }
 
-bool TCell::commitEdit()
+// Ends the open edit. A list entry picked from the list is a choice; so is an entry of a fixed list
+// typed in that the cell did not hold already.
+bool TCell::commitEdit(bool picked)
 {
     if (!isEditing() || m_committing)
         return false;
     m_committing = true;
     const bool combo = m_combo && m_combo->isVisible();
     const QString text = combo ? m_combo->currentText() : m_editor->text();
+    const QString before = GetCellString(m_editCol, m_editRow);
+    const Cell* cell = cellPtr(m_editCol, m_editRow, -1);
+    const bool typedChoice = combo && m_combo->isEditable() && cell && cell->dropOption != 0;
     const bool accepted = acceptEditedText(m_editCol, m_editRow, text);
     closeEditor();
     m_committing = false;
+    if (accepted && (picked || (typedChoice && text.trimmed() != before)))
+        emit OnDropCellSelected(m_editCol, m_editRow);
     return accepted;
 }
 
@@ -237,6 +259,10 @@ void TCell::copySelectionToClipboard() const
     QApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
+// Pastes the clipboard's tab-separated text from the current cell on, each field entered as if typed;
+// hidden rows are passed over, as the copy leaves them out. Fields that cannot go in (refused values,
+// locked or covered cells, beyond the sheet's edge) are skipped and told in one message at the end.
+// When the owner refuses an entry, the paste stops there: the owner has said why.
 void TCell::pasteClipboard()
 {
     const QString text = QApplication::clipboard()->text();
@@ -245,25 +271,53 @@ void TCell::pasteClipboard()
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    QStringList skipped;
+    m_pasteSkips = &skipped;
+    m_entryDeclined = false;
     int row = m_curRow;
     for (const QString& line : lines) {
-        const Sheet* sh = sheetPtr(-1);
-        if (!sh || row > sh->rows())
-            break;   // the user cannot grow the sheet
         QString l = line;
         if (l.endsWith(u'\r'))
             l.chop(1);
         const QStringList fields = l.split(u'\t');
-        for (int k = 0; k < fields.size() && m_curCol + k <= sh->cols(); ++k) {
-            const Cell* cell = sh->cellAt(m_curCol + k, row);
-            if (cell->inputMode != InputLocked && !sh->mergeAt(m_curCol + k, row))
-                acceptEditedText(m_curCol + k, row, fields[k]);
-            else if (cell->inputMode != InputLocked && sh->areaAt(m_curCol + k, row).col1 == m_curCol + k
-                     && sh->areaAt(m_curCol + k, row).row1 == row)
-                acceptEditedText(m_curCol + k, row, fields[k]);
+        if (const Sheet* sh = sheetPtr(-1))
+            while (row <= sh->rows() && sh->isRowHidden(row))
+                ++row;
+        for (int k = 0; k < fields.size() && !m_entryDeclined; ++k) {
+            const int col = m_curCol + k;
+            const Sheet* sh = sheetPtr(-1);
+            if (!sh)
+                break;
+            if (row > sh->rows() || col > sh->cols()) { // the user cannot grow the sheet
+                if (!fields[k].trimmed().isEmpty())
+                    skipped << cellName(col, row) + QStringLiteral("：“") + fields[k].trimmed() + QStringLiteral("”超出表格范围");
+                continue;
+            }
+            const Cell* cell = sh->cellAt(col, row);
+            const CellRange area = sh->areaAt(col, row);
+            if (cell->inputMode == InputLocked || area.col1 != col || area.row1 != row) {
+                // Nothing is lost where the cell already shows what was pasted (a copy pasted back).
+                if (!fields[k].trimmed().isEmpty() && fields[k] != GetCellString(area.col1, area.row1))
+                    skipped << cellName(col, row) + QStringLiteral("：“") + fields[k].trimmed() +
+                                   QStringLiteral("”所在单元格不能修改");
+                continue;
+            }
+            acceptEditedText(col, row, fields[k]);
         }
+        if (m_entryDeclined)
+            break;
         ++row;
     }
+    m_pasteSkips = nullptr;
+    if (m_entryDeclined || skipped.isEmpty())
+        return;
+    constexpr int kListed = 10;
+    QString message = QStringLiteral("以下单元格未粘贴：");
+    for (int i = 0; i < skipped.size() && i < kListed; ++i)
+        message += u'\n' + skipped[i];
+    if (skipped.size() > kListed)
+        message += QStringLiteral("\n……共%1个单元格未粘贴").arg(skipped.size());
+    vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(), message);
 }
 
 } // namespace vantrel::sheet

@@ -483,3 +483,43 @@ TEST(Templates, EveryInputTemplateHasItsPrintForm) {
                         "where s.sFileName=d.sFileName and s.iSheetIndex=d.iSheetIndex)"),
               "0");
 }
+
+// Every cell that holds a date is a date cell, in the input and the print form, so that a typed
+// date is checked as a date wherever it is entered.
+TEST(Templates, EveryDateIsADateCell)
+{
+    struct Case {
+        std::vector<const char*> files;
+        const char* sheet;
+        int col, row;
+        const char* what;
+    };
+    const std::vector<const char*> covers = {"bnd", "bne", "bmd", "bme"};
+    const Case cases[] = {
+        {covers, "封面", 3, 13, "起止时间（起）"},
+        {covers, "封面", 9, 13, "起止时间（止）"},
+        {covers, "封面", 3, 14, "填报日期"},
+        {{"bpd", "bpe"}, "封面", 3, 13, "起止时间（起）"},
+        {{"bpd", "bpe"}, "封面", 7, 13, "起止时间（止）"},
+        {{"bpe"}, "表6", 4, 6, "验收日期"},
+        {{"bnf", "bmf"}, "表5-1-1", 8, 5, "购置日期"},
+        {{"bnf", "bmf"}, "表5-5", 8, 5, "开工日期"},
+        {{"bnf", "bmf"}, "表5-5", 9, 5, "竣工日期"},
+    };
+    std::map<std::string, vantrel::sheet::Workbook> books;
+    for (const char* form : {"Input", "Print"})
+        for (const Case& c : cases)
+            for (const char* name : c.files) {
+                const std::filesystem::path path = programDir() / "cell" / form / (std::string(name) + ".cll");
+                auto [it, added] = books.try_emplace(path.string());
+                if (added) {
+                    ASSERT_TRUE(vantrel::sheet::loadCllFile(QString::fromStdString(path.string()), it->second)) << path;
+                }
+                const vantrel::sheet::Workbook& book = it->second;
+                const int sheet = book.indexOfLabel(QString::fromUtf8(c.sheet));
+                ASSERT_GE(sheet, 0) << path << " " << c.sheet;
+                const vantrel::sheet::Cell* cell = book.sheet(sheet).cellAt(c.col, c.row);
+                ASSERT_NE(cell, nullptr) << path << " " << c.what;
+                EXPECT_EQ(cell->format.numType, 2) << path << " " << c.sheet << " " << c.what;
+            }
+}

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -178,6 +179,134 @@ TEST_F(InputDataEditingTest, ARefusedDateSaysWhy)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
     EXPECT_DOUBLE_EQ(userValue(QStringLiteral("select F05 from tBNDE0 where sProjID=? and iYear=0"), {kProject}).toDouble(),
                      double(QDate(1899, 12, 30).daysTo(QDate(2015, 3, 3))));
+}
+
+// Typed into a selected cell and ended with Enter: a value that a fixed drop list does not offer,
+// or a date that is none, is refused with a message naming it; lists that take free text take it.
+// A date cell opened with F2 shows its date, which Enter keeps.
+TEST_F(InputDataEditingTest, TypedListValuesAndDatesAreKeptOrRefusedByName)
+{
+    const QString notInList = QStringLiteral("不是下拉列表中的选项");
+    const QString noDate = QStringLiteral("不是有效的日期");
+    const struct Case {
+        const char* sheet;
+        int col, row;
+        QString typed; // null: F2 and Enter, nothing typed
+        QString shown, why;
+    } cases[] = {
+        {"表1", 9, 8, QStringLiteral("科研机构"), QStringLiteral("科研机构"), {}}, // 单位类别, free text
+        {"表1", 5, 8, QStringLiteral("外星机构"), QString(), notInList},           // 单位性质, fixed list
+        {"表1", 5, 8, QStringLiteral("企业"), QStringLiteral("企业"), {}},
+        {"表1", 11, 10, QStringLiteral("外星所属"), QString(), notInList},               // 隶属关系, coded list
+        {"表1", 5, 16, QStringLiteral("火星省"), QStringLiteral("火星省"), {}},          // the province takes free text
+        {"封面", 3, 13, QStringLiteral("2011-01-01"), QStringLiteral("2011-01-01"), {}}, // 起止时间
+        {"封面", 9, 13, QStringLiteral("2011-01"), QStringLiteral("2011-01-01"), {}},
+        {"封面", 9, 13, QStringLiteral("2011-13"), QStringLiteral("2011-01-01"), noDate},
+        {"封面", 3, 13, QString(), QStringLiteral("2011-01-01"), {}},
+        {"封面", 3, 14, QStringLiteral("2025-13-45"), QString(), noDate}, // 填报日期
+        {"封面", 3, 14, QStringLiteral("2025/3/1"), QStringLiteral("2025-03-01"), {}},
+        {"封面", 3, 14, QString(), QStringLiteral("2025-03-01"), {}},
+    };
+    open(kProject);
+    window->cmdEditClick();
+    ASSERT_TRUE(window->cmdSave->isEnabled());
+    for (const Case& c : cases) {
+        const int sheet = window->Cell1->workbook().indexOfLabel(QString::fromUtf8(c.sheet));
+        ASSERT_GE(sheet, 0) << c.sheet;
+        window->Cell1->SetCurSheet(sheet);
+        const QString what = c.sheet + QStringLiteral(" (%1,%2) ").arg(c.col).arg(c.row) + c.typed;
+        prompts.clear();
+        if (c.typed.isNull()) {
+            window->Cell1->setFocus();
+            window->Cell1->MoveToCell(c.col, c.row);
+            QTest::keyClick(window->Cell1, Qt::Key_F2);
+            auto* editor = window->Cell1->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+            ASSERT_TRUE(editor && editor->isVisible()) << what.toStdString();
+            EXPECT_EQ(editor->text(), c.shown) << what.toStdString();
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            // As an input method delivers it: the whole text in one key event, then Enter.
+            window->Cell1->setFocus();
+            window->Cell1->MoveToCell(c.col, c.row);
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.typed);
+            QApplication::sendEvent(window->Cell1, &typed);
+            ASSERT_TRUE(window->Cell1->isEditing()) << what.toStdString();
+            QTest::keyClick(window->Cell1, Qt::Key_Return);
+        }
+        EXPECT_EQ(prompts.texts(), c.why.isEmpty() ? QStringList()
+                                                   : QStringList{QStringLiteral("“") + c.typed + QStringLiteral("”") + c.why +
+                                                                 QStringLiteral("，请重新输入！")})
+            << what.toStdString();
+        EXPECT_EQ(window->Cell1->GetCellString(c.col, c.row, sheet), c.shown) << what.toStdString();
+        EXPECT_FALSE(window->Cell1->isEditing()) << what.toStdString();
+    }
+    // 企业 typed into 单位性质 is a choice from its list: 单位类别 is emptied for the kinds of 企业.
+    const int basic = window->Cell1->workbook().indexOfLabel(QStringLiteral("表1"));
+    EXPECT_EQ(window->Cell1->GetCellString(9, 8, basic), QString());
+
+    window->cmdSaveClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("报表数据保存成功！"));
+    EXPECT_EQ(userValue(QStringLiteral("select C02 from tBNDE0 where sProjID=? and iYear=0"), {kProject}).toString(),
+              QStringLiteral("2025-03-01"));
+    EXPECT_EQ(userValue(QStringLiteral("select C09 from tBNDE01 where sProjID=? and iYear=0"), {kProject}).toString(),
+              QStringLiteral("企业"));
+}
+
+// A paste over cells of every kind fills what it can and says once, at its end, which cells it
+// skipped and why. Hidden rows are passed over, as the copy leaves them out, and each cell's
+// amount is rounded as its own entry.
+TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
+{
+    const struct Case {
+        const char* sheet;
+        int col, row;
+        QString clipboard;
+        QStringList skipped;
+        QList<std::tuple<int, int, QString>> shown;
+    } cases[] = {
+        {"表8",
+         2,
+         5,
+         QStringLiteral("服务器\tX1\t台\t2.5\t12.345\t机房\t多余\n合计\t\t\t\t99\n"),
+         {QStringLiteral("E5：“2.5”不是整数"), QStringLiteral("H5：“多余”超出表格范围"),
+          QStringLiteral("B7：“合计”所在单元格不能修改"), QStringLiteral("F7：“99”所在单元格不能修改")},
+         {{2, 5, QStringLiteral("服务器")},
+          {5, 5, QStringLiteral("0")},
+          {6, 5, QStringLiteral("12.35")},
+          {7, 5, QStringLiteral("机房")}}},
+        {"封面",
+         3,
+         10,
+         QStringLiteral("另一专项\r\n某单位\r\n张三\r\n2011-13-01\r\n2025-13-45\r\n"),
+         {QStringLiteral("C10：“另一专项”所在单元格不能修改"), QStringLiteral("C13：“2011-13-01”不是有效的日期"),
+          QStringLiteral("C14：“2025-13-45”不是有效的日期")},
+         {{3, 11, QStringLiteral("某单位")}, {3, 12, QStringLiteral("张三")}, {3, 13, QString()}, {3, 14, QString()}}},
+        {"表1",
+         5,
+         8,
+         QStringLiteral("外星机构\t\t单位类别\t\t科研机构"),
+         {QStringLiteral("E8：“外星机构”不是下拉列表中的选项")},
+         {{5, 8, QString()}, {7, 8, QStringLiteral("单位类别")}, {9, 8, QStringLiteral("科研机构")}}},
+        {"表1", 5, 8, QStringLiteral("企业\t\t单位类别"), {}, {{5, 8, QStringLiteral("企业")}}},
+    };
+    open(kProject);
+    window->cmdEditClick();
+    for (const Case& c : cases) {
+        const int sheet = window->Cell1->workbook().indexOfLabel(QString::fromUtf8(c.sheet));
+        ASSERT_GE(sheet, 0) << c.sheet;
+        window->Cell1->SetCurSheet(sheet);
+        SCOPED_TRACE(c.clipboard.toStdString());
+        prompts.clear();
+        QApplication::clipboard()->setText(c.clipboard);
+        window->Cell1->setFocus();
+        window->Cell1->MoveToCell(c.col, c.row);
+        QTest::keyClick(window->Cell1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(prompts.texts(), c.skipped.isEmpty()
+                                       ? QStringList()
+                                       : QStringList{QStringLiteral("以下单元格未粘贴：\n") + c.skipped.join(u'\n')});
+        for (const auto& [col, row, text] : c.shown)
+            EXPECT_EQ(window->Cell1->GetCellString(col, row, sheet), text) << col << "," << row;
+    }
 }
 
 // The last changed cell is rounded where it is now: it moves with inserted and deleted rows, and
