@@ -2,6 +2,7 @@
 // run into the result list, and the list's export to Excel.
 #include "Search.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
@@ -262,7 +263,7 @@ void TfrmSearch::GetPrintCurInfo()
     Cell2->closefile();
     const QString templateFile = programPath(QStringLiteral("Cell\\Search\\SearchInfo.cll"));
     if (Cell2->OpenFile(templateFile) != 1 || Cell2->GetTotalSheets() == 0)
-        throw std::runtime_error(QStringLiteral("无法打开模板文件：%1").arg(templateFile).toStdString());
+        throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
     const int sheet = Cell2->GetCurSheet();
     const int columns = lvResult->columnCount();
     if (Cell2->GetCols(sheet) < columns)

@@ -1,5 +1,6 @@
 #include "Setup.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Datam.h"
 #include "DayNumber.h"
@@ -17,7 +18,6 @@
 #include "SetProjInfo.h"
 #include "TCell.h"
 
-#include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -572,7 +572,7 @@ void TfrmSetup::GetPrintCurInfo()
     Cell1->closefile();
     const QString templateFile = programPath(QStringLiteral("Cell/ProjInfo.cll"));
     if (Cell1->OpenFile(templateFile) != 1 || Cell1->GetTotalSheets() == 0)
-        throw std::runtime_error(QStringLiteral("无法打开模板文件：%1").arg(QDir::toNativeSeparators(templateFile)).toStdString());
+        throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
     for (int i = 0; i < lvUserInfo->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lvUserInfo->topLevelItem(i);
         const int sheet = Cell1->GetCurSheet();

@@ -31,7 +31,13 @@ QString TCommon::GetWorkBookYear(const QString& sWorkBook)
     try {
         return readWorkbookYear(path);
     } catch (...) {
-        reportYearError(QStringLiteral("TCommon.GetWorkBookYear"));
+        // The workbook lists ask for every workbook's year: the message names the workbook and says
+        // why its database cannot be read.
+        const std::exception_ptr error = std::current_exception();
+        recordClientError(kCaller, QStringLiteral("TCommon.GetWorkBookYear"), exceptionText(error));
+        vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
+                                   QStringLiteral("工作簿[") + sWorkBook + QStringLiteral("]：") +
+                                       workbookDatabaseFailure(path, error) + QStringLiteral("。"));
         return {};
     }
 }

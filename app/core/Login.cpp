@@ -65,18 +65,12 @@ protected:
 QString storedYear(const QString& workbook)
 {
     const QString database = workbookDatabase(workbook);
-    const auto refuse = [&](const QString& cause) {
-        return std::runtime_error((QStringLiteral("不能选择工作簿[") + workbook + QStringLiteral("]：无法读取数据库文件“") +
-                                   QDir::toNativeSeparators(database) + QStringLiteral("”（") + cause + QStringLiteral("）。"))
-                                      .toStdString());
-    };
     try {
         return readWorkbookYear(database);
-    } catch (const vantrel::db::DbError& e) {
-        const QString cause = vantrel::db::sqliteErrorText(e.code());
-        throw refuse(cause.isEmpty() ? maskSecrets(e.message()) : cause);
     } catch (...) {
-        throw refuse(userErrorText(std::current_exception()));
+        throw std::runtime_error((QStringLiteral("不能选择工作簿[") + workbook + QStringLiteral("]：") +
+                                  workbookDatabaseFailure(database, std::current_exception()) + QStringLiteral("。"))
+                                     .toStdString());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DirectRead.h"
+#include "ErrorLog.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 
@@ -55,6 +56,12 @@ QString readWorkbookYear(const QString& databaseFile)
         if (direct->isValid())
             year = QString::number(direct->toLongLong());
     } else {
+        // A database of another layout is told as such, not by the statement that fails on it.
+        const QString layout = QStringLiteral("数据库的结构与本系统不符：");
+        if (!connection.hasTable(QStringLiteral("tWorkBookYear")))
+            throw vantrel::db::DbError(layout + QStringLiteral("没有表tWorkBookYear"));
+        if (!connection.columnNames(QStringLiteral("tWorkBookYear")).contains(QStringLiteral("iYearLX"), Qt::CaseInsensitive))
+            throw vantrel::db::DbError(layout + QStringLiteral("表tWorkBookYear中没有字段iYearLX"));
         vantrel::db::DataSet rs(&connection);
         rs.open(QStringLiteral("Select * from tWorkBookYear"));
         if (!rs.eof() && !rs.field(QStringLiteral("iYearLX")).isNull())
@@ -62,6 +69,22 @@ QString readWorkbookYear(const QString& databaseFile)
     }
     connection.keepForReuse();
     return year;
+}
+
+QString workbookDatabaseFailure(const QString& databaseFile, std::exception_ptr error)
+{
+    QString cause;
+    try {
+        std::rethrow_exception(error);
+    } catch (const vantrel::db::DbError& e) {
+        cause = vantrel::db::sqliteErrorText(e.code());
+        if (cause.isEmpty())
+            cause = maskSecrets(e.message());
+    } catch (...) {
+        cause = userErrorText(error);
+    }
+    return QStringLiteral("无法读取数据库文件“") + QDir::toNativeSeparators(databaseFile) + QStringLiteral("”（") + cause +
+           QStringLiteral("）");
 }
 
 void writeWorkbookYear(const QString& databaseFile, int year)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 // The five year workbooks that ship with the program: listed first, never renamed or deleted.
 const QStringList& yearWorkbooks();
@@ -25,5 +26,8 @@ bool isValidWorkbookName(const QString& name);
 // The acceptance year stored in the database file `databaseFile` (the single row of tWorkBookYear),
 // as decimal text; empty when the table holds no year. Throws when the file cannot be read.
 QString readWorkbookYear(const QString& databaseFile);
+// Why the database file of a workbook could not be read, in the user's words: the file and the cause
+// of `error` ("无法读取数据库文件“…”（数据库文件已损坏）").
+QString workbookDatabaseFailure(const QString& databaseFile, std::exception_ptr error);
 // Replaces the stored year of the database file `databaseFile` in one transaction; throws on failure.
 void writeWorkbookYear(const QString& databaseFile, int year);

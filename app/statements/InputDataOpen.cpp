@@ -3,6 +3,7 @@
 #include "InputData.h"
 #include "InputDataPrivate.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Database.h"
 #include "ErrorLog.h"
@@ -135,7 +136,8 @@ QString TfrmInputData::openNodeCaption() const
 }
 
 // Loads the workbook sLoadFileName (with the year copies of its last sheet where the module has
-// them), reads its sheet set-up and sets the commands and status of the open node.
+// them), reads its sheet set-up and sets the commands and status of the open node. A template that
+// cannot be read leaves the placeholder sheet shown and raises the message that names the file.
 void TfrmInputData::openNodeWorkbook()
 {
     auto& services = statementServices();
@@ -145,7 +147,11 @@ void TfrmInputData::openNodeWorkbook()
     {
         const QSignalBlocker block(Cell1);
         Cell1->closefile();
-        Cell1->OpenFile(programPath(QStringLiteral("cell/Input/") + sLoadFileName), QString());
+        const QString templateFile = programPath(QStringLiteral("cell/Input/") + sLoadFileName);
+        if (Cell1->OpenFile(templateFile, QString()) != 1) {
+            showPlaceholder();
+            throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
+        }
         if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
             years = services.expenseYears(sProjID, giYearLX);
             if (iBaseFlag == 0 || sProjType == QStringLiteral("E"))

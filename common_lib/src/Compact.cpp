@@ -24,6 +24,14 @@ bool looksLikeDatabase(std::string_view gbkName)
     return ok && std::string_view(head, sizeof head) == std::string_view(kHeader, sizeof kHeader);
 }
 
+// The name as SQLite must be given it to take it as a file name: SQLite (as the system builds it)
+// reads a name beginning with "file:" as a URI and ":memory:" as a database in memory. A name that
+// begins with a folder ("/" or "./") is neither, and names the same file.
+std::string plainFileName(const std::string& path)
+{
+    return path.starts_with('/') ? path : "./" + path;
+}
+
 } // namespace
 
 bool compactDatabase(std::string_view source, std::string_view destination)
@@ -31,10 +39,12 @@ bool compactDatabase(std::string_view source, std::string_view destination)
     const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
     if (!localSource || !localTarget || !looksLikeDatabase(source))
         return false;
-    const std::string& src = *localSource;
-    const std::string& dst = *localTarget;
+    if (localTarget->empty())
+        return false;
+    const std::string src = plainFileName(*localSource);
+    const std::string dst = plainFileName(*localTarget);
     struct stat st;
-    if (dst.empty() || ::lstat(dst.c_str(), &st) == 0)
+    if (::lstat(dst.c_str(), &st) == 0)
         return false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(src.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;

@@ -5,6 +5,8 @@
 #include "Functions.h"
 #include "GbkCodec.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -77,6 +79,37 @@ std::string withoutTrailingSlashes(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// The path as written with "." and ".." resolved by their names, as the desktop shell reads a path:
+// "a/b/.." is "a", also when b is a link or missing. A relative path is taken from the current
+// folder; ".." above the root stays at the root.
+std::string normalised(const std::string& path)
+{
+    std::string whole = path;
+    if (!whole.starts_with('/')) {
+        char buffer[PATH_MAX];
+        if (!::getcwd(buffer, sizeof buffer))
+            return {};
+        whole = std::string(buffer) + '/' + whole;
+    }
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= whole.size()) {
+        const size_t slash = std::min(whole.find('/', at), whole.size());
+        const std::string part = whole.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts)
+        out += '/' + part;
+    return out.empty() ? "/" : out;
 }
 
 std::string baseName(const std::string& path)
@@ -153,34 +186,45 @@ bool mayTake(Kind place, Kind source)
     return false;
 }
 
-// Clears the way for a new file or link at `target`, which mayTake() allowed.
-bool clearForFile(const std::string& target)
+// A new, unused name in the folder of `target` for a copy made beside it. Short, so that it fits
+// wherever the target's own name fits.
+std::string besideName(const std::string& target)
 {
-    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
+    static std::atomic<unsigned> counter = 0;
+    const std::string folder = parentOf(target);
+    for (;;) {
+        const std::string name =
+            (folder == "/" ? "" : folder) + "/.ravl-copy-" + std::to_string(::getpid()) + '-' + std::to_string(++counter);
+        if (!exists(name))
+            return name;
+    }
 }
 
-bool copyFile(const std::string& source, const struct stat& st, const std::string& target)
+// Puts the whole copy at `part` in the place of `target` (a regular file or link that mayTake()
+// allowed, or nothing) in one step; the copy is removed when that fails.
+bool replaceWith(const std::string& part, const std::string& target)
 {
-    if (!clearForFile(target))
-        return false;
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0)
-        return false;
-    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd < 0)
-        return false;
+    if (::rename(part.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(part.c_str());
+    return false;
+}
+
+// Copies the file's bytes from `in` to `out`; false on the first read or write that fails.
+bool copyBytes(int in, int out)
+{
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0)
-            break;
+            return true;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.fd, buffer + done, static_cast<size_t>(n - done));
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -189,11 +233,52 @@ bool copyFile(const std::string& source, const struct stat& st, const std::strin
             done += w;
         }
     }
+}
+
+// The copy is written beside the target and takes its place only when whole: a source that cannot
+// be read, or a write that fails, leaves what was at the target as it was.
+bool copyFile(const std::string& source, const struct stat& st, const std::string& target)
+{
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return false;
+    std::string part;
+    int made = -1;
+    for (int tries = 0; made < 0 && tries < 100; ++tries) {
+        part = besideName(target);
+        made = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made < 0 && errno != EEXIST)
+            return false;
+    }
+    Fd out(made);
+    if (out.fd < 0)
+        return false;
+    if (!copyBytes(in.fd, out.fd)) {
+        ::unlink(part.c_str());
+        return false;
+    }
     // The copy keeps the permission bits and the last-write time, as a shell copy does.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd, times);
     ::fchmod(out.fd, st.st_mode & 07777);
-    return ::close(std::exchange(out.fd, -1)) == 0;
+    if (::close(std::exchange(out.fd, -1)) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return replaceWith(part, target);
+}
+
+// A link holding `to` in the place of `target`, made beside it first.
+bool copyLink(const std::string& to, const std::string& target)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string part = besideName(target);
+        if (::symlink(to.c_str(), part.c_str()) == 0)
+            return replaceWith(part, target);
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool copyEntry(const std::string& source, const std::string& target)
@@ -212,7 +297,7 @@ bool copyEntry(const std::string& source, const std::string& target)
         if (n < 0)
             return false;
         link.resize(static_cast<size_t>(n));
-        return clearForFile(target) && ::symlink(link.c_str(), target.c_str()) == 0;
+        return copyLink(link, target);
     }
     if (kind == Kind::Folder) {
         if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
@@ -314,9 +399,14 @@ bool deleteDir(std::string_view folder)
     const std::optional<std::string> local = localPath(folder);
     if (!local)
         return false;
-    const std::string path = withoutTrailingSlashes(*local);
+    if (local->empty())
+        return true;
+    // The folder named is the one the name comes to as written: "a/b/.." names a, never b.
+    const std::string path = normalised(*local);
     struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+    if (path.empty())
+        return false;
+    if (::lstat(path.c_str(), &st) != 0)
         return true;
     if (S_ISLNK(st.st_mode)) // a link to a folder is removed, not followed
         return ::unlink(path.c_str()) == 0 || !exists(path);

@@ -215,3 +215,57 @@ TEST(CompactAndRepairAccessDB, VacuumsIntoTheDestination)
     EXPECT_FALSE(CompactAndRepairAccessDB(name(source).get(), name(tmp.filePath(QStringLiteral("no/dir/x.mdb"))).get()));
     EXPECT_FALSE(QFile::exists(other));
 }
+
+// Names are file names: one that begins with "file:" or reads ":memory:" is a file of that name in
+// the current folder, never a URI or an in-memory database, and an existing destination of that name
+// is refused.
+TEST(CompactAndRepairAccessDB, NamesAreFileNamesNeverUris)
+{
+    QTemporaryDir tmp;
+    struct BackAtTheEnd {
+        QString folder = QDir::currentPath();
+        ~BackAtTheEnd() { QDir::setCurrent(folder); }
+    } back;
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    sqlite3* db = nullptr;
+    const QString source = QStringLiteral("工作簿.mdb");
+    ASSERT_EQ(
+        sqlite3_open_v2(tmp.filePath(source).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto rows = [&](const QString& file) {
+        int n = -1;
+        sqlite3* in = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_open_v2((tmp.path() + QLatin1Char('/') + file).toUtf8().constData(), &in, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_prepare_v2(in, "SELECT count(*) FROM t", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(in);
+        return n;
+    };
+    for (const QString& dest :
+         {QStringLiteral("file:out1.db?mode=memory"), QStringLiteral(":memory:"), QStringLiteral("file:out2.db")}) {
+        EXPECT_TRUE(CompactAndRepairAccessDB(name(source).get(), name(dest).get())) << dest.toStdString();
+        EXPECT_EQ(rows(dest), 3) << dest.toStdString();
+    }
+    // A source named so is read as well.
+    ASSERT_TRUE(QFile::rename(tmp.filePath(source), tmp.filePath(QStringLiteral("file:src.mdb"))));
+    EXPECT_TRUE(CompactAndRepairAccessDB(name(QStringLiteral("file:src.mdb")).get(), name(QStringLiteral("out3.mdb")).get()));
+    EXPECT_EQ(rows(QStringLiteral("out3.mdb")), 3);
+    // No other file was written, and a name now taken is refused with its file unchanged.
+    const QStringList expected{QStringLiteral(":memory:"), QStringLiteral("file:out1.db?mode=memory"),
+                               QStringLiteral("file:out2.db"), QStringLiteral("file:src.mdb"), QStringLiteral("out3.mdb")};
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files, QDir::Name), expected);
+    QFile takenFile(tmp.filePath(QStringLiteral("file:out2.db")));
+    ASSERT_TRUE(takenFile.open(QIODevice::ReadOnly));
+    const QByteArray takenBytes = takenFile.readAll();
+    takenFile.close();
+    EXPECT_FALSE(
+        CompactAndRepairAccessDB(name(QStringLiteral("file:src.mdb")).get(), name(QStringLiteral("file:out2.db")).get()));
+    ASSERT_TRUE(takenFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(takenFile.readAll(), takenBytes);
+}

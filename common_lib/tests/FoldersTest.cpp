@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using ravltest::Str;
 using ravltest::takeList;
@@ -78,6 +82,47 @@ bool makeNode(const QString& path, char kind)
     return kind == 'p' ? ::mkfifo(p.constData(), 0600) == 0 : ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
+// While alive, one resource limit of the process is lowered: real failures of opens and writes that
+// root, for whom permission bits mean nothing, meets as well. A write past RLIMIT_FSIZE fails with
+// EFBIG (the signal sent along is ignored meanwhile), an open beyond RLIMIT_NOFILE with EMFILE.
+class Limit {
+public:
+    Limit(int resource, rlim_t value) : resource_(resource)
+    {
+        getrlimit(resource_, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = value;
+        setrlimit(resource_, &lowered);
+    }
+    ~Limit()
+    {
+        setrlimit(resource_, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    Limit(const Limit&) = delete;
+    Limit& operator=(const Limit&) = delete;
+
+    // The descriptor limit at which no further file can be opened: the lowest free descriptor.
+    static rlim_t noMoreDescriptors(const QString& anyPath)
+    {
+        const int probe = ::open(QFile::encodeName(anyPath).constData(), O_RDONLY | O_CLOEXEC);
+        ::close(probe);
+        return static_cast<rlim_t>(probe);
+    }
+
+private:
+    int resource_;
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// The names in a folder, sorted.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 TEST(DeleteDir, MissingFolderIsTrueAndChangesNothing)
@@ -104,6 +149,72 @@ TEST(DeleteDir, RemovesNestedAndReadOnlyEntriesWithoutFollowingLinks)
     EXPECT_TRUE(deleteDir(link));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
+}
+
+// A name with ".." names the folder it comes to when read as written ("a/b/.." is "a"): that folder
+// goes, and the answer is whether it is gone.
+TEST(DeleteDir, ANameWithDotDotDeletesTheFolderItNames)
+{
+    QTemporaryDir tmp;
+    const QString a = tmp.filePath(QStringLiteral("a"));
+    writeFile(a + QStringLiteral("/b/b.txt"), "b");
+    writeFile(a + QStringLiteral("/c.txt"), "c");
+    writeFile(tmp.filePath(QStringLiteral("keep.txt")), "keep");
+    EXPECT_TRUE(deleteDir(a + QStringLiteral("/b/..")));
+    EXPECT_EQ(kindAt(a), '-');
+    EXPECT_EQ(readFile(tmp.filePath(QStringLiteral("keep.txt"))), "keep");
+
+    writeFile(a + QStringLiteral("/b/b.txt"), "b");
+    EXPECT_TRUE(deleteDir(a + QStringLiteral("/./b/../")));
+    EXPECT_EQ(kindAt(a), '-');
+    EXPECT_EQ(entries(tmp.path()), QStringList{QStringLiteral("keep.txt")});
+}
+
+// A copy goes beside the destination's file and takes its place only when whole: a source that
+// cannot be opened, or a copy whose writing fails part way, leaves the old file as it was and no
+// part of the copy behind; a move then keeps its source too.
+TEST(CopyDir, AFailedCopyKeepsTheDestinationsFile)
+{
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath(QStringLiteral("src/数据.txt"));
+    writeFile(source, QByteArray(200000, 'n'));
+    const QString dest = tmp.filePath(QStringLiteral("into/src"));
+    const QString old = dest + QStringLiteral("/数据.txt");
+    writeFile(old, "old");
+
+    struct Case {
+        const char* what;
+        int resource;
+        rlim_t limit;
+        QString from, to;
+    };
+    const rlim_t noDescriptor = Limit::noMoreDescriptors(tmp.path());
+    const Case cases[] = {
+        {"unreadable file onto a file", RLIMIT_NOFILE, noDescriptor, source, old},
+        {"unreadable file into a folder", RLIMIT_NOFILE, noDescriptor, source, dest},
+        {"file onto a file, write fails", RLIMIT_FSIZE, 4096, source, old},
+        {"folder merged into a folder, write fails", RLIMIT_FSIZE, 4096, tmp.filePath(QStringLiteral("src")),
+         tmp.filePath(QStringLiteral("into"))},
+    };
+    for (const Case& c : cases) {
+        for (const bool move : {false, true}) {
+            writeFile(old, "old");
+            bool done = true;
+            {
+                Limit limit(c.resource, c.limit);
+                done = move ? moveDir(c.from, c.to) : copyDir(c.from, c.to);
+            }
+            const std::string what = std::string(c.what) + (move ? " (move)" : " (copy)");
+            EXPECT_FALSE(done) << what;
+            EXPECT_TRUE(readFile(old) == "old") << what;
+            EXPECT_EQ(entries(dest), QStringList{QStringLiteral("数据.txt")}) << what;
+            EXPECT_EQ(readFile(source).size(), 200000) << what;
+        }
+    }
+    // Without a limit the copy replaces the file.
+    EXPECT_TRUE(copyDir(source, old));
+    EXPECT_EQ(readFile(old).size(), 200000);
+    EXPECT_EQ(entries(dest), QStringList{QStringLiteral("数据.txt")});
 }
 
 TEST(CopyDir, ShellRules)

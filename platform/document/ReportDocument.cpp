@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include "ChineseText.h"
 #include "SafeFile.h"
 #include "WordHtml.h"
 
@@ -45,10 +46,14 @@ bool decodeHtml(const QByteArray& content, QString* html)
     const QString head = QString::fromLatin1(content.left(2048));
     const auto m = charsetRe.match(head);
     if (m.hasMatch()) {
-        QString name = m.captured(1).toLower();
-        if (name == QLatin1String("gb2312") || name == QLatin1String("gbk"))
-            name = QStringLiteral("GB18030");
-        if (name != QLatin1String("utf-8")) {
+        const QString name = m.captured(1).toLower();
+        if (isChineseCharset(name)) {
+            bool complete = false;
+            if (std::optional<QString> text = decodeChinese(content, &complete)) {
+                *html = std::move(*text);
+                return complete;
+            }
+        } else if (name != QLatin1String("utf-8")) {
             QStringDecoder decoder(name.toLatin1().constData());
             if (decoder.isValid()) {
                 *html = decoder.decode(content);

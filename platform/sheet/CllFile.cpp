@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -255,12 +256,9 @@ QJsonObject sheetToJson(const Sheet& sh, StyleTable& styles)
 
 bool sheetFromJson(const QJsonObject& o, const std::vector<CellFormat>& styles, Sheet& sh, QString* error)
 {
+    // Within range: readCll weighed the declared sizes before.
     const int cols = o.value(QStringLiteral("cols")).toInt(0);
     const int rows = o.value(QStringLiteral("rows")).toInt(0);
-    if (cols < 0 || rows < 0 || cols > 16384 || rows > 1048576) {
-        *error = QStringLiteral("sheet size out of range");
-        return false;
-    }
     sh = Sheet(o.value(QStringLiteral("label")).toString(), cols, rows);
     sh.setDefaultRowHeight(o.value(QStringLiteral("defaultRowHeight")).toInt(Sheet::kDefaultRowHeight));
     sh.setDefaultColWidth(o.value(QStringLiteral("defaultColWidth")).toInt(Sheet::kDefaultColWidth));
@@ -427,6 +425,26 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
         err = QStringLiteral("sheet file version %1 is not supported").arg(version);
         return false;
     }
+    // The declared grids are weighed before any is built: the grid takes memory for every cell.
+    const QJsonArray sheets = root.value(QStringLiteral("sheets")).toArray();
+    if (sheets.isEmpty()) {
+        err = QStringLiteral("a sheet file without sheets");
+        return false;
+    }
+    qint64 declaredCells = 0;
+    for (const QJsonValue& v : sheets) {
+        const QJsonObject o = v.toObject();
+        const qint64 cols = o.value(QStringLiteral("cols")).toInteger(0), rows = o.value(QStringLiteral("rows")).toInteger(0);
+        if (cols < 0 || rows < 0 || cols > 16384 || rows > 1048576) {
+            err = QStringLiteral("sheet size out of range");
+            return false;
+        }
+        declaredCells += cols * rows;
+        if (declaredCells > kMaxCllCells) {
+            err = QStringLiteral("the sheets declare more than %1 cells").arg(kMaxCllCells);
+            return false;
+        }
+    }
     std::vector<CellFormat> styles;
     for (const QJsonValue& v : root.value(QStringLiteral("styles")).toArray())
         styles.push_back(styleFromJson(v.toObject()));
@@ -441,7 +459,7 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
     for (const QJsonValue& v : root.value(QStringLiteral("images")).toArray())
         images.push_back(QByteArray::fromBase64(v.toString().toLatin1()));
     loaded.setImages(std::move(images));
-    for (const QJsonValue& v : root.value(QStringLiteral("sheets")).toArray()) {
+    for (const QJsonValue& v : sheets) {
         Sheet& sh = loaded.addSheet(QString(), 0, 0);
         if (!sheetFromJson(v.toObject(), styles, sh, &err))
             return false;
@@ -458,15 +476,19 @@ bool saveCllFile(const Workbook& book, const QString& path, QString* error)
     return writeFileSafely(path, writeCll(book), error);
 }
 
+QString templateFileError(const QString& path)
+{
+    return QStringLiteral("无法打开模板文件：%1").arg(QDir::toNativeSeparators(path));
+}
+
 bool loadCllFile(const QString& path, Workbook& book, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return readCll(file.readAll(), book, error);
+    if (file.open(QIODevice::ReadOnly) && readCll(file.readAll(), book))
+        return true;
+    if (error)
+        *error = templateFileError(path);
+    return false;
 }
 
 namespace {

@@ -1,18 +1,16 @@
 #include "IniFile.h"
 
+#include "ChineseText.h"
 #include "SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace vantrel {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-// Windows editors write Chinese text in code page 936; GB18030 reads it and holds every character.
-const char* const kChineseEncoding = "GB18030";
 
 bool isSection(const QString& line, QString* name)
 {
@@ -68,22 +66,16 @@ struct Lines {
         for (int i = 0; i < raw.size(); ++i)
             text << decode(i == 0 && raw[i].startsWith(kUtf8Bom) ? raw[i].mid(kUtf8Bom.size()) : raw[i]);
     }
+    // Windows editors write Chinese text in code page 936.
     QString decode(const QByteArray& line) const
     {
         if (!chinese)
             return QString::fromUtf8(line);
-        QStringDecoder decoder(kChineseEncoding);
-        return decoder.isValid() ? decoder.decode(line) : QString::fromLatin1(line);
+        return decodeChinese(line).value_or(QString::fromLatin1(line));
     }
     QByteArray encode(const QString& line) const
     {
-        QByteArray out;
-        if (chinese) {
-            QStringEncoder encoder(kChineseEncoding);
-            out = encoder.isValid() ? QByteArray(encoder.encode(line)) : line.toUtf8();
-        } else {
-            out = line.toUtf8();
-        }
+        const QByteArray out = chinese ? encodeChinese(line).value_or(line.toUtf8()) : line.toUtf8();
         return crlf ? out + '\r' : out;
     }
     void insert(int at, const QString& line)

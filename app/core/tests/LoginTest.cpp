@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
+#include "SetDir.h"
 #include "ShellActions.h"
 #include "TestProgramFolder.h"
 #include "WorkbookFixture.h"
@@ -318,6 +319,52 @@ TEST_F(LoginFixture, ADamagedDatabaseIsRefusedNamingTheDamageAndTheFile)
     EXPECT_FALSE(last.contains(QStringLiteral("没有验收年度"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("损坏"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QDir::toNativeSeparators(db))) << last.toStdString();
+}
+
+// A workbook whose database keeps other columns in its year table, or whose database is damaged, is
+// named in the message of the workbook lists (the login's and the settings') with the file and the
+// cause in words, not with the raw field message.
+TEST_F(LoginFixture, AWorkbookWhoseYearCannotBeReadIsNamedWithItsCause)
+{
+    const QString other = workbookDb(folder, QStringLiteral("beta"));
+    {
+        vantrel::db::Connection cn;
+        cn.open(other);
+        cn.execute(QStringLiteral("drop table tWorkBookYear"));
+        cn.execute(QStringLiteral("create table tWorkBookYear (iYear integer, sNote text)"));
+        cn.execute(QStringLiteral("insert into tWorkBookYear values (2014, 'x')"));
+    }
+    const QString damaged = workbookDb(folder, QStringLiteral("Alpha"));
+    ASSERT_TRUE(QFile::resize(damaged, QFileInfo(damaged).size() / 2));
+    folder.start();
+    struct Case {
+        QString workbook, database, cause;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Alpha"), damaged, QStringLiteral("数据库文件已损坏")},
+        {QStringLiteral("beta"), other, QStringLiteral("数据库的结构与本系统不符：表tWorkBookYear中没有字段iYearLX")},
+    };
+    const auto expected = [](const Case& c) {
+        return QStringLiteral("工作簿[") + c.workbook + QStringLiteral("]：无法读取数据库文件“") +
+               QDir::toNativeSeparators(c.database) + QStringLiteral("”（") + c.cause + QStringLiteral("）。");
+    };
+    TfrmLogin* window = ensureLogin();
+    for (const Case& c : cases) {
+        prompts.clear();
+        choose(c.workbook);
+        EXPECT_EQ(prompts.lastText(), expected(c));
+    }
+    window->close();
+    flushDeletes();
+
+    prompts.clear();
+    TfrmSetDir settings;
+    settings.setAttribute(Qt::WA_DeleteOnClose, false);
+    settings.show();
+    QStringList shown; // in the list's order
+    for (const Case& c : cases)
+        shown << expected(c);
+    EXPECT_EQ(prompts.texts(), shown);
 }
 
 TEST_F(LoginFixture, AMissingDatabaseIsReportedAndChangesNothing)

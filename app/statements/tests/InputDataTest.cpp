@@ -5,8 +5,10 @@
 
 #include "PublicVar.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Datam.h"
+#include "ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -97,6 +99,42 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
     EXPECT_FALSE(window->cmdSave->isEnabled());
     EXPECT_EQ(services.loads, QList<int>{0});
     EXPECT_TRUE(window->sheetLoaded(0));
+}
+
+// A statement template that cannot be read (declaring a grid far beyond any template's, cut short,
+// empty) is not shown as a blank workbook: the message names the file, the placeholder sheet is shown
+// and the project's commands stay off. Another project with a readable template opens as before.
+TEST_F(InputDataTest, ADamagedTemplateIsNamedAndNothingIsShownFromIt)
+{
+    const QString path = programPath(QStringLiteral("cell/Input/BNE.cll"));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray whole = original.readAll();
+    original.close();
+    const QByteArray huge(R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"表1","cols":200,"rows":200000}]})");
+    for (const QByteArray& content : {huge, whole.left(whole.size() / 2), QByteArray()}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        prompts.clear();
+        open(kProject);
+        EXPECT_EQ(prompts.lastText(), vantrel::sheet::templateFileError(path)) << content.size();
+        EXPECT_EQ(window->sProjType, QStringLiteral("title"));
+        EXPECT_EQ(window->Cell1->GetTotalSheets(), 1);
+        EXPECT_FALSE(window->cmdEdit->isEnabled());
+        EXPECT_FALSE(window->cmdPrint->isEnabled());
+        EXPECT_TRUE(services.loads.isEmpty());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole);
+    f.close();
+    prompts.clear();
+    open(kProject);
+    EXPECT_EQ(prompts.lastText(), QString());
+    EXPECT_EQ(window->sProjType, QStringLiteral("E"));
+    EXPECT_TRUE(window->cmdEdit->isEnabled());
 }
 
 TEST_F(InputDataTest, ASecondShowReadsNothing)

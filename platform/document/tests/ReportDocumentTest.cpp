@@ -263,6 +263,12 @@ TEST(ReportDocument, RefusesWhatItCannotShowAndHonoursByteOrderMarks)
         {"UTF-16 little endian with BOM", utf16(html, false), true, true},
         {"UTF-16 big endian with BOM", utf16(html, true), true, true},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + html.toUtf8(), true, true},
+        // As Word saves HTML in its default Chinese encoding.
+        {"declared gb2312",
+         "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gb2312\"></head><body><p>"
+         "\xBE\xAD\xB7\xD1\xCA\xB9\xD3\xC3\xC7\xE9\xBF\xF6\xC1\xBC\xBA\xC3</p></body></html>",
+         true, true},
+        {"declared gbk, not text in it", "<html><head><meta charset=gbk></head><body><p>\x81\x20</p></body></html>", false},
         {"empty file", QByteArray(), true},
     };
     for (const Case& c : cases) {

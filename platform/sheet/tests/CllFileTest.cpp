@@ -1,9 +1,12 @@
 #include "CllFile.h"
 #include "FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace vantrel::sheet;
 
@@ -147,4 +150,81 @@ TEST(CllFile, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
+}
+
+namespace {
+
+// The most memory this process has held at once, in KiB.
+long peakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QByteArray declaredSheets(int sheets, int cols, int rows)
+{
+    QByteArray json = R"({"format":"vantrel-cll","version":1,"sheets":[)";
+    for (int s = 0; s < sheets; ++s)
+        json += (s ? "," : "") + QStringLiteral(R"({"label":"表%1","cols":%2,"rows":%3,"cells":[{"at":"A1","text":"x"}]})")
+                                     .arg(s + 1)
+                                     .arg(cols)
+                                     .arg(rows)
+                                     .toUtf8();
+    return json + "]}";
+}
+
+} // namespace
+
+// A template that declares a grid far beyond any template's (a damaged or hand-made file), a file cut
+// short and an empty one are refused with the message that names the file, before any grid is built:
+// the process's peak memory does not grow. The cheap cases come first, so that a reader that builds
+// what is declared stops at them.
+TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
+{
+    QTemporaryDir dir;
+    Workbook reference;
+    reference.addSheet(QStringLiteral("表1"), 8, 40);
+    reference.setCellText(0, 1, 1, QStringLiteral("科研项目经费收支决算表"));
+    const QByteArray whole = writeCll(reference);
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"eleven sheets of 1,000 x 100", declaredSheets(11, 1000, 100)},
+        {"2,000 x 2,000", declaredSheets(1, 2000, 2000)},
+        {"200 x 200,000", declaredSheets(1, 200, 200000)},
+        {"16,384 x 1,048,576", declaredSheets(1, 16384, 1048576)},
+        {"cut short", whole.left(whole.size() / 2)},
+        {"empty", QByteArray()},
+        {"no sheet", R"({"format":"vantrel-cll","version":1,"sheets":[]})"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("cell/Input/BNE.cll"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        Workbook book;
+        book.addSheet(QStringLiteral("keep"), 1, 1);
+        QString error;
+        const long before = peakMemoryKiB();
+        ASSERT_FALSE(loadCllFile(path, book, &error)) << c.what;
+        EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << c.what;
+        EXPECT_EQ(error, QStringLiteral("无法打开模板文件：") + QDir::toNativeSeparators(path)) << c.what;
+        EXPECT_EQ(error, templateFileError(path));
+        ASSERT_EQ(book.sheetCount(), 1) << c.what;
+        EXPECT_EQ(book.sheet(0).label(), QStringLiteral("keep"));
+    }
+    // The shipped templates' size is far within the limit: a grid of the largest kind is read.
+    const QString path = dir.filePath(QStringLiteral("large.cll"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(declaredSheets(14, 32, 84));
+    f.close();
+    Workbook book;
+    EXPECT_TRUE(loadCllFile(path, book));
+    EXPECT_EQ(book.sheetCount(), 14);
 }
