@@ -672,12 +672,9 @@ QString finishDocuments(const Merge& merge)
         QFile::remove(importJournalPath(merge.workbook));
         return QStringLiteral("完成");
     }
-    QStringList names;
-    for (const QString& target : failed)
-        names << QFileInfo(target).fileName();
-    recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"),
-                      QStringLiteral("报告文档未能导入：") + names.join(QStringLiteral("、")));
-    return QStringLiteral("完成，报告文档未能导入：") + names.join(QStringLiteral("、"));
+    const QString names = documentFileNames(failed);
+    recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), QStringLiteral("报告文档未能导入：") + names);
+    return QStringLiteral("完成，报告文档未能导入：") + names;
 }
 
 } // namespace

@@ -1143,6 +1143,64 @@ TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginA
     }
 }
 
+// The documents are renamed into place durably, as every replaced file is: a rename the system
+// refuses keeps the staged document and the journal, and is logged with its cause; the next login
+// puts the document in place.
+TEST_F(PackageExchangeTest, ImportedDocumentsAreRenamedDurablyOrKeptForTheNextLogin)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Rename, EIO, topic);
+    const QString state = PackageExchange::importPackage(row, QStringLiteral("M"));
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Rename, 0);
+    EXPECT_EQ(state, QStringLiteral("完成，报告文档未能导入：M_01010101001001.DOC"));
+    EXPECT_TRUE(folder.errorLog().contains(vantrel::fileWriteErrorText(topic, EIO))) << folder.errorLog().toStdString();
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(topic + QStringLiteral(".new")), QByteArray("<html>topic</html>"));
+    ASSERT_TRUE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+
+    prompts.clear();
+    loginTo(QStringLiteral("2013接收"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
+    EXPECT_FALSE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+    EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
+}
+
+// A journal damaged on the disk cannot tell what its import did: it is reported and removed, and
+// so are the documents it staged (a copy cut short too); the message says the package must be
+// imported again for them. The local documents and files of other names stay.
+TEST_F(PackageExchangeTest, ADamagedJournalGoesWithItsStagedDocuments)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
+    const QString docs = QFileInfo(topic).absolutePath();
+    const QString other = docs + QStringLiteral("/M_01010101001001.DOC.new.bak");
+    ASSERT_TRUE(vantrel::writeTestFile(other, "the user's"));
+    loginTo(QStringLiteral("2013接收"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    const QString journal = importJournalPath(workbookFolder(gsWorkBook));
+    importKilledAtStep(row, 2); // both documents staged, the rows not yet replaced
+    ASSERT_TRUE(QFile::exists(project + QStringLiteral(".new")));
+    ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
+    ASSERT_TRUE(vantrel::writeTestFile(journal, QByteArray("VANTREL-IMP\0\x13\xff\ndocument\t", 25)));
+
+    prompts.clear();
+    loginTo(QStringLiteral("2013接收"));
+    ASSERT_EQ(prompts.recorded.size(), 1);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("上次导入数据包的记录文件已损坏，无法确定该次导入是否完成：") + journal +
+                                      QStringLiteral("。该次导入的报告文档未能导入，暂存的报告文档已删除，请重新导入该数据包。"));
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("M_01010101001001.DOC"), QStringLiteral("M_01010101001001.DOC.new.bak")}));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(other), QByteArray("the user's"));
+}
+
 // Two programs in one program folder: picking empties only this program's receive folder, and the
 // folders of programs that have ended are cleared on the way.
 TEST_F(PackageExchangeTest, EachProgramUnpacksIntoItsOwnReceiveFolder)
