@@ -106,8 +106,8 @@ PdfRunFolder::PdfRunFolder(const QString& workFolder)
         return;
     }
     removeKilledRuns(workFolder);
-    // Another program's clean-up may take a new folder for a killed run's between its making and
-    // its lock: a folder that is gone once it is locked is made again.
+    // The mark is written only once the folder is locked and is still the one made; a folder that
+    // is gone by then is made again.
     for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
         QByteArray name = QFile::encodeName(workFolder + QLatin1Char('/') + kRunPrefix + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(name.data())) {
