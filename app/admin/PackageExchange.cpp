@@ -820,12 +820,9 @@ QString finishDocuments(const Merge& merge)
         QFile::remove(importJournalPath(merge.workbook));
         return QStringLiteral("完成");
     }
-    QStringList names;
-    for (const QString& target : failed)
-        names << QFileInfo(target).fileName();
-    recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"),
-                      QStringLiteral("报告文档未能导入：") + names.join(QStringLiteral("、")));
-    return QStringLiteral("完成，报告文档未能导入：") + names.join(QStringLiteral("、"));
+    const QString names = documentFileNames(failed);
+    recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), QStringLiteral("报告文档未能导入：") + names);
+    return QStringLiteral("完成，报告文档未能导入：") + names;
 }
 
 } // namespace
@@ -885,25 +882,37 @@ QString exportPathOf(const QString& chosen)
 
 void ExportDataCreate(const QString& target, const QString& selProjID, const QString& module)
 {
-    QFile::remove(target);
+    // The whole copy is trimmed beside the target and compacted into it: everything is written on
+    // the disk that keeps the trimmed copy, nothing in the temporary folder.
+    const QString scratch = vantrel::partFileOf(target);
+    const auto removeAll = [&] {
+        for (const QString& file : {target, scratch, scratch + QStringLiteral("-journal")})
+            QFile::remove(file);
+    };
+    removeAll();
     try {
-        Datam->cn.backupTo(target);
-        Connection copy;
-        copy.open(target);
-        // A scratch copy: a failure discards it whole, so it needs no journal and no waits for the disk.
-        copy.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-        copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        Datam->cn.backupTo(scratch);
         {
-            const QString outside = QStringLiteral(" substr(sProjID,1,%1)<>?1").arg(selProjID.size());
-            Transaction t(copy);
-            keepSubtreeRows(copy, outside, selProjID, module);
-            keepModuleTables(copy, outside, selProjID, module);
-            t.commit();
+            Connection copy;
+            copy.open(scratch);
+            // A scratch copy: a failure discards it whole, so it needs no journal and no waits for
+            // the disk, and what SQLite sets aside while trimming stays in memory.
+            copy.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+            copy.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+            {
+                const QString outside = QStringLiteral(" substr(sProjID,1,%1)<>?1").arg(selProjID.size());
+                Transaction t(copy);
+                keepSubtreeRows(copy, outside, selProjID, module);
+                keepModuleTables(copy, outside, selProjID, module);
+                t.commit();
+            }
+            copy.execute(QStringLiteral("vacuum into ?"), {target});
         }
-        copy.execute(QStringLiteral("vacuum"));
+        QFile::remove(scratch);
     } catch (...) {
         recordClientError(kCaller, QStringLiteral("TfrmOutput.ExportDataCreate"), exceptionText(std::current_exception()));
-        QFile::remove(target);
+        removeAll();
         throw;
     }
 }
@@ -921,6 +930,12 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     const QString copy = programPath(QStringLiteral("DataBackup/")) + gsDBFileName;
     try {
         ExportDataCreate(copy, selProjID, module);
+    } catch (const vantrel::db::DbError& e) {
+        if (e.cause() == vantrel::db::DbError::Cause::DiskFull)
+            throw std::runtime_error(QStringLiteral("对不起，导出数据失败！文件夹“%1”所在的磁盘空间不足，请清理磁盘空间后重试。")
+                                         .arg(QFileInfo(copy).absolutePath())
+                                         .toStdString());
+        throw std::runtime_error("对不起，导出数据失败！");
     } catch (const std::exception&) {
         throw std::runtime_error("对不起，导出数据失败！");
     }

@@ -124,7 +124,9 @@ public:
                             QString& sStatusChar, int& iResult);
     void SetDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
                             const QString& sStatusChar, int& iResult);
-    // The same for a caller that must know why a change failed: the error is raised, not logged.
+    // The same for a caller that must know why a change failed: the error is raised to the caller.
+    // A failing statement is logged already by the statement execution, as every statement is; a
+    // position, character or module code out of range is raised without a log.
     void WriteDataStatusValue(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode, int iIndex,
                               const QString& sStatusChar);
     void GetDataStatusBatch(const QString& sProjID, const QString& sTaskCode, const QString& sModuleCode,

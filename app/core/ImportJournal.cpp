@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
-#include <cstdio>
 #include <limits>
 
 using vantrel::db::Connection;
@@ -73,15 +73,33 @@ void report(const QString& text)
     vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, text);
 }
 
-QString fileNames(const QStringList& paths)
+// Removes the documents that an import staged in the document folders of the workbook in
+// `workbookFolder` (module + "_" + project ID + ".DOC.new", and the part file of a copy cut short),
+// which a damaged journal no longer lists. Returns how many were removed.
+int removeStagedDocumentsIn(const QString& workbookFolder)
+{
+    static const QRegularExpression staged(QStringLiteral("\\A([NMP])_[0-9A-Z-]+\\.DOC\\.new(\\.part)?\\z"));
+    int removed = 0;
+    for (const char* module : {"N", "M", "P"}) {
+        QDir folder(workbookFolder + QStringLiteral("/DOC/") + QLatin1String(module));
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QRegularExpressionMatch match = staged.match(name);
+            if (match.hasMatch() && match.captured(1) == QLatin1String(module) && folder.remove(name))
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+QString documentFileNames(const QStringList& paths)
 {
     QStringList names;
     for (const QString& path : paths)
         names << QFileInfo(path).fileName();
     return names.join(QStringLiteral("、"));
 }
-
-} // namespace
 
 QString importJournalPath(const QString& workbookFolder)
 {
@@ -101,7 +119,8 @@ qint32 newImportMarker(Connection& cn)
 void markImportCommitted(Connection& cn, const ImportJournal& journal)
 {
     // The header's user version is part of the transaction: it is committed or rolled back with
-    // the rows. Nothing else uses it.
+    // the rows. Besides the markers only the making of a new database writes it (Connection::create
+    // writes 1), a value no marker takes.
     cn.execute(QStringLiteral("PRAGMA main.user_version=") + QString::number(journal.marker));
 }
 
@@ -167,10 +186,13 @@ QStringList completeStagedDocuments(const ImportJournal& journal)
     for (const auto& [staged, target] : journal.documents) {
         if (!QFileInfo::exists(staged))
             continue; // renamed already
-        // A plain rename: the staged copy is already on the disk, and one that cannot be renamed
-        // now stays for the next login to finish.
-        if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0)
+        // The staged copy is already on the disk; the rename is made durable (its folder synced)
+        // before the journal can go. One that cannot be renamed now stays for the next login.
+        QString error;
+        if (!vantrel::renameFileDurably(staged, target, &error)) {
+            recordClientError(kCaller, kOperation, error);
             failed << target;
+        }
     }
     return failed;
 }
@@ -192,8 +214,11 @@ bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
         return false;
     ImportJournal journal;
     if (!readJournal(path, workbookFolder, journal)) {
+        // The documents it staged can be neither placed nor told from a later import's: they go.
+        const bool staged = removeStagedDocumentsIn(workbookFolder) > 0;
         report(QStringLiteral("上次导入数据包的记录文件已损坏，无法确定该次导入是否完成：") + path +
-               QStringLiteral("。请检查已导入的数据，必要时重新导入。"));
+               (staged ? QStringLiteral("。该次导入的报告文档未能导入，暂存的报告文档已删除，请重新导入该数据包。")
+                       : QStringLiteral("。请检查已导入的数据，必要时重新导入。")));
         QFile::remove(path);
         return true;
     }
@@ -202,7 +227,7 @@ bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
         const QStringList failed = completeStagedDocuments(journal);
         if (!failed.isEmpty()) {
             // Kept: the next login, or the next import, tries again.
-            report(subject + QStringLiteral("已导入，报告文档未能导入：") + fileNames(failed) +
+            report(subject + QStringLiteral("已导入，报告文档未能导入：") + documentFileNames(failed) +
                    QStringLiteral("。下次登录时将再次导入这些报告文档。"));
             return true;
         }

@@ -42,12 +42,16 @@ bool importCommitted(vantrel::db::Connection& cn, const ImportJournal& journal);
 QByteArray subtreeFingerprint(vantrel::db::Connection& cn, const ImportJournal& journal);
 // Writes the journal (whole, synced to disk, or not at all); throws on failure.
 void writeImportJournal(const QString& workbookFolder, const ImportJournal& journal);
-// Renames every staged document that is still there over its target; returns the targets that failed.
+// Renames every staged document that is still there over its target, durably; returns the targets
+// that failed (each logged with its cause).
 QStringList completeStagedDocuments(const ImportJournal& journal);
 // Removes the staged documents and what a copy cut short left of them.
 void discardStagedDocuments(const ImportJournal& journal);
+// The file names of `paths` joined by "、", as the messages about an import's documents list them.
+QString documentFileNames(const QStringList& paths);
 // At login to a workbook, and before an import: completes or undoes what an import that did not
 // end left behind. Documents that cannot be renamed yet keep the journal for the next time; staged
-// documents of an import that was not committed are removed, logged and the user told. Returns
-// true when there was something to do.
+// documents of an import that was not committed are removed, logged and the user told. A damaged
+// journal is reported and removed with the documents it staged. Returns true when there was
+// something to do.
 bool finishInterruptedImport(const QString& workbookFolder, vantrel::db::Connection& cn);

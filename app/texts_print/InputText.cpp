@@ -413,10 +413,10 @@ bool TfrmInputText::saveText()
         Common->WriteDataStatusValue(sProjID, gsTaskCode, gsModuleCode, TCommon::StatusTextAudited, QStringLiteral("0"));
         reset = true;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        recordClientError(kCaller, operation, exceptionText(error));
+        // Logged already, by the statement execution that failed.
         vantrel::prompts().message(MessageKind::Error, gsSystemTitle,
-                                   QStringLiteral("文本没有保存：报告审核状态不能更改。") + userErrorText(error));
+                                   QStringLiteral("文本没有保存：报告审核状态不能更改。") +
+                                       userErrorText(std::current_exception()));
     }
     bool saved = false;
     if (reset)

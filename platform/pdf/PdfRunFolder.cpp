@@ -18,30 +18,70 @@ namespace vantrel {
 namespace {
 
 const QString kRunPrefix = QStringLiteral("run-");
+// The name of a run's folder as mkdtemp makes it: the prefix and six letters or digits, exactly.
+const QRegularExpression kRunName(QStringLiteral("\\Arun-[A-Za-z0-9]{6}\\z"));
+// The mark a run writes into its folder when it makes it; only a folder that carries it is a run's.
+const char kMarkName[] = ".pdf-run";
+const QByteArray kMarkText = "VANTRELClt PDF run\n";
 
-// Removes the part files in `folder` and then the folder, when nothing else is in it.
-void removeParts(const QString& folder)
+// Writes the mark into the run's folder `dirFd`; the errno of a failure, else 0.
+int writeMark(int dirFd)
 {
-    QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (isPdfPartFileName(name))
-            dir.remove(name);
-    ::rmdir(QFile::encodeName(folder).constData());
+    const int fd = ::openat(dirFd, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    int e = 0;
+    const ssize_t n = ::write(fd, kMarkText.constData(), size_t(kMarkText.size()));
+    if (n != kMarkText.size())
+        e = n < 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e != 0)
+        ::unlinkat(dirFd, kMarkName, 0);
+    return e;
 }
 
-// The folders of runs that no living run holds (their run was killed): their part files go.
-// A link named like a run folder is never followed.
+// Whether the folder `dirFd` carries a run's mark: a plain file with the mark's text.
+bool carriesMark(int dirFd)
+{
+    const int fd = ::openat(dirFd, kMarkName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char text[64];
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = plain ? ::read(fd, text, sizeof text) : -1;
+    ::close(fd);
+    return n == kMarkText.size() && QByteArray(text, int(n)) == kMarkText;
+}
+
+// Removes the part files in the run's folder `dirFd` (named `folder`), then its mark and the
+// folder, when nothing else is in it.
+void removeParts(int dirFd, const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isPdfPartFileName(file))
+            ::unlinkat(dirFd, QFile::encodeName(file).constData(), 0);
+    ::unlinkat(dirFd, kMarkName, 0);
+    ::rmdir(name.constData());
+}
+
+// The folders of runs that no living run holds (their run was killed): their part files go. Only
+// a folder named exactly as a run names it and carrying a run's mark is taken for one; a link
+// named like a run folder is never followed.
 void removeKilledRuns(const QString& workFolder)
 {
-    const QStringList runs =
-        QDir(workFolder).entryList({kRunPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : runs) {
+    const QStringList folders = QDir(workFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : folders) {
+        if (!kRunName.match(name).hasMatch())
+            continue;
         const QString folder = workFolder + QLatin1Char('/') + name;
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeParts(folder);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && carriesMark(fd))
+            removeParts(fd, folder);
         ::close(fd);
     }
 }
@@ -66,8 +106,8 @@ PdfRunFolder::PdfRunFolder(const QString& workFolder)
         return;
     }
     removeKilledRuns(workFolder);
-    // Another program's clean-up may take a new folder for a killed run's between its making and
-    // its lock: a folder that is gone once it is locked is made again.
+    // The mark is written only once the folder is locked and is still the one made; a folder that
+    // is gone by then is made again.
     for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
         QByteArray name = QFile::encodeName(workFolder + QLatin1Char('/') + kRunPrefix + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(name.data())) {
@@ -82,6 +122,12 @@ PdfRunFolder::PdfRunFolder(const QString& workFolder)
         struct stat held, named;
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+            if (const int e = writeMark(fd)) {
+                error_ = fileWriteErrorText(QFile::decodeName(name), e);
+                ::rmdir(name.constData());
+                ::close(fd);
+                return;
+            }
             fd_ = fd;
             path_ = QFile::decodeName(name);
         } else {
@@ -96,7 +142,7 @@ PdfRunFolder::~PdfRunFolder()
 {
     if (fd_ < 0)
         return;
-    removeParts(path_);
+    removeParts(fd_, path_);
     ::close(fd_);
 }
 

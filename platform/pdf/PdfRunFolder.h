@@ -1,9 +1,11 @@
 #pragma once
 // The folder of one PDF run's part files. The program's PDF work folder is a folder the user can
-// save into, so a run never empties it: each run makes a private subfolder ("run-" + random
-// letters) and holds a lock on it while it lives, and when it ends removes the part files in it
-// and the folder. A killed run leaves its folder unlocked behind; the next run removes the part
-// files of such a folder and the folder. No other file is ever deleted.
+// save into, so a run never empties it: each run makes a private subfolder ("run-" + six random
+// letters or digits), writes a mark file into it and holds a lock on it while it lives, and when
+// it ends removes the part files in it, the mark and the folder. A killed run leaves its folder
+// unlocked behind; the next run removes the part files of such a folder and the folder. A folder
+// is taken for a run's only when its name is exactly of that form (letter case included) and it
+// carries the mark, so no folder of the user's is ever touched. No other file is ever deleted.
 
 #include <QString>
 

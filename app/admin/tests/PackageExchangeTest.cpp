@@ -14,6 +14,7 @@
 #include "ReceiveFolder.h"
 #include "SafeFile.h"
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "TestProgramFolder.h"
 #include "Workbooks.h"
@@ -40,12 +41,36 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using vantrel::db::Connection;
 
 namespace {
+
+// While it lives, the process's temporary files go to `folder`: TMPDIR and SQLite's own setting.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const QString& folder) : old_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        Datam->cn.execute(QStringLiteral("PRAGMA temp_store_directory=") + vantrel::db::quoted(folder));
+    }
+    ~TemporaryFolderAt()
+    {
+        Datam->cn.execute(QStringLiteral("PRAGMA temp_store_directory=''"));
+        if (old_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old_);
+    }
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+private:
+    QByteArray old_;
+};
 
 // A started program folder on the shipped workbook "2013验收", with a second, empty workbook
 // "2013接收" of the same year to import into.
@@ -378,6 +403,76 @@ TEST_F(PackageExchangeTest, AFailingTrimWritesNoPackage)
     EXPECT_FALSE(QFile::exists(part + QStringLiteral(".5p9pab")));
     EXPECT_TRUE(QFile::exists(part + QStringLiteral(".keep")));
     EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("DataBackup/")) + gsDBFileName));
+}
+
+// The temporary folder (the program's Temp, where TMPDIR and SQLite's temporary files point) is
+// full: the export needs none of it. A disk that is full where the trimmed copy is kept or where the
+// package goes fails the export with the cause and the folder, and leaves nothing half-written.
+TEST_F(PackageExchangeTest, AnExportNeedsNoTemporaryFolderAndNamesTheFullDisk)
+{
+    buildSubtree();
+    // Figures of many years: a trimmed copy larger than what SQLite keeps in memory while compacting.
+    QStringList figures;
+    for (const QString& column : Datam->cn.columnNames(QStringLiteral("tBMDE02")))
+        if (column.startsWith(QLatin1Char('F')))
+            figures << column;
+    sql(QStringLiteral("with recursive y(i) as (select 1 union all select i+1 from y where i<6000) "
+                       "insert into tBMDE02 (sProjID, iYear, %1) select '01010101001001', i, %2 from y")
+            .arg(figures.join(QLatin1Char(',')), QStringList(figures.size(), QStringLiteral("random()")).join(QLatin1Char(','))));
+    const QString temp = programPath(QStringLiteral("Temp"));
+    const QString backup = programPath(QStringLiteral("DataBackup"));
+    const QString target = folder.file(QStringLiteral("target"));
+    const vantrel::SmallDisk tempDisk(temp, 1 << 20);
+    if (!tempDisk.works())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    tempDisk.fill();
+    const TemporaryFolderAt tempFolder(temp);
+    struct Case {
+        const char* name;
+        QString fullFolder; // empty: only the temporary folder is full
+    };
+    const Case cases[] = {{"full temporary folder", {}}, {"full target disk", target}, {"full DataBackup disk", backup}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vantrel::SmallDisk targetDisk(target, c.fullFolder == target ? 1 << 16 : 32 << 20);
+        std::optional<vantrel::SmallDisk> backupDisk;
+        if (c.fullFolder == backup)
+            backupDisk.emplace(backup, 1 << 20);
+        if (c.fullFolder == target)
+            targetDisk.fill();
+        if (backupDisk)
+            backupDisk->fill();
+        const QString zov = target + QStringLiteral("/out.zov");
+        QString error;
+        try {
+            PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("filler")});
+        QStringList leftBehind = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        leftBehind.removeAll(QStringLiteral("filler"));
+        if (c.fullFolder.isEmpty()) {
+            ASSERT_EQ(error, QString());
+            EXPECT_EQ(leftBehind, QStringList{QStringLiteral("out.zov")});
+            EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden), QStringList{gsDBFileName});
+            const QString recv = folder.file(QStringLiteral("check"));
+            EXPECT_EQ(vantrel::archive::extractPackage(zov, recv, gsZipPassword, PackageExchange::isPackageEntryName),
+                      (QStringList{gsDBFileName, QStringLiteral("M_01010101001.DOC"), QStringLiteral("M_01010101001001.DOC")}));
+            Connection pkg;
+            pkg.open(recv + QLatin1Char('/') + gsDBFileName);
+            EXPECT_EQ(pkg.scalar(QStringLiteral("select count(*) from tProjInfo")).toInt(), 2);
+            EXPECT_EQ(pkg.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("磁盘空间不足"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.fullFolder)) << error.toStdString();
+            EXPECT_EQ(leftBehind, QStringList());
+            QStringList kept = QDir(backup).entryList(QDir::Files | QDir::Hidden);
+            kept.removeAll(QStringLiteral("filler"));
+            EXPECT_TRUE(kept.isEmpty() || kept == QStringList{gsDBFileName}) << kept.join(u' ').toStdString();
+        }
+    }
 }
 
 TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubtree)
@@ -1263,6 +1358,64 @@ TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginA
                                                      "暂存的报告文档已删除。请重新导入该数据包。"));
         EXPECT_TRUE(folder.errorLog().contains(prompts.lastText()));
     }
+}
+
+// The documents are renamed into place durably, as every replaced file is: a rename the system
+// refuses keeps the staged document and the journal, and is logged with its cause; the next login
+// puts the document in place.
+TEST_F(PackageExchangeTest, ImportedDocumentsAreRenamedDurablyOrKeptForTheNextLogin)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Rename, EIO, topic);
+    const QString state = PackageExchange::importPackage(row, QStringLiteral("M"));
+    vantrel::injectSafeFileFault(vantrel::SafeFileStep::Rename, 0);
+    EXPECT_EQ(state, QStringLiteral("完成，报告文档未能导入：M_01010101001001.DOC"));
+    EXPECT_TRUE(folder.errorLog().contains(vantrel::fileWriteErrorText(topic, EIO))) << folder.errorLog().toStdString();
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(topic + QStringLiteral(".new")), QByteArray("<html>topic</html>"));
+    ASSERT_TRUE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+
+    prompts.clear();
+    loginTo(QStringLiteral("2013接收"));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("<html>topic</html>"));
+    EXPECT_FALSE(QFile::exists(topic + QStringLiteral(".new")));
+    EXPECT_FALSE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
+    EXPECT_TRUE(prompts.recorded.isEmpty()) << prompts.lastText().toStdString();
+}
+
+// A journal damaged on the disk cannot tell what its import did: it is reported and removed, and
+// so are the documents it staged (a copy cut short too); the message says the package must be
+// imported again for them. The local documents and files of other names stay.
+TEST_F(PackageExchangeTest, ADamagedJournalGoesWithItsStagedDocuments)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
+    const QString docs = QFileInfo(topic).absolutePath();
+    const QString other = docs + QStringLiteral("/M_01010101001001.DOC.new.bak");
+    ASSERT_TRUE(vantrel::writeTestFile(other, "the user's"));
+    loginTo(QStringLiteral("2013接收"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    const QString journal = importJournalPath(workbookFolder(gsWorkBook));
+    importKilledAtStep(row, 2); // both documents staged, the rows not yet replaced
+    ASSERT_TRUE(QFile::exists(project + QStringLiteral(".new")));
+    ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
+    ASSERT_TRUE(vantrel::writeTestFile(journal, QByteArray("VANTREL-IMP\0\x13\xff\ndocument\t", 25)));
+
+    prompts.clear();
+    loginTo(QStringLiteral("2013接收"));
+    ASSERT_EQ(prompts.recorded.size(), 1);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("上次导入数据包的记录文件已损坏，无法确定该次导入是否完成：") + journal +
+                                      QStringLiteral("。该次导入的报告文档未能导入，暂存的报告文档已删除，请重新导入该数据包。"));
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("M_01010101001001.DOC"), QStringLiteral("M_01010101001001.DOC.new.bak")}));
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+    EXPECT_EQ(vantrel::readTestFile(other), QByteArray("the user's"));
 }
 
 // Two programs in one program folder: picking empties only this program's receive folder, and the

@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "PdfKit.h"
+#include "PdfRunFolder.h"
 #include "PrintRouter.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
@@ -24,6 +25,9 @@
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -678,23 +682,35 @@ TEST_F(PrintDialogTest, PrintRunThatCannotWriteItsFillsStops)
 // The work folder is a folder the user can save into: a run leaves every file it did not write,
 // writes its parts in a folder of its own and takes that away when it ends. The folder of a killed
 // run (its parts without a living run) goes with the next run; so does the copy a killed run left
-// beside the destination.
+// beside the destination. The user's folders named like a run's keep their files.
 TEST_F(PrintDialogTest, PdfRunLeavesTheFilesOfTheWorkFolder)
 {
     const QString work = gsExePath + QStringLiteral("PDF");
-    QDir().mkpath(work + QStringLiteral("/keep"));
-    QDir().mkpath(work + QStringLiteral("/run-mine"));
-    QDir().mkpath(work + QStringLiteral("/run-Killed"));
+    for (const char* name : {"keep", "run-mine", "run-Killed", "Run-2014"})
+        QDir().mkpath(work + QLatin1Char('/') + QString::fromUtf8(name));
     const struct {
         const char* name;
         bool kept;
     } files[] = {
-        {"mine.txt", true},           {"earlier.pdf", true},        {"keep/01.pdf", true},
-        {"run-mine/notes.txt", true}, {"run-Killed/01.pdf", false}, {"run-Killed/02.pdf.part", false},
-        {"out.pdf.part", false},
+        {"mine.txt", true},           {"earlier.pdf", true},       {"keep/01.pdf", true},
+        {"run-mine/notes.txt", true}, {"run-Killed/01.pdf", true}, {"run-Killed/02.pdf.part", true},
+        {"Run-2014/2014.pdf", true},  {"Run-2014/01.pdf", true},   {"out.pdf.part", false},
     };
     for (const auto& f : files)
         ASSERT_TRUE(vantrel::writeTestFile(work + QLatin1Char('/') + QString::fromUtf8(f.name), QByteArray("user ") + f.name));
+    // A run killed (kill -9) with its parts written.
+    const QStringList before = QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        vantrel::PdfRunFolder run(work);
+        vantrel::writeTestFile(vantrel::pdfPartFile(run.path(), 1), "%PDF- killed");
+        vantrel::writeTestFile(vantrel::partFileOf(vantrel::pdfPartFile(run.path(), 2)), "%PDF- killed");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size() + 1);
 
     TfrmPrint* d = show(kBase, 0, false);
     selectOnly(d, {QStringLiteral("封面"), QStringLiteral("表1")});
@@ -713,7 +729,8 @@ TEST_F(PrintDialogTest, PdfRunLeavesTheFilesOfTheWorkFolder)
     }
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("earlier.pdf"), QStringLiteral("keep"), QStringLiteral("mine.txt"),
-                           QStringLiteral("out.pdf"), QStringLiteral("run-mine"), QStringLiteral("second.pdf")}));
+                           QStringLiteral("out.pdf"), QStringLiteral("Run-2014"), QStringLiteral("run-Killed"),
+                           QStringLiteral("run-mine"), QStringLiteral("second.pdf")}));
 }
 
 // A run whose work folder fills up tells it once, with the cause, keeps the old file and leaves no

@@ -302,11 +302,16 @@ TEST_F(InputTextTest, SaveWhoseStatusCannotBeResetKeepsTheAuditedText)
     writer.open(Datam->cn.path());
     writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
     Datam->cn.execute(QStringLiteral("PRAGMA busy_timeout=100"));
+    const qsizetype logged = folder.errorLog().size();
     w->cmdSaveClick();
     writer.execute(QStringLiteral("ROLLBACK"));
     EXPECT_FALSE(prompts.texts().contains(QStringLiteral("文本保存成功！")));
     EXPECT_EQ(prompts.recorded.last().kind, MessageKind::Error);
     EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("文本没有保存"))) << prompts.lastText().toStdString();
+    // The failing statement is logged once, by the statement execution.
+    const QStringList lines = folder.errorLog().mid(logged).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("COMMON@TCommon.ExecSQL"))) << lines.first().toStdString();
     EXPECT_EQ(readText(docFile()), old);
     EXPECT_EQ(status(kProject), QStringLiteral("1100000000"));
     EXPECT_EQ(w->lblTextStatus->text(), QStringLiteral("已经通过"));

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vantrel;
 
 namespace {
@@ -86,20 +90,57 @@ TEST_F(PdfKitTest, FailedMergeLeavesTheDestinationAsItWas)
     EXPECT_EQ(pdfPageCount(path(QStringLiteral("01.pdf"))), 1);
 }
 
+namespace {
+
+// A run killed (kill -9) after writing `parts` in its folder inside `workFolder`; its folder's name.
+QString killedRun(const QString& workFolder, const QStringList& parts)
+{
+    const QStringList before = QDir(workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        PdfRunFolder run(workFolder);
+        for (const QString& part : parts)
+            writeTestFile(run.path() + QLatin1Char('/') + part, "%PDF- killed");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QStringList after = QDir(workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : before)
+        after.removeAll(name);
+    return after.size() == 1 ? after.first() : QString();
+}
+
+} // namespace
+
 // Each run has a folder of its own: a living run keeps its parts while another run starts, a
 // finished run takes its folder away, and a killed run's parts go with the next run. Files that
-// are not part files stay, and so does their folder.
+// are not part files stay, and so does their folder. Only the program's own run folders are
+// touched: a folder of the user's whose name looks like one keeps every file.
 TEST(PdfRunFolder, LivingRunsKeepTheirPartsKilledRunsLoseThem)
 {
     QTemporaryDir work;
-    const QString killed = work.filePath(QStringLiteral("run-AbC123"));
-    QDir().mkpath(killed);
-    for (const char* name : {"01.pdf", "100.pdf", "02.pdf.part", "notes.txt"})
-        ASSERT_TRUE(writeTestFile(killed + QLatin1Char('/') + QString::fromUtf8(name), "x"));
+    const QString killed = killedRun(work.path(), {QStringLiteral("01.pdf"), QStringLiteral("100.pdf"),
+                                                   QStringLiteral("02.pdf.part"), QStringLiteral("notes.txt")});
+    ASSERT_FALSE(killed.isEmpty());
+    const QString gone = killedRun(work.path(), {QStringLiteral("01.pdf")});
+    ASSERT_FALSE(gone.isEmpty());
+    const QStringList userFolders{QStringLiteral("Run-2014"), QStringLiteral("run-2014"), QStringLiteral("RUN-AbC123"),
+                                  QStringLiteral("run-AbC123"), QStringLiteral("run-AbC1234")};
+    const QStringList userFiles{QStringLiteral("01.pdf"), QStringLiteral("02.pdf.part"), QStringLiteral("2014.pdf")};
+    for (const QString& folder : userFolders) {
+        QDir().mkpath(work.filePath(folder));
+        for (const QString& file : userFiles)
+            ASSERT_TRUE(writeTestFile(work.filePath(folder + QLatin1Char('/') + file), "user"));
+    }
     {
         PdfRunFolder first(work.path());
         ASSERT_TRUE(first.ok()) << first.error().toStdString();
-        EXPECT_EQ(QDir(killed).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_EQ(QDir(work.filePath(killed)).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_FALSE(QFileInfo::exists(work.filePath(gone)));
+        for (const QString& folder : userFolders)
+            EXPECT_EQ(QDir(work.filePath(folder)).entryList(QDir::Files | QDir::Hidden), userFiles) << folder.toStdString();
         ASSERT_TRUE(writeTestFile(first.path() + QStringLiteral("/01.pdf"), "%PDF-"));
         {
             PdfRunFolder second(work.path());
@@ -109,7 +150,11 @@ TEST(PdfRunFolder, LivingRunsKeepTheirPartsKilledRunsLoseThem)
         }
         EXPECT_TRUE(QFile::exists(first.path() + QStringLiteral("/01.pdf")));
     }
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("run-AbC123")});
+    QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList expected = QStringList(userFolders) << killed;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
     const struct {
         const char* name;
         bool part;
