@@ -265,6 +265,8 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         Datam->cn.setConnected(true);
         if (Datam->cn.isReadOnly())
             throw std::runtime_error(readOnly.toStdString());
+        // What SQLite's recovery of a write that a kill interrupted leaves unused goes first.
+        runQuietly(kCaller, QStringLiteral("TfrmLogin.removeLeftoverJournals"), [] { Datam->cn.removeLeftoverJournals(); });
         // An import of a data package that a kill interrupted is completed or undone before anything
         // else touches the workbook.
         runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
