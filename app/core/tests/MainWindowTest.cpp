@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 #include "ShellActions.h"
+#include "SmallDisk.h"
 #include "StartUp.h"
 #include "TestFiles.h"
 #include "TestProgramFolder.h"
@@ -30,7 +31,6 @@
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,28 +305,6 @@ QStringList resetLeftovers(const QString& db)
     return found;
 }
 
-// A small file system of its own mounted on `folder` for as long as the guard lives; works() is
-// false where this process may not mount one.
-class SmallDisk {
-public:
-    SmallDisk(const QString& folder, qint64 bytes) : folder_(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    bool works() const { return mounted_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-};
-
 ino_t inodeOf(const QString& path)
 {
     struct stat st {};
@@ -366,7 +344,7 @@ TEST_F(MainFixture, AResetOnAFullDiskKeepsTheOldDatabase)
     const Case cases[] = {{"no room for the copy", pagesOf(templateSize) / 2}, {"room for the copy only", pagesOf(templateSize)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SmallDisk disk(workbookFolder(workbook), pagesOf(oldSize) + c.room);
+        const vantrel::SmallDisk disk(workbookFolder(workbook), pagesOf(oldSize) + c.room);
         if (!disk.works())
             GTEST_SKIP() << "cannot mount a small file system here";
         ASSERT_TRUE(QFile::copy(prepared, db));
