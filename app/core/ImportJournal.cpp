@@ -214,3 +214,13 @@ bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
     QFile::remove(path);
     return true;
 }
+
+void discardInterruptedImport(const QString& workbookFolder)
+{
+    const QString path = importJournalPath(workbookFolder);
+    ImportJournal journal;
+    if (readJournal(path, workbookFolder, journal))
+        discardStagedDocuments(journal);
+    QFile::remove(path);
+    QFile::remove(vantrel::partFileOf(path));
+}

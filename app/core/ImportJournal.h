@@ -51,3 +51,6 @@ void discardStagedDocuments(const ImportJournal& journal);
 // documents of an import that was not committed are removed, logged and the user told. Returns
 // true when there was something to do.
 bool finishInterruptedImport(const QString& workbookFolder, vantrel::db::Connection& cn);
+// Removes the journal of an import that did not end and its staged documents, without completing
+// or undoing the import: the database that import went into has been replaced as a whole.
+void discardInterruptedImport(const QString& workbookFolder);
