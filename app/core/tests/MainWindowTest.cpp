@@ -413,6 +413,34 @@ TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
     }
 }
 
+// A template in InitData that is no database (other bytes, or a database file cut short): the reset
+// names the template, not the copy it made of it, and the workbook keeps its database and backup.
+TEST_F(MainFixture, AResetFromADamagedTemplateNamesTheTemplate)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString db = workbookDb(folder, gsWorkBook);
+    const QString templateFile = folder.file(QStringLiteral("InitData/VANTRELdb.mdb"));
+    const QByteArray earlierBackup = "the backup of an earlier reset";
+    ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+    const QByteArray intact = vantrel::readTestFile(templateFile);
+    const QByteArray damages[] = {QByteArray(8192, 'x'), intact.left(4096)};
+    for (const QByteArray& damaged : damages) {
+        ASSERT_TRUE(vantrel::writeTestFile(templateFile, damaged));
+        const QByteArray old = vantrel::readTestFile(db);
+        prompts.clear();
+        prompts.yesNo = {true};
+        frmMain->mnuInit->trigger();
+        EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("数据库初始化将使当前工作簿数据恢复到初始空白状态，是否继续？"),
+                                                QStringLiteral("文件不是有效的数据库：") + templateFile,
+                                                QStringLiteral("初始化数据库时发生错误，过程被终止！")}));
+        EXPECT_EQ(vantrel::readTestFile(db), old);
+        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), earlierBackup);
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_TRUE(Datam->cn.connected());
+    }
+}
+
 namespace {
 
 // An import of the workbook whose report document still waits to be put in place at the next login:
@@ -565,6 +593,27 @@ TEST_F(MainFixture, ALoneBackupIsOfferedAndPutBackOnlyWhenTheUserAgrees)
     EXPECT_EQ(giYearLX, 2015);
     EXPECT_EQ(projectsIn(db), 1);
     EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".bak")));
+}
+
+// 数据库初始化 of a workbook whose import waits for the next login to put a document in place: the
+// import went into the old database and goes with it, and the next selection says nothing of it.
+TEST_F(MainFixture, AResetTakesAPendingImportAlongWithTheOldDatabase)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const PendingImport pending(gsWorkBook);
+    prompts.clear();
+    prompts.yesNo = {true};
+    frmMain->mnuInit->trigger();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("数据恢复成功！"));
+    EXPECT_FALSE(pending.waiting());
+    EXPECT_EQ(vantrel::readTestFile(pending.document), QByteArray("the document before the import"));
+
+    prompts.clear();
+    frmMain->mnuShift->trigger();
+    loginTo(QStringLiteral("2014验收"));
+    EXPECT_EQ(prompts.texts(), QStringList());
+    EXPECT_FALSE(pending.waiting());
 }
 
 // Starting the program changes nothing in a Login.ini that already holds its values, whatever the
