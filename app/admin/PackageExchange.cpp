@@ -766,6 +766,9 @@ void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
     MergeGuard guard(cn);
     cn.attach(merge.packageDb, kPackageAlias);
     try {
+        // The package is only read. Not flushed, it takes no part in the commit, which is then the
+        // workbook's alone: no super-journal beside the workbook to outlive a kill.
+        cn.execute(QStringLiteral("PRAGMA ") + kPackageAlias + QStringLiteral(".synchronous=OFF"));
         Transaction t(cn);
         replaceSubtreeRows(cn, merge, progress);
         markImportCommitted(cn, merge.journal);

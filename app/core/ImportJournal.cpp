@@ -239,3 +239,15 @@ bool finishInterruptedImport(const QString& workbookFolder, Connection& cn)
     QFile::remove(path);
     return true;
 }
+
+void discardInterruptedImport(const QString& workbookFolder)
+{
+    const QString path = importJournalPath(workbookFolder);
+    ImportJournal journal;
+    if (readJournal(path, workbookFolder, journal))
+        discardStagedDocuments(journal);
+    else if (QFileInfo::exists(path))
+        removeStagedDocumentsIn(workbookFolder); // a damaged journal no longer lists them
+    QFile::remove(path);
+    QFile::remove(vantrel::partFileOf(path));
+}

@@ -55,3 +55,6 @@ QString documentFileNames(const QStringList& paths);
 // journal is reported and removed with the documents it staged. Returns true when there was
 // something to do.
 bool finishInterruptedImport(const QString& workbookFolder, vantrel::db::Connection& cn);
+// Removes the journal of an import that did not end and its staged documents, without completing
+// or undoing the import: the database that import went into has been replaced as a whole.
+void discardInterruptedImport(const QString& workbookFolder);

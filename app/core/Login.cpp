@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -205,13 +206,12 @@ void TfrmLogin::cmdOKClick()
     };
 
     // A reset that a kill interrupted is finished first; a database it had put aside is put back.
+    // A workbook without its database is offered the backup of its last reset, if it has one.
     if (repairInterruptedReset(workbook))
         vantrel::prompts().message(vantrel::MessageKind::Information, gsSystemTitle,
                                    QStringLiteral("工作簿[") + workbook +
                                        QStringLiteral("]上次的数据库初始化没有完成，已恢复初始化前的数据库。"));
-    if (!QFileInfo(workbookDatabase(workbook)).isFile()) {
-        vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle,
-                                   QStringLiteral("对不起，数据文件损坏，请进行数据库初始化操作后重新切换！"));
+    if (!QFileInfo(workbookDatabase(workbook)).isFile() && !restoreBackupOnRequest(workbook)) {
         vantrel::waits().processEvents();
         enableAgain();
         return;
@@ -231,6 +231,28 @@ void TfrmLogin::cmdOKClick()
     enableAgain();
     if (confirmed)
         close();
+}
+
+bool TfrmLogin::restoreBackupOnRequest(const QString& workbook)
+{
+    const QString missing = QStringLiteral("对不起，数据文件损坏，请进行数据库初始化操作后重新切换！");
+    const QDateTime backup = backupOfLostDatabase(workbook);
+    if (!backup.isValid()) {
+        vantrel::prompts().message(vantrel::MessageKind::Warning, gsSystemTitle, missing);
+        return false;
+    }
+    // The backup may be months old: the user decides whether it takes the database's place.
+    const QString offer =
+        missing + QStringLiteral("\n\n工作簿[") + workbook + QStringLiteral("]中有一份数据库初始化前的备份（保存于") +
+        backup.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral("）。是否用这份备份恢复该工作簿的数据库？");
+    if (!vantrel::prompts().askYesNo(gsSystemTitle, offer, vantrel::MessageKind::Warning))
+        return false;
+    QString error;
+    if (restoreResetBackup(workbook, error))
+        return true;
+    recordClientError(kCaller, QStringLiteral("TfrmLogin.cmdOKClick"), error);
+    vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, error);
+    return false;
 }
 
 void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
@@ -259,6 +281,8 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         Datam->cn.setConnected(true);
         if (Datam->cn.isReadOnly())
             throw std::runtime_error(readOnly.toStdString());
+        // What SQLite's recovery of a write that a kill interrupted leaves unused goes first.
+        runQuietly(kCaller, QStringLiteral("TfrmLogin.removeLeftoverJournals"), [] { Datam->cn.removeLeftoverJournals(); });
         // An import of a data package that a kill interrupted is completed or undone before anything
         // else touches the workbook.
         runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),

@@ -42,6 +42,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A workbook without its database: says so and offers the backup of its last reset, when there
+    // is one, putting it back if the user agrees. True when the workbook has its database again.
+    bool restoreBackupOnRequest(const QString& workbook);
     // Steps of the confirmation after the workbook's year was read; an error leaves them half done.
     void confirmWorkbook(const QString& workbook, int year);
     void upgradeProjInfo();

@@ -6,8 +6,10 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "SafeFile.h"
 #include "ShellActions.h"
 #include "WorkbookLock.h"
+#include "WorkbookReset.h"
 #include "Workbooks.h"
 
 #include <QComboBox>
@@ -23,6 +25,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
 
 TfrmSetDir* frmSetDir = nullptr;
 
@@ -41,6 +47,15 @@ QPushButton* flatButton(const QString& name, const QString& text, const QString&
     b->setFlat(true);
     b->setAutoDefault(false);
     return b;
+}
+
+// Creates the folder `path` (its parent exists); throws naming the folder and the cause.
+void makeFolder(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        throw std::runtime_error(QStringLiteral("无法创建文件夹“%1”：%2")
+                                     .arg(QDir::toNativeSeparators(path), vantrel::fileErrorCause(errno))
+                                     .toStdString());
 }
 
 } // namespace
@@ -220,16 +235,22 @@ void TfrmSetDir::btnAddClick()
         if (QFileInfo::exists(folder))
             return inform(QStringLiteral("工作簿名称已经存在！"));
 
-        const QString db = workbookDatabase(name);
-        QDir().mkpath(folder + QStringLiteral("/DOC"));
-        QFile::copy(programPath(QStringLiteral("InitData/")) + gsDBFileName, db);
-        QFile(db).setPermissions(QFile(db).permissions() | QFileDevice::WriteOwner);
         const int year = cmbNewYearLX->currentText().toInt();
-        if (!QFileInfo(folder).isDir() || !QFileInfo(db).isFile() || !Common->SetWorkBookYear(name, year)) {
+        bool made = false;
+        try {
+            makeFolder(folder);
+            made = true;
+            makeFolder(folder + QStringLiteral("/DOC"));
+            createWorkbookDatabase(name, programPath(QStringLiteral("InitData/")) + gsDBFileName, year);
+        } catch (const std::exception& e) {
             // Nothing half made stays behind: a workbook without its database or year could not log in.
-            vantrel::deleteFolderTree(folder);
-            vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle, QStringLiteral("新增工作簿失败！"));
-            recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnAddClick"), QStringLiteral("无法建立工作簿 ") + folder);
+            if (made)
+                vantrel::deleteFolderTree(folder);
+            const QString cause = QString::fromUtf8(e.what());
+            recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnAddClick"),
+                              QStringLiteral("无法建立工作簿 ") + folder + QStringLiteral("：") + cause);
+            vantrel::prompts().message(vantrel::MessageKind::Error, gsSystemTitle,
+                                       QStringLiteral("新增工作簿失败！") + QLatin1Char('\n') + cause);
             return;
         }
         QTreeWidgetItem* row = addRow(name, cmbNewYearLX->currentText());

@@ -2,13 +2,16 @@
 
 #include "Database.h"
 #include "Datam.h"
+#include "ImportJournal.h"
 #include "SafeFile.h"
 #include "WorkbookLock.h"
 #include "Workbooks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,12 @@ void stepDone(ResetStep step)
 {
     if (stepHook())
         stepHook()(step);
+}
+
+bool& hardLinksRefused()
+{
+    static bool refused = false;
+    return refused;
 }
 
 // The files of one reset, all in the workbook's folder.
@@ -69,11 +78,72 @@ void removeAll(const QStringList& paths)
     throw std::runtime_error(text.toStdString());
 }
 
+// The errno that stands for a database write that failed for `cause`, for the file messages.
+int errnoOf(vantrel::db::DbError::Cause cause)
+{
+    using Cause = vantrel::db::DbError::Cause;
+    switch (cause) {
+    case Cause::DiskFull: return ENOSPC;
+    case Cause::ReadOnly: return EACCES;
+    case Cause::Busy: return EBUSY;
+    default: return EIO;
+    }
+}
+
+// 1. The new database, whole: the template's copy with the year, at `files.fresh`. A failure names
+//    the template when the copy is no database, else the file and the cause; nothing is left then.
+void buildFreshDatabase(const ResetFiles& files, const QString& templateFile, int year)
+{
+    removeAll(files.halfDone());
+    QString error;
+    if (!vantrel::copyFileSafely(templateFile, files.fresh, &error))
+        fail(error);
+    stepDone(ResetStep::Copied);
+    try {
+        QFile::setPermissions(files.fresh, QFile::permissions(files.fresh) | QFileDevice::WriteOwner);
+        writeWorkbookYear(files.fresh, year);
+    } catch (const vantrel::db::DbError& e) {
+        removeAll(files.halfDone());
+        if (e.cause() == vantrel::db::DbError::Cause::Other)
+            fail(QStringLiteral("文件不是有效的数据库：%1").arg(QDir::toNativeSeparators(templateFile)));
+        fail(vantrel::fileWriteErrorText(files.fresh, errnoOf(e.cause())));
+    } catch (...) {
+        removeAll(files.halfDone());
+        throw;
+    }
+    stepDone(ResetStep::YearWritten);
+}
+
+// Only the holder of the workbook's lock changes its files: another program may be resetting it.
+bool holdWorkbook(const QString& workbook, WorkbookLock& lock, QString& error)
+{
+    const QString folder = workbookFolder(workbook);
+    if (Datam && Datam->workbookLock.held() && Datam->workbookLock.folder() == QDir(folder).absolutePath())
+        return true;
+    return lock.acquire(folder, workbook, error);
+}
+
 } // namespace
 
 void setResetStepHook(std::function<void(ResetStep)> hook)
 {
     stepHook() = std::move(hook);
+}
+
+void setHardLinksRefused(bool refused)
+{
+    hardLinksRefused() = refused;
+}
+
+void createWorkbookDatabase(const QString& workbook, const QString& templateFile, int year)
+{
+    const ResetFiles files(workbook);
+    buildFreshDatabase(files, templateFile, year);
+    QString error;
+    if (!vantrel::commitFinishedFile(files.fresh, files.db, &error)) {
+        removeAll(files.halfDone());
+        fail(error);
+    }
 }
 
 void resetWorkbookDatabase(const QString& workbook, const QString& templateFile, int year)
@@ -83,26 +153,16 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
         fail(QStringLiteral("工作簿[") + workbook + QStringLiteral("]没有验收年度"));
     // A connection kept open on the old database would outlive it unseen.
     vantrel::db::Connection::dropKeptConnection();
-    removeAll(files.halfDone() << files.oldKept);
+    removeAll({files.oldKept});
 
-    // 1. The new database, whole: the template's copy with the year, beside the old one.
-    QString error;
-    if (!vantrel::copyFileSafely(templateFile, files.fresh, &error))
-        fail(error);
-    stepDone(ResetStep::Copied);
-    try {
-        QFile::setPermissions(files.fresh, QFile::permissions(files.fresh) | QFileDevice::WriteOwner);
-        writeWorkbookYear(files.fresh, year);
-    } catch (...) {
-        removeAll(files.halfDone());
-        throw;
-    }
-    stepDone(ResetStep::YearWritten);
+    buildFreshDatabase(files, templateFile, year);
 
     // 2. A second name keeps the old database once the new one has taken its place; a file system
     //    without links gets a copy.
-    if (::link(QFile::encodeName(files.db).constData(), QFile::encodeName(files.oldKept).constData()) != 0 &&
-        !vantrel::copyFileSafely(files.db, files.oldKept, &error)) {
+    QString error;
+    const bool linked =
+        !hardLinksRefused() && ::link(QFile::encodeName(files.db).constData(), QFile::encodeName(files.oldKept).constData()) == 0;
+    if (!linked && !vantrel::copyFileSafely(files.db, files.oldKept, &error)) {
         removeAll(files.halfDone());
         fail(error);
     }
@@ -115,9 +175,11 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
     }
     stepDone(ResetStep::Replaced);
 
-    // 4. The old database becomes the ".bak" copy, replacing the previous one. The reset is done
-    //    already: a failure here leaves the old database under its second name, which the next
-    //    selection of the workbook makes the ".bak" copy.
+    // 4. An import that waits for the next login belonged to the old database and goes with it.
+    //    Then the old database becomes the ".bak" copy, replacing the previous one. The reset is
+    //    done already: a failure here leaves the old database under its second name, which the
+    //    next selection of the workbook makes the ".bak" copy.
+    discardInterruptedImport(workbookFolder(workbook));
     vantrel::renameFileDurably(files.oldKept, files.backup);
     stepDone(ResetStep::Done);
 }
@@ -125,33 +187,53 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
 bool repairInterruptedReset(const QString& workbook)
 {
     const ResetFiles files(workbook);
-    bool leftovers = exists(files.oldKept) || (!exists(files.db) && exists(files.backup));
+    bool leftovers = exists(files.oldKept);
     for (const QString& path : files.halfDone())
         leftovers = leftovers || exists(path);
     if (!leftovers)
         return false;
-    // Another program may be resetting this workbook right now: only the holder of its lock repairs.
-    const QString folder = workbookFolder(workbook);
-    const bool ours = Datam && Datam->workbookLock.held() && Datam->workbookLock.folder() == QDir(folder).absolutePath();
     WorkbookLock lock;
     QString error;
-    if (!ours && !lock.acquire(folder, workbook, error))
+    if (!holdWorkbook(workbook, lock, error))
         return false;
 
-    removeAll(files.halfDone());
+    // What the old database under its second name is, told before anything is removed: the
+    // workbook's only database when it has none; a spare while the new database is still beside
+    // it (it never took the old one's place) or while both names are one file; else the old
+    // database of a reset that was done, which becomes the ".bak" copy.
     bool restored = false;
     if (exists(files.oldKept)) {
-        // The old database under its second name: the database itself when the new one never took
-        // its place, else the old database of a reset that was done, which becomes the ".bak" copy.
-        if (!exists(files.db))
+        if (!exists(files.db)) {
             restored = vantrel::renameFileDurably(files.oldKept, files.db);
-        else if (sameFile(files.oldKept, files.db))
+        } else if (exists(files.fresh) || sameFile(files.oldKept, files.db)) {
             ::unlink(QFile::encodeName(files.oldKept).constData());
-        else
+        } else {
+            discardInterruptedImport(workbookFolder(workbook));
             vantrel::renameFileDurably(files.oldKept, files.backup);
+        }
     }
-    // A workbook without its database keeps the ".bak" copy of an interrupted reset: it is put back.
-    if (!exists(files.db) && exists(files.backup))
-        restored = vantrel::renameFileDurably(files.backup, files.db);
+    removeAll(files.halfDone());
     return restored;
+}
+
+QDateTime backupOfLostDatabase(const QString& workbook)
+{
+    const ResetFiles files(workbook);
+    const QFileInfo backup(files.backup);
+    if (exists(files.db) || !backup.isFile())
+        return {};
+    return backup.lastModified();
+}
+
+bool restoreResetBackup(const QString& workbook, QString& error)
+{
+    const ResetFiles files(workbook);
+    WorkbookLock lock;
+    if (!holdWorkbook(workbook, lock, error))
+        return false;
+    if (exists(files.db)) {
+        error = QStringLiteral("工作簿[") + workbook + QStringLiteral("]已有数据库文件，备份未恢复。");
+        return false;
+    }
+    return vantrel::renameFileDurably(files.backup, files.db, &error);
 }

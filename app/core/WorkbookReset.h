@@ -1,26 +1,46 @@
 #pragma once
-// 数据库初始化 of a workbook. The new database, the template with the workbook's acceptance year,
-// is built whole beside the old one and takes its place with one rename; the old database stays
-// beside it as its ".bak" copy. Whatever fails, and wherever the program is killed, the workbook
-// keeps a whole database: the old one until the rename, the new one after it.
+// A workbook database made from the template: a new workbook's, and the one 数据库初始化 puts in
+// place of a workbook's database. The new database, the template with the workbook's acceptance
+// year, is built whole beside where it belongs and takes its place with one rename. A reset keeps
+// the old database beside it as its ".bak" copy. Whatever fails, and wherever the program is
+// killed, the workbook keeps a whole database: the old one until the rename, the new one after it.
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 
+// Makes the database of the new workbook `workbook`, whose folder exists, from `templateFile` with
+// the acceptance year `year`. Throws std::runtime_error naming the cause (the template when it is
+// not a database, the file and the cause when it cannot be written); nothing of it is left then.
+void createWorkbookDatabase(const QString& workbook, const QString& templateFile, int year);
+
 // Resets the database of `workbook` to `templateFile` with the acceptance year `year`. Throws
 // std::runtime_error naming the cause when the new database is not in place; the old database
-// and its previous ".bak" copy are then as they were. The database must be closed.
+// and its previous ".bak" copy are then as they were. The database must be closed. An import whose
+// documents wait for the next login goes with the old database: its journal and staged documents
+// are removed once the new database is in place.
 void resetWorkbookDatabase(const QString& workbook, const QString& templateFile, int year);
 
-// Finishes what a reset interrupted by a kill left behind in `workbook`: removes the half-built
-// database, keeps the old database as ".bak" when the new one was already in place, and puts the
-// ".bak" copy back when the workbook has no database at all (left by a reset that renamed the
-// database away first). Nothing is done while another program holds the workbook. True when the
-// ".bak" copy was put back as the workbook's database.
+// Finishes what a reset interrupted by a kill left behind in `workbook`, deciding from the files on
+// the disk before it removes any: the half-built database goes; the old database under its second
+// name is a spare while the new one is still beside it, becomes the ".bak" copy once the new one is
+// in place (with the old database's pending import), and is put back when the workbook has no
+// database. Nothing is done while another program holds the workbook. True when the old database
+// was put back.
 bool repairInterruptedReset(const QString& workbook);
+
+// When `workbook` has no database but the ".bak" copy of an earlier reset: the time that copy was
+// last written; else an invalid time. A lone copy is no sign of an interrupted reset (a reset never
+// leaves the workbook without its database), so it is put back only when the user asks for it.
+QDateTime backupOfLostDatabase(const QString& workbook);
+// Puts that ".bak" copy back as the database of `workbook`. False with `error` set when it cannot.
+bool restoreResetBackup(const QString& workbook, QString& error);
 
 // Tests: `hook` is called after each step of resetWorkbookDatabase (a test kills the process
 // there); an empty function removes it.
 enum class ResetStep { Copied, YearWritten, OldKept, Replaced, Done };
 void setResetStepHook(std::function<void(ResetStep)> hook);
+// Tests: makes the reset find hard links refused, as on file systems without them (FAT, exFAT,
+// many network shares), so that it keeps the old database as a full copy.
+void setHardLinksRefused(bool refused);

@@ -586,6 +586,41 @@ void Connection::rollback()
 }
 bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
+void Connection::removeLeftoverJournals()
+{
+    requireOpen();
+    if (inTransaction())
+        return; // the journal may be this transaction's own
+    // With the write lock held and nothing written yet, no one is using a journal of this database:
+    // one that needed playing back was played back when the lock was taken.
+    beginTransaction();
+    try {
+        QFile::remove(path_ + QStringLiteral("-journal"));
+        const QFileInfo database(path_);
+        const QString superPrefix = database.fileName() + QStringLiteral("-mj");
+        const QDir folder = database.absoluteDir();
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+            if (!name.startsWith(superPrefix))
+                continue;
+            // A super-journal lists its journals' paths, each ended by a zero byte.
+            QFile super(folder.filePath(name));
+            if (!super.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> journals = super.readAll().split('\0');
+            super.close();
+            const bool named = std::any_of(journals.begin(), journals.end(), [](const QByteArray& journal) {
+                return !journal.isEmpty() && QFileInfo::exists(QString::fromUtf8(journal));
+            });
+            if (!named)
+                super.remove();
+        }
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
 void Connection::attach(const QString& path, const QString& alias)
 {
     if (!QFileInfo::exists(path))

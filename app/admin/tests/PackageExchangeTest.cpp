@@ -37,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -70,6 +71,80 @@ public:
 
 private:
     QByteArray old_;
+};
+
+// SQLite's files in this process, passed on to the system's own file layer, with a kill -9 at the
+// first flush of a file whose name ends in `killAtSyncOf`: a commit flushes its journals to the disk
+// before it writes the database.
+class KillAtSync {
+public:
+    explicit KillAtSync(const char* killAtSyncOf)
+    {
+        real() = sqlite3_vfs_find(nullptr);
+        suffix() = killAtSyncOf;
+        vfs_ = *real();
+        vfs_.zName = "kill-at-sync";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real()->szOsFile;
+        vfs_.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+            auto* f = reinterpret_cast<File*>(file);
+            f->inner = reinterpret_cast<sqlite3_file*>(f + 1);
+            const int rc = real()->xOpen(real(), name, f->inner, flags, outFlags);
+            const QByteArray path(name ? name : "");
+            f->kill = path.endsWith(suffix());
+            file->pMethods = rc == SQLITE_OK ? methods() : nullptr;
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~KillAtSync() { sqlite3_vfs_register(real(), 1); }
+    KillAtSync(const KillAtSync&) = delete;
+    KillAtSync& operator=(const KillAtSync&) = delete;
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* inner;
+        bool kill;
+    };
+    static sqlite3_file* in(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+    static const sqlite3_io_methods* methods()
+    {
+        static const sqlite3_io_methods m = [] {
+            sqlite3_io_methods m{};
+            m.iVersion = 1;
+            m.xClose = [](sqlite3_file* f) { return in(f)->pMethods->xClose(in(f)); };
+            m.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return in(f)->pMethods->xRead(in(f), b, n, o); };
+            m.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return in(f)->pMethods->xWrite(in(f), b, n, o);
+            };
+            m.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return in(f)->pMethods->xTruncate(in(f), n); };
+            m.xSync = [](sqlite3_file* f, int flags) {
+                if (reinterpret_cast<File*>(f)->kill)
+                    ::raise(SIGKILL);
+                return in(f)->pMethods->xSync(in(f), flags);
+            };
+            m.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return in(f)->pMethods->xFileSize(in(f), n); };
+            m.xLock = [](sqlite3_file* f, int l) { return in(f)->pMethods->xLock(in(f), l); };
+            m.xUnlock = [](sqlite3_file* f, int l) { return in(f)->pMethods->xUnlock(in(f), l); };
+            m.xCheckReservedLock = [](sqlite3_file* f, int* r) { return in(f)->pMethods->xCheckReservedLock(in(f), r); };
+            m.xFileControl = [](sqlite3_file* f, int op, void* a) { return in(f)->pMethods->xFileControl(in(f), op, a); };
+            m.xSectorSize = [](sqlite3_file* f) { return in(f)->pMethods->xSectorSize(in(f)); };
+            m.xDeviceCharacteristics = [](sqlite3_file* f) { return in(f)->pMethods->xDeviceCharacteristics(in(f)); };
+            return m;
+        }();
+        return &m;
+    }
+    static sqlite3_vfs*& real()
+    {
+        static sqlite3_vfs* vfs = nullptr;
+        return vfs;
+    }
+    static QByteArray& suffix()
+    {
+        static QByteArray text;
+        return text;
+    }
+    sqlite3_vfs vfs_{};
 };
 
 // A started program folder on the shipped workbook "2013验收", with a second, empty workbook
@@ -1347,11 +1422,7 @@ TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginA
         EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
         EXPECT_FALSE(QFile::exists(project));
         Datam->cn.close();
-        // SQLite's journal of a transaction that never reached the disk is not hot; the next write
-        // of the workbook replaces it.
-        QMap<QString, QByteArray> after = workbookState();
-        after.remove(workbookDatabase(gsWorkBook) + QStringLiteral("-journal"));
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(workbookState(), before);
         ASSERT_EQ(prompts.recorded.size(), 1);
         EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Warning);
         EXPECT_EQ(prompts.lastText(), QStringLiteral("上次导入项目（课题）【01010101001】的数据时程序中断，数据未能导入，"
@@ -1416,6 +1487,43 @@ TEST_F(PackageExchangeTest, ADamagedJournalGoesWithItsStagedDocuments)
               (QStringList{QStringLiteral("M_01010101001001.DOC"), QStringLiteral("M_01010101001001.DOC.new.bak")}));
     EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
     EXPECT_EQ(vantrel::readTestFile(other), QByteArray("the user's"));
+}
+
+// An import killed at its commit, when the rows were written but the commit had not yet taken
+// effect: the next login rolls the rows back, and nothing of the interrupted commit (the workbook's
+// journal, a super-journal of a commit that spanned the package too, as earlier versions left one)
+// stays in the workbook folder.
+TEST_F(PackageExchangeTest, AnImportKilledAtItsCommitLeavesNothingOfTheRollbackBehind)
+{
+    QString topic;
+    const QString zov = packageAndAnOlderCopy(topic);
+    loginTo(QStringLiteral("2013接收"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    const QString wb = workbookFolder(gsWorkBook);
+    const QStringList before = QDir(wb).entryList(QDir::Files);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const KillAtSync kill("/VANTRELdb.mdb-journal");
+        Datam->cn.close();
+        Datam->cn.setConnected(true); // through the file layer that kills
+        PackageExchange::importPackage(row, QStringLiteral("M"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the commit was not reached";
+    Datam->cn.close();
+    const QString db = workbookDatabase(gsWorkBook);
+    ASSERT_TRUE(QFile::exists(db + QStringLiteral("-journal")));
+    ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral("-mj0123ABCD"), (db + QStringLiteral("-journal")).toUtf8() + '\0'));
+
+    prompts.clear();
+    loginTo(QStringLiteral("2013接收"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where sProjID like '01010101001%'")), 1);
+    EXPECT_EQ(vantrel::readTestFile(topic), QByteArray("old"));
+    EXPECT_EQ(QDir(wb).entryList(QDir::Files), before);
 }
 
 // Two programs in one program folder: picking empties only this program's receive folder, and the

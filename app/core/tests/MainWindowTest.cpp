@@ -2,6 +2,7 @@
 #include "About.h"
 #include "Common.h"
 #include "Datam.h"
+#include "ImportJournal.h"
 #include "IniFile.h"
 #include "Login.h"
 #include "PublicVar.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -411,8 +413,74 @@ TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
     }
 }
 
+// A template in InitData that is no database (other bytes, or a database file cut short): the reset
+// names the template, not the copy it made of it, and the workbook keeps its database and backup.
+TEST_F(MainFixture, AResetFromADamagedTemplateNamesTheTemplate)
+{
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString db = workbookDb(folder, gsWorkBook);
+    const QString templateFile = folder.file(QStringLiteral("InitData/VANTRELdb.mdb"));
+    const QByteArray earlierBackup = "the backup of an earlier reset";
+    ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+    const QByteArray intact = vantrel::readTestFile(templateFile);
+    const QByteArray damages[] = {QByteArray(8192, 'x'), intact.left(4096)};
+    for (const QByteArray& damaged : damages) {
+        ASSERT_TRUE(vantrel::writeTestFile(templateFile, damaged));
+        const QByteArray old = vantrel::readTestFile(db);
+        prompts.clear();
+        prompts.yesNo = {true};
+        frmMain->mnuInit->trigger();
+        EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("数据库初始化将使当前工作簿数据恢复到初始空白状态，是否继续？"),
+                                                QStringLiteral("文件不是有效的数据库：") + templateFile,
+                                                QStringLiteral("初始化数据库时发生错误，过程被终止！")}));
+        EXPECT_EQ(vantrel::readTestFile(db), old);
+        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), earlierBackup);
+        EXPECT_EQ(resetLeftovers(db), QStringList());
+        EXPECT_TRUE(Datam->cn.connected());
+    }
+}
+
+namespace {
+
+// An import of the workbook whose report document still waits to be put in place at the next login:
+// its journal and the staged document beside the document it replaces.
+struct PendingImport {
+    QString journal;
+    QString document;
+    QString staged;
+
+    explicit PendingImport(const QString& workbook)
+        : journal(importJournalPath(workbookFolder(workbook))),
+          document(workbookFolder(workbook) + QStringLiteral("/DOC/M/M_12345678001.DOC")),
+          staged(document + QStringLiteral(".new"))
+    {
+        ImportJournal pending;
+        pending.projID = QStringLiteral("12345678001");
+        pending.yearLX = 2014;
+        pending.module = QStringLiteral("M");
+        pending.marker = 12345;
+        pending.documents.emplace_back(staged, document);
+        QDir().mkpath(QFileInfo(document).absolutePath());
+        EXPECT_TRUE(vantrel::writeTestFile(document, "the document before the import"));
+        EXPECT_TRUE(vantrel::writeTestFile(staged, "the imported document"));
+        writeImportJournal(workbookFolder(workbook), pending);
+    }
+    // Whether the journal and the staged document are there; both or neither.
+    bool waiting() const
+    {
+        EXPECT_EQ(QFileInfo::exists(journal), QFileInfo::exists(staged));
+        return QFileInfo::exists(journal);
+    }
+};
+
+} // namespace
+
 // A reset killed after any of its steps leaves a whole database, the old one until the new one
-// has taken its place, and what it left is cleared when the workbook is next selected.
+// has taken its place, and what it left is cleared when the workbook is next selected. Where hard
+// links are refused the old database is kept as a full copy: the next selection tells from the new
+// database still beside it that this copy is a spare, and the backup of the earlier reset stays.
+// An import waiting for the next login goes with the old database once the new one is in place.
 TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
 {
     start();
@@ -422,6 +490,7 @@ TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
     Common->ExecSQLCommand(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', 'X', 2014)"));
     Datam->rs.close();
     Datam->cn.close();
+    const QByteArray old = vantrel::readTestFile(db);
     struct Case {
         ResetStep step;
         bool replaced;
@@ -431,48 +500,61 @@ TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
                           {ResetStep::OldKept, false},
                           {ResetStep::Replaced, true},
                           {ResetStep::Done, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        const QByteArray old = vantrel::readTestFile(db);
-        const ino_t oldFile = inodeOf(db);
-        const QByteArray earlierBackup = "the backup of an earlier reset";
-        ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setResetStepHook([&](ResetStep step) {
-                if (step == c.step)
-                    ::raise(SIGKILL);
-            });
-            resetWorkbookDatabase(workbook, folder.file(QStringLiteral("InitData/VANTRELdb.mdb")), 2014);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+    for (const bool linksRefused : {false, true}) {
+        setHardLinksRefused(linksRefused);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "links refused " << linksRefused << ", step " << static_cast<int>(c.step));
+            QFile::remove(db);
+            ASSERT_TRUE(vantrel::writeTestFile(db, old));
+            const ino_t oldFile = inodeOf(db);
+            const QByteArray earlierBackup = "the backup of an earlier reset";
+            ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+            const PendingImport pending(workbook);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                setResetStepHook([&](ResetStep step) {
+                    if (step == c.step)
+                        ::raise(SIGKILL);
+                });
+                resetWorkbookDatabase(workbook, folder.file(QStringLiteral("InitData/VANTRELdb.mdb")), 2014);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            if (linksRefused && c.step == ResetStep::YearWritten) { // a copy of the old database cut short
+                ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(db + QStringLiteral(".bak.part")), old.left(4096)));
+            }
 
-        // On the disk: a whole database with its year, the new one only once it took the old one's place.
-        if (c.replaced)
-            EXPECT_NE(inodeOf(db), oldFile);
-        else
-            EXPECT_EQ(vantrel::readTestFile(db), old);
-        EXPECT_EQ(readWorkbookYear(db), QStringLiteral("2014"));
-        // What the next selection does first: the rest is cleared; the old database is the backup
-        // once the new one is in place, else the earlier backup stays.
-        EXPECT_FALSE(repairInterruptedReset(workbook));
-        EXPECT_EQ(resetLeftovers(db), QStringList());
-        EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), c.replaced ? old : earlierBackup);
+            // On the disk: a whole database with its year, the new one only once it took the old one's place.
+            if (c.replaced)
+                EXPECT_NE(inodeOf(db), oldFile);
+            else
+                EXPECT_EQ(vantrel::readTestFile(db), old);
+            EXPECT_EQ(readWorkbookYear(db), QStringLiteral("2014"));
+            // What the next selection does first: the rest is cleared; the old database is the backup
+            // once the new one is in place, else the earlier backup stays, and so does the import
+            // that waits for the old database.
+            EXPECT_FALSE(repairInterruptedReset(workbook));
+            EXPECT_EQ(resetLeftovers(db), QStringList());
+            EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), c.replaced ? old : earlierBackup);
+            EXPECT_EQ(pending.waiting(), !c.replaced);
+            EXPECT_EQ(vantrel::readTestFile(pending.document), QByteArray("the document before the import"));
+            EXPECT_EQ(projectsIn(db), c.replaced ? 0 : 1);
+        }
     }
+    setHardLinksRefused(false);
     Datam->cn.setConnected(true);
     frmMain->mnuShift->trigger();
     loginTo(workbook);
     EXPECT_EQ(giYearLX, 2014);
-    EXPECT_EQ(projectsIn(db), 0);
 }
 
-// A workbook left with only the ".bak" copy of its database (a reset that renamed the database away
-// and was killed) gets it back when it is next selected.
-TEST_F(MainFixture, ABackupLeftAloneIsPutBackWhenTheWorkbookIsSelected)
+// A workbook whose database is gone while the ".bak" copy of its last reset is there: no reset was
+// interrupted (a reset never leaves the workbook without its database), so the copy, perhaps months
+// old, is only offered, with its date; answered No, nothing changes.
+TEST_F(MainFixture, ALoneBackupIsOfferedAndPutBackOnlyWhenTheUserAgrees)
 {
     addWorkbook(folder, QStringLiteral("beta"), 2015);
     const QString db = workbookDb(folder, QStringLiteral("beta"));
@@ -482,13 +564,64 @@ TEST_F(MainFixture, ABackupLeftAloneIsPutBackWhenTheWorkbookIsSelected)
         cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', 'X', 2015)"));
     }
     ASSERT_TRUE(QFile::rename(db, db + QStringLiteral(".bak")));
+    const QDateTime saved(QDate(2026, 3, 9), QTime(8, 30));
+    {
+        QFile backup(db + QStringLiteral(".bak"));
+        ASSERT_TRUE(backup.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(backup.setFileTime(saved, QFileDevice::FileModificationTime));
+    }
+    const QByteArray backup = vantrel::readTestFile(db + QStringLiteral(".bak"));
     start();
+    const QString offer =
+        QStringLiteral("对不起，数据文件损坏，请进行数据库初始化操作后重新切换！\n\n工作簿[beta]中有一份数据库初始化前的备份"
+                       "（保存于2026-03-09 08:30）。是否用这份备份恢复该工作簿的数据库？");
+
+    TfrmLogin* login = ensureLogin();
+    login->cmbWorkbook->setCurrentIndex(login->cmbWorkbook->findText(QStringLiteral("beta")));
+    prompts.clear();
+    prompts.yesNo = {false};
+    login->cmdOK->click();
+    EXPECT_EQ(prompts.texts(), QStringList{offer});
+    EXPECT_TRUE(gsWorkBook.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), backup);
+
+    prompts.clear();
+    prompts.yesNo = {true};
     loginTo(QStringLiteral("beta"));
+    EXPECT_EQ(prompts.texts(), QStringList{offer});
     EXPECT_EQ(giYearLX, 2015);
     EXPECT_EQ(projectsIn(db), 1);
     EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".bak")));
-    EXPECT_TRUE(prompts.texts().contains(QStringLiteral("工作簿[beta]上次的数据库初始化没有完成，已恢复初始化前的数据库。")))
-        << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// 数据库初始化 of a workbook whose import waits for the next login to put a document in place: the
+// import went into the old database and goes with it, and the next selection says nothing of it.
+// A journal damaged on the disk no longer lists its staged documents; they go all the same.
+TEST_F(MainFixture, AResetTakesAPendingImportAlongWithTheOldDatabase)
+{
+    start();
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged journal" : "whole journal");
+        loginTo(QStringLiteral("2014验收"));
+        const PendingImport pending(gsWorkBook);
+        if (damaged) {
+            ASSERT_TRUE(vantrel::writeTestFile(pending.journal, QByteArray("VANTREL-IMP\0\x13\xff\ndocument\t", 25)));
+        }
+        prompts.clear();
+        prompts.yesNo = {true};
+        frmMain->mnuInit->trigger();
+        EXPECT_EQ(prompts.lastText(), QStringLiteral("数据恢复成功！"));
+        EXPECT_FALSE(pending.waiting());
+        EXPECT_EQ(vantrel::readTestFile(pending.document), QByteArray("the document before the import"));
+
+        prompts.clear();
+        frmMain->mnuShift->trigger();
+        loginTo(QStringLiteral("2014验收"));
+        EXPECT_EQ(prompts.texts(), QStringList());
+        EXPECT_FALSE(pending.waiting());
+        frmMain->mnuShift->trigger();
+    }
 }
 
 // Starting the program changes nothing in a Login.ini that already holds its values, whatever the

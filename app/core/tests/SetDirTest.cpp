@@ -1,9 +1,11 @@
+#include "SetDir.h"
 #include "Common.h"
 #include "Login.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
-#include "SetDir.h"
 #include "ShellActions.h"
+#include "SmallDisk.h"
+#include "TestFiles.h"
 #include "TestProgramFolder.h"
 #include "WorkbookFixture.h"
 
@@ -146,6 +148,44 @@ TEST_F(SetDirFixture, AddChecksInOrderAndCreatesAWorkbookHoldingItsYear)
         EXPECT_EQ(dialog->edtName->text(), c.created);
     }
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("UserData")))); // "." and ".." touched nothing
+}
+
+// A new workbook that cannot be made whole (a disk with no room for the template's copy, or room
+// for the copy but not for writing the year into it; a template that is no database) is not added:
+// the cause is named (the disk with the workbook's folder, or the template), and nothing of it stays.
+TEST_F(SetDirFixture, AWorkbookThatCannotBeMadeWholeIsNotAddedAndTheCauseIsNamed)
+{
+    const QString templateFile = folder.file(QStringLiteral("InitData/VANTRELdb.mdb"));
+    const QString userData = folder.file(QStringLiteral("UserData"));
+    const QString created = userData + QStringLiteral("/新工作簿");
+    const qint64 pages = (QFileInfo(templateFile).size() + 4095) / 4096 * 4096;
+    const QStringList rowsBefore = rowNames(*dialog);
+    const auto add = [&] {
+        select(QString());
+        dialog->edtName->setText(QStringLiteral("新工作簿"));
+        dialog->cmbNewYearLX->setCurrentIndex(dialog->cmbNewYearLX->findText(QStringLiteral("2016")));
+        prompts.clear();
+        dialog->btnAddDir->click();
+        ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
+        EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("新增工作簿失败！\n"))) << prompts.lastText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(created));
+        EXPECT_EQ(rowNames(*dialog), rowsBefore);
+    };
+    const QByteArray intact = vantrel::readTestFile(templateFile);
+    ASSERT_TRUE(vantrel::writeTestFile(templateFile, QByteArray(8192, 'x')));
+    add();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("新增工作簿失败！\n文件不是有效的数据库：") + templateFile);
+    ASSERT_TRUE(vantrel::writeTestFile(templateFile, intact));
+    for (const qint64 room : {pages / 2, pages}) {
+        SCOPED_TRACE(room);
+        const vantrel::SmallDisk disk(userData, room);
+        if (!disk.works())
+            GTEST_SKIP() << "cannot mount a small file system here";
+        add();
+        EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.lastText().contains(created)) << prompts.lastText().toStdString();
+    }
 }
 
 TEST_F(SetDirFixture, RenameChecksInOrder)
