@@ -195,6 +195,12 @@ QWidget* TfrmOutput::createStep3Output()
     txtTime->setObjectName(QStringLiteral("txtTime"));
     gProgram->setObjectName(QStringLiteral("gProgram"));
     gProgram->hide();
+    // A topic's name (up to 100 characters) and a folder path wrap inside the wizard instead of
+    // widening it past the screen, where its buttons could no longer be reached.
+    for (QLabel* value : {txtStatus, txtPosition}) {
+        value->setWordWrap(true);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     const QStringList captions = {QStringLiteral("状态："), QStringLiteral("位置："), QStringLiteral("时间："), QStringLiteral("进度：")};
     const QList<QWidget*> values = {txtStatus, txtPosition, txtTime, gProgram};
     for (int i = 0; i < 4; ++i) {

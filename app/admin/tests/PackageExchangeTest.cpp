@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
@@ -798,6 +799,9 @@ TEST_F(PackageExchangeTest, ALongTopicNameProposesAPackageNameTheDiskTakes)
     wizard->btnStep3path->click();
     const QString zov = out + QLatin1Char('/') + proposal + QStringLiteral(".zov");
     ASSERT_EQ(wizard->txtStep3path->text(), zov);
+    // The name and the folder shown in the status wrap: the wizard keeps its width.
+    EXPECT_TRUE(wizard->txtStatus->text().contains(QString(100, QChar(0x8BFE))));
+    EXPECT_LE(wizard->txtStatus->parentWidget()->minimumSizeHint().width(), 720);
     prompts.clear();
     wizard->btnBegin->click();
     EXPECT_EQ(prompts.lastText(), QStringLiteral("导出完毕！")) << prompts.texts().join(QLatin1Char('|')).toStdString();
