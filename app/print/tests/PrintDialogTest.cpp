@@ -756,8 +756,8 @@ TEST_F(PrintDialogTest, PdfRunWhoseWorkFolderFillsTellsItOnce)
 }
 
 // A print template that cannot be read (declaring a grid far beyond any template's, cut short,
-// empty) is not printed as empty pages: printing and the PDF export name the file, log it, print
-// nothing and write no PDF. With the template put back the same dialog prints again.
+// empty) is not printed as empty pages: printing, the preview and the PDF export name the file and
+// log it; nothing is printed or previewed and no PDF is written. With the template put back the same dialog prints again.
 TEST_F(PrintDialogTest, ADamagedPrintTemplateIsNamedAndNothingIsPrintedFromIt)
 {
     const QString path = programPath(QStringLiteral("cell/Print/bne.cll"));
@@ -789,6 +789,19 @@ TEST_F(PrintDialogTest, ADamagedPrintTemplateIsNamedAndNothingIsPrintedFromIt)
         EXPECT_FALSE(prompts.texts().contains(QStringLiteral("打印完毕！"))) << content.size();
         EXPECT_FALSE(QFileInfo::exists(pdf)) << content.size();
         EXPECT_TRUE(d->cmdOK->isEnabled());
+
+        selectOnly(d, {QStringLiteral("封面")});
+        prompts.clear();
+        d->cmdPreviewClick();
+        EXPECT_EQ(prompts.texts(), QStringList{message}) << content.size();
+        EXPECT_EQ(prompts.count(QStringLiteral("preview")), 0) << content.size();
+
+        // The statement workspace's PDF command drives the dialog hidden.
+        d = show(kBase, 0, true);
+        prompts.clear();
+        EXPECT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), pdf), 0) << content.size();
+        EXPECT_TRUE(prompts.texts().contains(message)) << content.size();
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << content.size();
     }
     EXPECT_TRUE(folder.errorLog().contains(message)) << folder.errorLog().toStdString();
 
