@@ -311,8 +311,9 @@ void TfrmPrint::FormShow()
 {
     runGuarded(kCaller, QStringLiteral("TfrmPrint.FormShow"), [&] {
         setWindowTitle(QStringLiteral("多表打印"));
-        Cell1->closefile();
-        Cell1->OpenFile(programPath(QStringLiteral("cell/Print/") + sFileName.toLower()), QString());
+        // The list comes from the print setup rows; a template that cannot be read is named when a
+        // row is printed, previewed or exported, once for that command.
+        openPrintTemplate();
         // The report document is laid out by the report-text printer when its item is printed; a
         // project without one gets it from the module's empty template, as opening it would.
         Common->EnsureTextFile(sProjID, gsTaskCode, traits_.moduleCode);
@@ -571,6 +572,10 @@ void TfrmPrint::printSheetRow(QTreeWidgetItem* item, bool pdf)
 bool TfrmPrint::printLoop(bool pdf)
 {
     return runGuarded(kCaller, QStringLiteral("TfrmPrint.cmdOKClick"), [&] {
+        // A sheet row needs the template: one that cannot be read stops the run before its first job.
+        const QList<QTreeWidgetItem*> selected = lvSheet->selectedItems();
+        if (std::any_of(selected.begin(), selected.end(), [this](const QTreeWidgetItem* item) { return !isReportItem(item); }))
+            requirePrintTemplate();
         ProgressRun progress(QStringLiteral("正在打印..."), lvSheet->topLevelItemCount());
         const FillWriteBatch writes;
         emptyTempFolder();

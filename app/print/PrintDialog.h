@@ -142,6 +142,9 @@ private:
     void decorateSheet(const QString& caption, int sheet, bool formal);
     void undecorateSheet(bool formal);
     void prepareSheet(QTreeWidgetItem* item, int& sheet);
+    QString printTemplatePath() const;
+    bool openPrintTemplate();
+    void requirePrintTemplate();
     void restoreTemplateSheet(int sheet);
     bool fillSummary(int iSheet, const QString& label, int year);
     void fillCover(int iSheet);

@@ -4,6 +4,7 @@
 // cell dictionary, and the cover from the project record of the acceptance year.
 #include "PrintDialog.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Database.h"
 #include "Datam.h"
@@ -57,20 +58,46 @@ FillWriteBatch::~FillWriteBatch()
     }
 }
 
+QString TfrmPrint::printTemplatePath() const
+{
+    return programPath(QStringLiteral("cell/Print/") + sFileName.toLower());
+}
+
+// Opens the print template into Cell1 and keeps it as read; false, with Cell1 empty, when the file
+// cannot be read (missing, damaged, cut short, declaring a sheet beyond the grid).
+bool TfrmPrint::openPrintTemplate()
+{
+    const QString path = printTemplatePath();
+    const QDateTime time = QFileInfo(path).lastModified();
+    Cell1->closefile();
+    template_ = vantrel::sheet::Workbook();
+    templateFile_.clear();
+    if (Cell1->OpenFile(path, QString()) != 1)
+        return false;
+    template_ = Cell1->workbook();
+    templateFile_ = path;
+    templateTime_ = time;
+    return true;
+}
+
+// The template a print, preview or PDF run reads: one that cannot be read throws the message that
+// names the file, so that nothing is printed from an empty workbook.
+void TfrmPrint::requirePrintTemplate()
+{
+    if (!openPrintTemplate())
+        throw std::runtime_error(vantrel::sheet::templateFileError(printTemplatePath()).toStdString());
+}
+
 // Puts sheet `sheet` of the print template back as it was read, so that it is filled afresh (the
 // 表5 sheet is printed once per year). The template is opened once per file; for each row only
 // its sheet is copied back, with the template's pictures (the background added by the row before).
 void TfrmPrint::restoreTemplateSheet(int sheet)
 {
-    const QString path = programPath(QStringLiteral("cell/Print/") + sFileName.toLower());
+    const QString path = printTemplatePath();
     const QDateTime time = QFileInfo(path).lastModified();
     vantrel::sheet::Workbook& book = Cell1->workbook();
     if (path != templateFile_ || time != templateTime_ || book.sheetCount() != template_.sheetCount() || !book.hasSheet(sheet)) {
-        Cell1->closefile();
-        Cell1->OpenFile(path, QString());
-        template_ = Cell1->workbook();
-        templateFile_ = path;
-        templateTime_ = time;
+        requirePrintTemplate();
         return;
     }
     book.sheet(sheet) = template_.sheet(sheet);

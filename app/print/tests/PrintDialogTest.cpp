@@ -4,6 +4,7 @@
 #include "PrintDialog.h"
 #include "StatementFixture.h"
 
+#include "CllFile.h"
 #include "Common.h"
 #include "Datam.h"
 #include "PdfKit.h"
@@ -752,4 +753,62 @@ TEST_F(PrintDialogTest, PdfRunWhoseWorkFolderFillsTellsItOnce)
     EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("磁盘空间不足"))) << prompts.lastText().toStdString();
     EXPECT_EQ(vantrel::readTestFile(old), QByteArray("old"));
     EXPECT_TRUE(QDir(gsExePath + QStringLiteral("PDF")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A print template that cannot be read (declaring a grid far beyond any template's, cut short,
+// empty) is not printed as empty pages: printing, the preview and the PDF export name the file and
+// log it; nothing is printed or previewed and no PDF is written. With the template put back the same dialog prints again.
+TEST_F(PrintDialogTest, ADamagedPrintTemplateIsNamedAndNothingIsPrintedFromIt)
+{
+    const QString path = programPath(QStringLiteral("cell/Print/bne.cll"));
+    const QByteArray whole = vantrel::readTestFile(path);
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray huge(R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"封面","cols":200,"rows":200000}]})");
+    const auto writeTemplate = [&](const QByteArray& content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    const QString message = vantrel::sheet::templateFileError(path);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    for (const QByteArray& content : {huge, whole.left(whole.size() / 2), QByteArray()}) {
+        writeTemplate(content);
+        TfrmPrint* d = show(kBase, 0, false);
+        ASSERT_GT(d->lvSheet->selectedItems().size(), 1);
+        prompts.clear();
+        d->cmdOKClick();
+        EXPECT_TRUE(prompts.texts().contains(message)) << content.size() << prompts.texts().join(u'|').toStdString();
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("已经将打印内容输送到打印机！"))) << content.size();
+        EXPECT_TRUE(vantrel::PrintRouter::instance().recordedJobs().empty()) << content.size();
+
+        prompts.clear();
+        prompts.files.push_back(pdf);
+        d->btnPDFClick();
+        EXPECT_TRUE(prompts.texts().contains(message)) << content.size() << prompts.texts().join(u'|').toStdString();
+        EXPECT_FALSE(prompts.texts().contains(QStringLiteral("打印完毕！"))) << content.size();
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << content.size();
+        EXPECT_TRUE(d->cmdOK->isEnabled());
+
+        selectOnly(d, {QStringLiteral("封面")});
+        prompts.clear();
+        d->cmdPreviewClick();
+        EXPECT_EQ(prompts.texts(), QStringList{message}) << content.size();
+        EXPECT_EQ(prompts.count(QStringLiteral("preview")), 0) << content.size();
+
+        // The statement workspace's PDF command drives the dialog hidden.
+        d = show(kBase, 0, true);
+        prompts.clear();
+        EXPECT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), pdf), 0) << content.size();
+        EXPECT_TRUE(prompts.texts().contains(message)) << content.size();
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << content.size();
+    }
+    EXPECT_TRUE(folder.errorLog().contains(message)) << folder.errorLog().toStdString();
+
+    writeTemplate(whole);
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("封面")});
+    d->cmdOKClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("已经将打印内容输送到打印机！")) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u);
 }
