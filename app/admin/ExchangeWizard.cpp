@@ -207,6 +207,7 @@ QWidget* TfrmOutput::createStep3Output()
         grid->addWidget(new QLabel(captions[i]), i, 0);
         grid->addWidget(values[i], i, 1);
     }
+    grid->setColumnStretch(1, 1);
     layout->addWidget(status);
     layout->addStretch();
     return withPicture(content);
