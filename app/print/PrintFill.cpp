@@ -89,8 +89,9 @@ void TfrmPrint::requirePrintTemplate()
 }
 
 // Puts sheet `sheet` of the print template back as it was read, so that it is filled afresh (the
-// 表5 sheet is printed once per year). The template is opened once per file; for each row only
-// its sheet is copied back, with the template's pictures (the background added by the row before).
+// 表5 sheet is printed once per year). The template is read when the dialog shows, when a run of
+// sheet rows starts and when its file changed; for each row only its sheet is copied back, with the
+// template's pictures (the background added by the row before).
 void TfrmPrint::restoreTemplateSheet(int sheet)
 {
     const QString path = printTemplatePath();

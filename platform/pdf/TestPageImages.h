@@ -2,6 +2,9 @@
 // Test helpers: pages as images, to compare what a preview shows with what a PDF holds. The PDF
 // pages are rendered by pdftoppm; the preview page is taken from the open preview window.
 
+#include "PrintRouter.h"
+#include "ScriptedPrompts.h"
+
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace vantrel {
 
@@ -51,6 +55,24 @@ inline QImage previewFirstPage(QWidget& window, const QSize& size)
     QPainter painter(&image);
     view->scene()->render(&painter, QRectF(image.rect()), QRectF(first->pos(), paper));
     return image;
+}
+
+// The first page of the first print job the recording sink holds, as an image of `dpi`.
+inline QImage recordedFirstPage(int dpi)
+{
+    const std::vector<RecordedJob>& jobs = PrintRouter::instance().recordedJobs();
+    return jobs.empty() ? QImage() : pdfFirstPage(jobs.front().pdf, dpi);
+}
+
+// The first page the print preview that `openPreview` opens shows, as an image of `size`; the
+// preview is scripted for the call.
+inline QImage previewedFirstPage(const std::function<void()>& openPreview, const QSize& size)
+{
+    ScriptedPrompts prompts;
+    QImage previewed;
+    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, size); };
+    openPreview();
+    return previewed;
 }
 
 inline bool isInk(const QImage& image, int x, int y)

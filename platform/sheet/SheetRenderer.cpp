@@ -159,6 +159,40 @@ double textHeight(const CellFormat& format, int flags, double width, const QStri
     return height;
 }
 
+// The areas of the cells of one row: the merges crossing it, in the sheet's order (so that each
+// cell finds the merge Sheet::areaAt would find), are collected once; a template may hold many
+// merges, most rows cross none.
+class RowAreas {
+public:
+    RowAreas(const Sheet& sh, int row) : row_(row)
+    {
+        for (const CellRange& m : sh.merges())
+            if (row >= m.row1 && row <= m.row2)
+                crossing_.push_back(&m);
+    }
+    // The merge that holds column `c` of the row, else the cell alone.
+    CellRange at(int c) const
+    {
+        for (const CellRange* m : crossing_)
+            if (c >= m->col1 && c <= m->col2)
+                return *m;
+        return CellRange{c, row_, c, row_};
+    }
+
+private:
+    int row_;
+    std::vector<const CellRange*> crossing_;
+};
+
+// The width of the columns of `area`.
+double areaWidth(const Sheet& sh, const CellRange& area)
+{
+    double width = 0;
+    for (int k = area.col1; k <= area.col2; ++k)
+        width += sh.colWidth(k);
+    return width;
+}
+
 } // namespace
 
 SheetRenderer::SheetRenderer(const Workbook& book, int sheet) : m_book(book), m_sheet(book.sheet(sheet)) {}
@@ -357,22 +391,11 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
     const Sheet& sh = book.sheet(sheetIndex);
     if (row < 1 || row > sh.rows())
         return sh.defaultRowHeight();
-    // The merges crossing this row, in the sheet's order (so that each cell finds the merge areaAt
-    // would find), are collected once: a template may hold many merges, most rows cross none.
-    std::vector<const CellRange*> crossing;
-    for (const CellRange& m : sh.merges())
-        if (row >= m.row1 && row <= m.row2)
-            crossing.push_back(&m);
-    auto areaAt = [&](int c) {
-        for (const CellRange* m : crossing)
-            if (c >= m->col1 && c <= m->col2)
-                return *m;
-        return CellRange{c, row, c, row};
-    };
+    const RowAreas areas(sh, row);
     double best = sh.defaultRowHeight();
     const Cell* cells = sh.rowCells(row);
     for (int c = 1; c <= sh.cols(); ++c) {
-        const CellRange area = crossing.empty() ? CellRange{c, row, c, row} : areaAt(c);
+        const CellRange area = areas.at(c);
         if (area.col1 != c)
             continue;                     // covered by a merge anchored further left
         const Cell& cell = area.row1 == row ? cells[c - 1] : *sh.cellAt(area.col1, area.row1);
@@ -395,10 +418,7 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
             // One line: its height depends on the font only, so a short sample stands for the text.
             height = oneLineHeight(cell.format, textFlags(cell), number);
         } else {
-            double width = 0;
-            for (int k = area.col1; k <= area.col2; ++k)
-                width += sh.colWidth(k);
-            height = textHeight(cell.format, textFlags(cell), width - 2 * kCellPadding, text);
+            height = textHeight(cell.format, textFlags(cell), areaWidth(sh, area) - 2 * kCellPadding, text);
         }
         // A merged area shares the height with its other rows.
         for (int r = area.row1; r <= area.row2; ++r)
@@ -411,25 +431,25 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
 
 namespace {
 
-// Whether a text cell whose area covers (sheet rows of) `height` pixels lays its text out in more
-// lines than one and needs more height for them than the area has. A line is taller than its
-// glyphs by the font's leading: an area short of no more than that still shows every glyph whole,
-// and keeps its height.
-bool textOverflows(const Sheet& sh, const CellRange& area, const Cell& cell, double height)
+// Whether a text cell of `area` lays its text out in more lines than one and needs more height for
+// them than the area's shown rows have. A line is taller than its glyphs by the font's leading: an
+// area short of no more than that still shows every glyph whole, and keeps its height.
+bool textOverflows(const Sheet& sh, const CellRange& area, const Cell& cell)
 {
     if (cell.kind != Cell::Kind::Text || cell.text.isEmpty() || cell.barcode)
         return false;
     const bool lines = cell.text.contains(u'\n');
     if (!cell.format.wrap && !lines)
         return false;
-    double width = 0;
-    for (int k = area.col1; k <= area.col2; ++k)
-        width += sh.colWidth(k);
-    width -= 2 * kCellPadding;
+    const double width = areaWidth(sh, area) - 2 * kCellPadding;
     // No glyph is wider than 1.2 em: a shorter text shows on one line, without laying it out.
     const double em = (cell.format.fontSize > 0 ? cell.format.fontSize : kDefaultFontPoints) * 96.0 / 72.0;
     if (!lines && cell.text.size() * em * 1.2 <= width)
         return false;
+    double height = 0;
+    for (int r = area.row1; r <= area.row2; ++r)
+        if (!sh.isRowHidden(r))
+            height += sh.rowHeight(r);
     const int flags = textFlags(cell);
     const double needed = textHeight(cell.format, flags, width, cell.text);
     const double oneLine = oneLineHeight(cell.format, flags, false);
@@ -447,26 +467,12 @@ bool growRowsToText(Workbook& book, int sheetIndex, const std::vector<int>& rows
     for (int row : rows) {
         if (row < 1 || row > sh.rows() || sh.isRowHidden(row))
             continue;
-        // The merges crossing this row, collected once (most rows cross none).
-        std::vector<const CellRange*> crossing;
-        for (const CellRange& m : sh.merges())
-            if (row >= m.row1 && row <= m.row2)
-                crossing.push_back(&m);
+        const RowAreas areas(sh, row);
         bool overflows = false;
         for (int c = 1; c <= sh.cols() && !overflows; ++c) {
-            CellRange area{c, row, c, row};
-            for (const CellRange* m : crossing)
-                if (c >= m->col1 && c <= m->col2) {
-                    area = *m;
-                    break;
-                }
-            if (area.col1 != c)
-                continue;
-            double height = 0;
-            for (int r = area.row1; r <= area.row2; ++r)
-                if (!sh.isRowHidden(r))
-                    height += sh.rowHeight(r);
-            overflows = textOverflows(sh, area, *sh.cellAt(area.col1, area.row1), height);
+            const CellRange area = areas.at(c);
+            if (area.col1 == c)
+                overflows = textOverflows(sh, area, *sh.cellAt(area.col1, area.row1));
         }
         if (!overflows)
             continue;

@@ -28,6 +28,23 @@ namespace vantrel::sheet {
 
 using namespace tcell;
 
+namespace {
+
+// What is told of an entry a cell did not take: the value as typed (blanks trimmed) in quotes and
+// why, e.g. "“abc”不是有效的数字".
+QString refusedValue(const QString& value, const QString& why)
+{
+    return QStringLiteral("“") + value.trimmed() + QStringLiteral("”") + why;
+}
+
+// A line of a paste's closing message: the cell and what it did not take.
+QString skippedEntry(int col, int row, const QString& value, const QString& why)
+{
+    return cellName(col, row) + QStringLiteral("：") + refusedValue(value, why);
+}
+
+} // namespace
+
 // ---- Editing -------------------------------------------------------------------------------
 
 bool TCell::isEditing() const
@@ -119,12 +136,11 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     // What a number, date or fixed-list cell cannot take is refused with a message naming the value;
     // the cell keeps its value. A paste gathers its refusals and tells them once at its end.
     const auto refuse = [&](const QString& why) {
-        const QString what = QStringLiteral("“") + text.trimmed() + QStringLiteral("”") + why;
         if (m_pasteSkips)
-            m_pasteSkips->append(cellName(col, row) + QStringLiteral("：") + what);
+            m_pasteSkips->append(skippedEntry(col, row, text, why));
         else
             vantrel::prompts().message(vantrel::MessageKind::Warning, window()->windowTitle(),
-                                       what + QStringLiteral("，请重新输入！"));
+                                       refusedValue(text, why) + QStringLiteral("，请重新输入！"));
         return false;
     };
     double value = 0;
@@ -290,7 +306,7 @@ void TCell::pasteClipboard()
                 break;
             if (row > sh->rows() || col > sh->cols()) { // the user cannot grow the sheet
                 if (!fields[k].trimmed().isEmpty())
-                    skipped << cellName(col, row) + QStringLiteral("：“") + fields[k].trimmed() + QStringLiteral("”超出表格范围");
+                    skipped << skippedEntry(col, row, fields[k], QStringLiteral("超出表格范围"));
                 continue;
             }
             const Cell* cell = sh->cellAt(col, row);
@@ -298,8 +314,7 @@ void TCell::pasteClipboard()
             if (cell->inputMode == InputLocked || area.col1 != col || area.row1 != row) {
                 // Nothing is lost where the cell already shows what was pasted (a copy pasted back).
                 if (!fields[k].trimmed().isEmpty() && fields[k] != GetCellString(area.col1, area.row1))
-                    skipped << cellName(col, row) + QStringLiteral("：“") + fields[k].trimmed() +
-                                   QStringLiteral("”所在单元格不能修改");
+                    skipped << skippedEntry(col, row, fields[k], QStringLiteral("所在单元格不能修改"));
                 continue;
             }
             acceptEditedText(col, row, fields[k]);

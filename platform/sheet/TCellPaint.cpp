@@ -46,10 +46,12 @@ void TCell::paintEvent(QPaintEvent*)
     const double z = zoomFactor();
     const int top = topLabelHeight();
     const int side = sideLabelWidth();
-    // Rows grow to the wrapped text they show, as the printed pages have them.
-    if (growRowsToText(m_book, m_cur, visibleRows()))
+    // Rows grow to the wrapped text they show, as the printed pages have them; grown rows show fewer.
+    std::vector<int> rows = visibleRows();
+    if (growRowsToText(m_book, m_cur, rows)) {
         updateScrollBars();
-    const std::vector<int> rows = visibleRows();
+        rows = visibleRows();
+    }
     const std::vector<int> cols = visibleCols();
 
     SheetRenderer renderer(m_book, m_cur);

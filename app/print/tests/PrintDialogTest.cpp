@@ -764,16 +764,11 @@ TEST_F(PrintDialogTest, ADamagedPrintTemplateIsNamedAndNothingIsPrintedFromIt)
     const QByteArray whole = vantrel::readTestFile(path);
     ASSERT_FALSE(whole.isEmpty());
     const QByteArray huge(R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"封面","cols":200,"rows":200000}]})");
-    const auto writeTemplate = [&](const QByteArray& content) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    };
     const QString message = vantrel::sheet::templateFileError(path);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     for (const QByteArray& content : {huge, whole.left(whole.size() / 2), QByteArray()}) {
-        writeTemplate(content);
+        ASSERT_TRUE(vantrel::writeTestFile(path, content));
         TfrmPrint* d = show(kBase, 0, false);
         ASSERT_GT(d->lvSheet->selectedItems().size(), 1);
         prompts.clear();
@@ -805,7 +800,7 @@ TEST_F(PrintDialogTest, ADamagedPrintTemplateIsNamedAndNothingIsPrintedFromIt)
     }
     EXPECT_TRUE(folder.errorLog().contains(message)) << folder.errorLog().toStdString();
 
-    writeTemplate(whole);
+    ASSERT_TRUE(vantrel::writeTestFile(path, whole));
     TfrmPrint* d = show(kBase, 0, false);
     selectOnly(d, {QStringLiteral("封面")});
     d->cmdOKClick();

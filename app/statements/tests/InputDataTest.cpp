@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -107,16 +108,11 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
 TEST_F(InputDataTest, ADamagedTemplateIsNamedAndNothingIsShownFromIt)
 {
     const QString path = programPath(QStringLiteral("cell/Input/BNE.cll"));
-    QFile original(path);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray whole = original.readAll();
-    original.close();
+    const QByteArray whole = vantrel::readTestFile(path);
+    ASSERT_FALSE(whole.isEmpty());
     const QByteArray huge(R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"表1","cols":200,"rows":200000}]})");
     for (const QByteArray& content : {huge, whole.left(whole.size() / 2), QByteArray()}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-        f.close();
+        ASSERT_TRUE(vantrel::writeTestFile(path, content));
         prompts.clear();
         open(kProject);
         EXPECT_EQ(prompts.lastText(), vantrel::sheet::templateFileError(path)) << content.size();
@@ -126,10 +122,7 @@ TEST_F(InputDataTest, ADamagedTemplateIsNamedAndNothingIsShownFromIt)
         EXPECT_FALSE(window->cmdPrint->isEnabled());
         EXPECT_TRUE(services.loads.isEmpty());
     }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(whole);
-    f.close();
+    ASSERT_TRUE(vantrel::writeTestFile(path, whole));
     prompts.clear();
     open(kProject);
     EXPECT_EQ(prompts.lastText(), QString());

@@ -127,13 +127,10 @@ TEST(DocumentPages, PreviewShowsThePageAsPrinted)
     const PageDecorations decorations = decorationsFor(-1, QString(), QString());
     ASSERT_TRUE(printDocument(doc.text(), decorations, QStringLiteral("t")));
     constexpr int dpi = 150;
-    const QImage printed = pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi);
+    const QImage printed = recordedFirstPage(dpi);
     ASSERT_FALSE(printed.isNull());
-
-    ScriptedPrompts prompts;
-    QImage previewed;
-    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, printed.size()); };
-    previewDocument(doc.text(), decorations, QStringLiteral("t"));
+    const QImage previewed =
+        previewedFirstPage([&] { previewDocument(doc.text(), decorations, QStringLiteral("t")); }, printed.size());
     ASSERT_FALSE(previewed.isNull());
 
     // The text area, inside the margins.

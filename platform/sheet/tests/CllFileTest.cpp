@@ -1,5 +1,6 @@
 #include "CllFile.h"
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,10 +204,7 @@ TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("cell/Input/BNE.cll"));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.content);
-        f.close();
+        ASSERT_TRUE(vantrel::writeTestFile(path, c.content)) << c.what;
         Workbook book;
         book.addSheet(QStringLiteral("keep"), 1, 1);
         QString error;
@@ -220,10 +218,7 @@ TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
     }
     // The shipped templates' size is far within the limit: a grid of the largest kind is read.
     const QString path = dir.filePath(QStringLiteral("large.cll"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(declaredSheets(14, 32, 84));
-    f.close();
+    ASSERT_TRUE(vantrel::writeTestFile(path, declaredSheets(14, 32, 84)));
     Workbook book;
     EXPECT_TRUE(loadCllFile(path, book));
     EXPECT_EQ(book.sheetCount(), 14);

@@ -292,13 +292,9 @@ TEST(SheetPrinting, PreviewShowsHeaderAndFooterAsPrinted)
     PrintRouter::instance().clearRecordedJobs();
     ASSERT_EQ(cell.PrintSheet(0, 0), 1);
     constexpr int dpi = 150;
-    const QImage printed = pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi);
+    const QImage printed = recordedFirstPage(dpi);
     ASSERT_FALSE(printed.isNull());
-
-    ScriptedPrompts prompts;
-    QImage previewed;
-    prompts.previewHandler = [&](QWidget& window) { previewed = previewFirstPage(window, printed.size()); };
-    cell.PrintPreview(1, 0);
+    const QImage previewed = previewedFirstPage([&] { cell.PrintPreview(1, 0); }, printed.size());
     ASSERT_FALSE(previewed.isNull());
 
     // The header and footer lines, inside the 20 mm margins.
@@ -415,17 +411,15 @@ TEST(SheetPrinting, LongNameShowsWholeOnScreenAndOnPaper)
                  return Shown{};
              const Sheet& sh = cell.workbook().sheet(0);
              const PrintSetup& ps = sh.printSetup();
-             return Shown{pdfFirstPage(PrintRouter::instance().recordedJobs().front().pdf, dpi),
+             return Shown{recordedFirstPage(dpi),
                           QPointF(ps.marginLeft / 254.0 * dpi, ps.marginTop / 254.0 * dpi),
                           dpi / 96.0 * paginate(sh).scale};
          }},
         {"preview",
          [](TCell& cell) {
              constexpr int dpi = 150;
-             ScriptedPrompts prompts;
              Shown shown;
-             prompts.previewHandler = [&](QWidget& window) { shown.image = previewFirstPage(window, QSize(1240, 1754)); };
-             cell.PrintPreview(1, 0);
+             shown.image = previewedFirstPage([&] { cell.PrintPreview(1, 0); }, QSize(1240, 1754));
              const Sheet& sh = cell.workbook().sheet(0);
              const PrintSetup& ps = sh.printSetup();
              shown.origin = QPointF(ps.marginLeft / 254.0 * dpi, ps.marginTop / 254.0 * dpi);
