@@ -60,13 +60,16 @@ std::vector<StatementTable> statementTables()
     return tables;
 }
 
-QStringList columnsOf(Connection& cn, const QString& schema, const QString& table)
+// The columns of `table` in `schema`; only those declared of `declaredType` (compared without case)
+// when one is given.
+QStringList columnsOf(Connection& cn, const QString& schema, const QString& table, const QString& declaredType = {})
 {
     DataSet ds(&cn);
-    ds.open(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
+    ds.open(QStringLiteral("select name, type from pragma_table_info(?, ?)"), {table, schema});
     QStringList names;
     for (; !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("name"));
+        if (declaredType.isEmpty() || ds.asString(QStringLiteral("type")).compare(declaredType, Qt::CaseInsensitive) == 0)
+            names << ds.asString(QStringLiteral("name"));
     return names;
 }
 
@@ -335,17 +338,6 @@ QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QS
 constexpr int kEarliestYear = 1900;
 constexpr int kLatestYear = 2100;
 
-// The amount columns of a statement table: the columns the workbook declares REAL.
-QStringList amountColumnsOf(const QString& table)
-{
-    DataSet ds(&Datam->cn);
-    ds.open(QStringLiteral("select name from pragma_table_info(?, 'main') where upper(type)='REAL'"), {table});
-    QStringList names;
-    for (; !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("name"));
-    return names;
-}
-
 // The first value of a statement table that the program cannot show: a year outside the span, an
 // amount that is not a finite number. The refusal text, or empty when every value is one.
 QString invalidStatementValue(Connection& pkg, const QString& table)
@@ -361,8 +353,9 @@ QString invalidStatementValue(Connection& pkg, const QString& table)
             return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的年度【%3】无效")
                 .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
     }
+    // The amount columns: those the workbook declares REAL.
     QStringList amounts;
-    for (const QString& column : amountColumnsOf(table))
+    for (const QString& column : columnsOf(Datam->cn, QStringLiteral("main"), table, QStringLiteral("REAL")))
         if (columns.contains(column, Qt::CaseInsensitive))
             amounts << column;
     if (amounts.isEmpty())
