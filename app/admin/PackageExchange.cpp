@@ -60,13 +60,16 @@ std::vector<StatementTable> statementTables()
     return tables;
 }
 
-QStringList columnsOf(Connection& cn, const QString& schema, const QString& table)
+// The columns of `table` in `schema`; only those declared of `declaredType` (compared without case)
+// when one is given.
+QStringList columnsOf(Connection& cn, const QString& schema, const QString& table, const QString& declaredType = {})
 {
     DataSet ds(&cn);
-    ds.open(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
+    ds.open(QStringLiteral("select name, type from pragma_table_info(?, ?)"), {table, schema});
     QStringList names;
     for (; !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("name"));
+        if (declaredType.isEmpty() || ds.asString(QStringLiteral("type")).compare(declaredType, Qt::CaseInsensitive) == 0)
+            names << ds.asString(QStringLiteral("name"));
     return names;
 }
 
@@ -335,17 +338,6 @@ QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QS
 constexpr int kEarliestYear = 1900;
 constexpr int kLatestYear = 2100;
 
-// The amount columns of a statement table: the columns the workbook declares REAL.
-QStringList amountColumnsOf(const QString& table)
-{
-    DataSet ds(&Datam->cn);
-    ds.open(QStringLiteral("select name from pragma_table_info(?, 'main') where upper(type)='REAL'"), {table});
-    QStringList names;
-    for (; !ds.eof(); ds.next())
-        names << ds.asString(QStringLiteral("name"));
-    return names;
-}
-
 // The first value of a statement table that the program cannot show: a year outside the span, an
 // amount that is not a finite number. The refusal text, or empty when every value is one.
 QString invalidStatementValue(Connection& pkg, const QString& table)
@@ -361,8 +353,9 @@ QString invalidStatementValue(Connection& pkg, const QString& table)
             return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的年度【%3】无效")
                 .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
     }
+    // The amount columns: those the workbook declares REAL.
     QStringList amounts;
-    for (const QString& column : amountColumnsOf(table))
+    for (const QString& column : columnsOf(Datam->cn, QStringLiteral("main"), table, QStringLiteral("REAL")))
         if (columns.contains(column, Qt::CaseInsensitive))
             amounts << column;
     if (amounts.isEmpty())
@@ -434,6 +427,16 @@ QString invalidRowValue(Connection& pkg, const std::vector<QString>& statementTa
             return bad;
     }
     return {};
+}
+
+// The first row of the package that an import does not take: a project ID outside the subtree of
+// `topID` (foreignRowID) or a value the program cannot show (invalidRowValue). The refusal text, or
+// empty when every row is taken.
+QString refusedRow(Connection& pkg, const QString& topID, const std::vector<QString>& statementTables)
+{
+    if (const QString badID = foreignRowID(pkg, topID, statementTables); !badID.isEmpty())
+        return badID;
+    return invalidRowValue(pkg, statementTables);
 }
 
 // The module's statement tables of the library's list.
@@ -538,7 +541,8 @@ struct CheckedPackage {
 };
 
 // The package's database checked again as it stands now, so that what the merge reads is what was
-// checked: the workbook's own objects only, every row inside the subtree, the top project present.
+// checked: the workbook's own objects only, every row inside the subtree and of values the program
+// shows, the top project present.
 std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& module, const std::vector<QString>& tables,
                                       CheckedPackage& checked)
 {
@@ -553,12 +557,9 @@ std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& modu
             return Refusal{QStringLiteral("文件中的数据库已损坏。")};
         if (holdsOtherModule(pkg, module))
             return Refusal{QStringLiteral("文件中的数据不是") + moduleTip(module) + QStringLiteral("的数据。")};
-        const QString badRow = foreignRowID(pkg, id, tables);
+        const QString badRow = refusedRow(pkg, id, tables);
         if (!badRow.isEmpty())
             return Refusal{QStringLiteral("文件") + badRow + QStringLiteral("。")};
-        const QString badValue = invalidRowValue(pkg, tables);
-        if (!badValue.isEmpty())
-            return Refusal{QStringLiteral("文件") + badValue + QStringLiteral("。")};
         DataSet top(&pkg);
         top.open(QStringLiteral("select * from tProjInfo where sProjID=? and iYearLX=?"), {id, giYearLX});
         if (top.eof())
@@ -1056,13 +1057,9 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
         row.projID = top.asString(QStringLiteral("sProjID"));
         if (!isValidProjectID(row.projID))
             return refuse(QStringLiteral("中的项目（课题）编号【") + row.projID + QStringLiteral("】无效"));
-        const std::vector<QString> tables = moduleTables(module);
-        const QString badRow = foreignRowID(pkg, row.projID, tables);
+        const QString badRow = refusedRow(pkg, row.projID, moduleTables(module));
         if (!badRow.isEmpty())
             return refuse(badRow);
-        const QString badValue = invalidRowValue(pkg, tables);
-        if (!badValue.isEmpty())
-            return refuse(badValue);
         row.projName = top.asString(QStringLiteral("sProjName"));
         row.level = TCommon::GetProjTypeByID(row.projID);
         row.reported = TCommon::PaddedDataStatus(top.asString(QStringLiteral("sDataStatus"))).at(4) == QLatin1Char('1');
