@@ -361,9 +361,10 @@ QString invalidStatementValue(Connection& pkg, const QString& table)
     if (amounts.isEmpty())
         return {};
     QStringList bad, shown;
+    // Infinity is compared as it is: abs() of the smallest integer would fail the whole query.
     for (qsizetype k = 0; k < amounts.size(); ++k) {
         const QString test =
-            QStringLiteral("typeof(%1) not in ('integer','real','null') or abs(%1)=9e999").arg(identifier(amounts[k]));
+            QStringLiteral("typeof(%1) not in ('integer','real','null') or %1 in (9e999, -9e999)").arg(identifier(amounts[k]));
         bad << test;
         shown << QStringLiteral("case when %1 then cast(%2 as text) end as v%3").arg(test, identifier(amounts[k])).arg(k);
     }
