@@ -285,7 +285,7 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         runQuietly(kCaller, QStringLiteral("TfrmLogin.removeLeftoverJournals"), [] { Datam->cn.removeLeftoverJournals(); });
         // An import of a data package that a kill interrupted is completed or undone before anything
         // else touches the workbook.
-        runQuietly(QStringLiteral("TfrmLogin"), QStringLiteral("TfrmLogin.finishInterruptedImport"),
+        runQuietly(kCaller, QStringLiteral("TfrmLogin.finishInterruptedImport"),
                    [&] { finishInterruptedImport(folder, Datam->cn); });
         upgradeProjInfo();
         cleanUpOrphans();

@@ -36,7 +36,7 @@ bool& hardLinksRefused()
     return refused;
 }
 
-// The files of one reset, all in the workbook's folder.
+// The files of one reset, or of a new workbook's database, all in the workbook's folder.
 struct ResetFiles {
     QString db;      // the workbook's database
     QString backup;  // the previous database, kept until the next reset

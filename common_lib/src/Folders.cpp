@@ -200,6 +200,21 @@ std::string besideName(const std::string& target)
     }
 }
 
+// Makes an entry under a new name beside `target` with `make`, which creates the name it is given
+// and fails with EEXIST when the name is taken meanwhile; the name, or empty when none was made.
+template <typename Make>
+std::string makeBeside(const std::string& target, Make make)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string part = besideName(target);
+        if (make(part))
+            return part;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 // Puts the whole copy at `part` in the place of `target` (a regular file or link that mayTake()
 // allowed, or nothing) in one step; the copy is removed when that fails.
 bool replaceWith(const std::string& part, const std::string& target)
@@ -242,14 +257,11 @@ bool copyFile(const std::string& source, const struct stat& st, const std::strin
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0)
         return false;
-    std::string part;
     int made = -1;
-    for (int tries = 0; made < 0 && tries < 100; ++tries) {
-        part = besideName(target);
-        made = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (made < 0 && errno != EEXIST)
-            return false;
-    }
+    const std::string part = makeBeside(target, [&](const std::string& name) {
+        made = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return made >= 0;
+    });
     Fd out(made);
     if (out.fd < 0)
         return false;
@@ -271,14 +283,9 @@ bool copyFile(const std::string& source, const struct stat& st, const std::strin
 // A link holding `to` in the place of `target`, made beside it first.
 bool copyLink(const std::string& to, const std::string& target)
 {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string part = besideName(target);
-        if (::symlink(to.c_str(), part.c_str()) == 0)
-            return replaceWith(part, target);
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    const std::string part =
+        makeBeside(target, [&](const std::string& name) { return ::symlink(to.c_str(), name.c_str()) == 0; });
+    return !part.empty() && replaceWith(part, target);
 }
 
 bool copyEntry(const std::string& source, const std::string& target)

@@ -1,11 +1,11 @@
 #include "RavlTestSupport.h"
+#include "ResourceLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -82,40 +82,13 @@ bool makeNode(const QString& path, char kind)
     return kind == 'p' ? ::mkfifo(p.constData(), 0600) == 0 : ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
-// While alive, one resource limit of the process is lowered: real failures of opens and writes that
-// root, for whom permission bits mean nothing, meets as well. A write past RLIMIT_FSIZE fails with
-// EFBIG (the signal sent along is ignored meanwhile), an open beyond RLIMIT_NOFILE with EMFILE.
-class Limit {
-public:
-    Limit(int resource, rlim_t value) : resource_(resource)
-    {
-        getrlimit(resource_, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = value;
-        setrlimit(resource_, &lowered);
-    }
-    ~Limit()
-    {
-        setrlimit(resource_, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    Limit(const Limit&) = delete;
-    Limit& operator=(const Limit&) = delete;
-
-    // The descriptor limit at which no further file can be opened: the lowest free descriptor.
-    static rlim_t noMoreDescriptors(const QString& anyPath)
-    {
-        const int probe = ::open(QFile::encodeName(anyPath).constData(), O_RDONLY | O_CLOEXEC);
-        ::close(probe);
-        return static_cast<rlim_t>(probe);
-    }
-
-private:
-    int resource_;
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+// The descriptor limit at which no further file can be opened: the lowest free descriptor.
+rlim_t noMoreDescriptors(const QString& anyPath)
+{
+    const int probe = ::open(QFile::encodeName(anyPath).constData(), O_RDONLY | O_CLOEXEC);
+    ::close(probe);
+    return static_cast<rlim_t>(probe);
+}
 
 // The names in a folder, sorted.
 QStringList entries(const QString& folder)
@@ -188,7 +161,7 @@ TEST(CopyDir, AFailedCopyKeepsTheDestinationsFile)
         rlim_t limit;
         QString from, to;
     };
-    const rlim_t noDescriptor = Limit::noMoreDescriptors(tmp.path());
+    const rlim_t noDescriptor = noMoreDescriptors(tmp.path());
     const Case cases[] = {
         {"unreadable file onto a file", RLIMIT_NOFILE, noDescriptor, source, old},
         {"unreadable file into a folder", RLIMIT_NOFILE, noDescriptor, source, dest},
@@ -201,7 +174,7 @@ TEST(CopyDir, AFailedCopyKeepsTheDestinationsFile)
             writeFile(old, "old");
             bool done = true;
             {
-                Limit limit(c.resource, c.limit);
+                vantrel::ResourceLimit limit(c.resource, c.limit);
                 done = move ? moveDir(c.from, c.to) : copyDir(c.from, c.to);
             }
             const std::string what = std::string(c.what) + (move ? " (move)" : " (copy)");

@@ -591,25 +591,32 @@ void Connection::removeLeftoverJournals()
     requireOpen();
     if (inTransaction())
         return; // the journal may be this transaction's own
+    // Looked for before any lock is taken: with nothing left over, as at nearly every login, the
+    // write lock is not taken at all.
+    const QString journal = path_ + QStringLiteral("-journal");
+    const QFileInfo database(path_);
+    const QString superPrefix = database.fileName() + QStringLiteral("-mj");
+    const QDir folder = database.absoluteDir();
+    QStringList supers;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(superPrefix))
+            supers << folder.filePath(name);
+    if (supers.isEmpty() && !QFileInfo::exists(journal))
+        return;
     // With the write lock held and nothing written yet, no one is using a journal of this database:
     // one that needed playing back was played back when the lock was taken.
     beginTransaction();
     try {
-        QFile::remove(path_ + QStringLiteral("-journal"));
-        const QFileInfo database(path_);
-        const QString superPrefix = database.fileName() + QStringLiteral("-mj");
-        const QDir folder = database.absoluteDir();
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-            if (!name.startsWith(superPrefix))
-                continue;
+        QFile::remove(journal);
+        for (const QString& path : supers) {
             // A super-journal lists its journals' paths, each ended by a zero byte.
-            QFile super(folder.filePath(name));
+            QFile super(path);
             if (!super.open(QIODevice::ReadOnly))
                 continue;
             const QList<QByteArray> journals = super.readAll().split('\0');
             super.close();
-            const bool named = std::any_of(journals.begin(), journals.end(), [](const QByteArray& journal) {
-                return !journal.isEmpty() && QFileInfo::exists(QString::fromUtf8(journal));
+            const bool named = std::any_of(journals.begin(), journals.end(), [](const QByteArray& listed) {
+                return !listed.isEmpty() && QFileInfo::exists(QString::fromUtf8(listed));
             });
             if (!named)
                 super.remove();

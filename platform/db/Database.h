@@ -93,7 +93,8 @@ public:
     // Removes what a program killed in mid-write left beside the database and SQLite never uses: a
     // rollback journal whose transaction never reached the disk (it is not played back, so it
     // would stay), and super-journals that no journal on the disk names any more. Takes the write
-    // lock for it, which plays back first a journal that needs it. Does nothing inside a transaction.
+    // lock only when there is such a file, which plays back first a journal that needs it. Does
+    // nothing inside a transaction.
     void removeLeftoverJournals();
 
     // Makes another database file reachable as `alias`.table in statements.

@@ -4,32 +4,13 @@
 // with ENOSPC (the signal the kernel sends along is ignored meanwhile). Keep its scope to the one
 // operation under test; the error log and the databases are files of the process too.
 
-#include <csignal>
-#include <sys/resource.h>
+#include "ResourceLimit.h"
 
 namespace vantrel {
 
-class FileSizeLimit {
+class FileSizeLimit : public ResourceLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) : ResourceLimit(RLIMIT_FSIZE, bytes) {}
 };
 
 } // namespace vantrel

@@ -415,6 +415,19 @@ TEST_F(Fixture, TransactionsWaitForAnotherWriter)
     EXPECT_EQ(cn.scalar(QStringLiteral("select sum(fAmount) from tProjInfo")).toDouble(), 4.0);
 }
 
+// With no journal left beside the database the clean-up takes no lock: it neither waits for nor
+// disturbs another connection's write.
+TEST_F(Fixture, NoLeftoverJournalsMeansNoLockIsTaken)
+{
+    Connection other;
+    other.open(path);
+    Transaction writing(other);
+    EXPECT_NO_THROW(cn.removeLeftoverJournals());
+    other.execute(QStringLiteral("update tProjInfo set fAmount = 1"));
+    EXPECT_NO_THROW(writing.commit());
+    EXPECT_EQ(cn.scalar(QStringLiteral("select sum(fAmount) from tProjInfo")).toDouble(), 2.0);
+}
+
 // A write scope undoes quietly, also after SQLite has rolled back everything itself, and is a
 // savepoint inside a caller's transaction.
 TEST_F(Fixture, WriteScopeUndoesWithoutHidingTheCause)
