@@ -38,15 +38,22 @@ bool& hardLinksRefused()
 
 // The files of one reset, or of a new workbook's database, all in the workbook's folder.
 struct ResetFiles {
-    QString db;      // the workbook's database
-    QString backup;  // the previous database, kept until the next reset
-    QString fresh;   // the new database while it is built
-    QString oldKept; // a second name of the old database while the new one is put in place
+    QString folder;      // the workbook's folder
+    QString db;          // the workbook's database
+    QString backup;      // the previous database, kept until the next reset
+    QString fresh;       // the new database while it is built
+    QString oldKept;     // a second name of the old database while the new one is put in place
+    QString texts;       // the report texts of the database in place
+    QString textsBackup; // the report texts of the ".bak" copy
+    QString textsKept;   // a folder holding the old texts ("DOC") from before the new database takes
+                         // the old one's place until they become the ".bak" copy's texts
 
     explicit ResetFiles(const QString& workbook)
-        : db(workbookDatabase(workbook)), backup(db + QStringLiteral(".bak")), fresh(db + QStringLiteral(".new")),
-          oldKept(vantrel::partFileOf(backup))
+        : folder(workbookFolder(workbook)), db(workbookDatabase(workbook)), backup(db + QStringLiteral(".bak")),
+          fresh(db + QStringLiteral(".new")), oldKept(vantrel::partFileOf(backup)), texts(folder + QStringLiteral("/DOC")),
+          textsBackup(texts + QStringLiteral(".bak")), textsKept(vantrel::partFileOf(textsBackup))
     {}
+    QString keptTexts() const { return textsKept + QStringLiteral("/DOC"); }
     // What a half-built new database or a half-made copy of the old one can leave behind.
     QStringList halfDone() const
     {
@@ -114,6 +121,49 @@ void buildFreshDatabase(const ResetFiles& files, const QString& templateFile, in
     stepDone(ResetStep::YearWritten);
 }
 
+// 2b. The report texts are set aside before the new database takes the old one's place: they belong
+//     to the old database, and a project entered again gets the same ID and so the same file name.
+void keepTexts(const ResetFiles& files)
+{
+    if (!QDir().mkdir(files.textsKept))
+        fail(vantrel::fileWriteErrorText(files.textsKept, errno));
+    QString error;
+    if (exists(files.texts) && !vantrel::renameFileDurably(files.texts, files.keptTexts(), &error)) {
+        QDir().rmdir(files.textsKept);
+        fail(error);
+    }
+}
+
+// The texts set aside go back where they were: the old database stays the workbook's.
+void putTextsBack(const ResetFiles& files)
+{
+    if (!exists(files.textsKept))
+        return;
+    if (exists(files.keptTexts()))
+        vantrel::renameFileDurably(files.keptTexts(), files.texts); // over an empty folder only
+    QDir().rmdir(files.textsKept);
+}
+
+// 4. Once the new database is in place: an import that waits for the next login belonged to the
+//    old database and goes with it (its staged documents are among the texts set aside); the old
+//    texts replace the ".bak" copy's, then the old database becomes the ".bak" copy, and the new
+//    database gets an empty text folder. Each step can be run again after a kill.
+void finishReset(const ResetFiles& files)
+{
+    if (exists(files.textsKept)) {
+        vantrel::renameFileDurably(importJournalPath(files.folder), importJournalPath(files.textsKept));
+        discardInterruptedImport(files.textsKept);
+        QDir(files.textsBackup).removeRecursively();
+        if (exists(files.keptTexts()))
+            vantrel::renameFileDurably(files.keptTexts(), files.textsBackup);
+        QDir().rmdir(files.textsKept);
+    }
+    discardInterruptedImport(files.folder);
+    stepDone(ResetStep::TextsBackedUp);
+    vantrel::renameFileDurably(files.oldKept, files.backup);
+    QDir().mkdir(files.texts);
+}
+
 // Only the holder of the workbook's lock changes its files: another program may be resetting it.
 bool holdWorkbook(const QString& workbook, WorkbookLock& lock, QString& error)
 {
@@ -154,6 +204,7 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
     // A connection kept open on the old database would outlive it unseen.
     vantrel::db::Connection::dropKeptConnection();
     removeAll({files.oldKept});
+    putTextsBack(files);
 
     buildFreshDatabase(files, templateFile, year);
 
@@ -167,27 +218,32 @@ void resetWorkbookDatabase(const QString& workbook, const QString& templateFile,
         fail(error);
     }
     stepDone(ResetStep::OldKept);
+    try {
+        keepTexts(files);
+    } catch (...) {
+        removeAll(files.halfDone() << files.oldKept);
+        throw;
+    }
+    stepDone(ResetStep::TextsKept);
 
     // 3. One rename puts the new database in place; until it happens the old one is the workbook's.
     if (!vantrel::commitFinishedFile(files.fresh, files.db, &error)) {
+        putTextsBack(files);
         removeAll(files.halfDone() << files.oldKept);
         fail(error);
     }
     stepDone(ResetStep::Replaced);
 
-    // 4. An import that waits for the next login belonged to the old database and goes with it.
-    //    Then the old database becomes the ".bak" copy, replacing the previous one. The reset is
-    //    done already: a failure here leaves the old database under its second name, which the
-    //    next selection of the workbook makes the ".bak" copy.
-    discardInterruptedImport(workbookFolder(workbook));
-    vantrel::renameFileDurably(files.oldKept, files.backup);
+    // 4. The reset is done already: a failure here leaves the old database under its second name
+    //    (and its texts set aside), which the next selection of the workbook finishes.
+    finishReset(files);
     stepDone(ResetStep::Done);
 }
 
 bool repairInterruptedReset(const QString& workbook)
 {
     const ResetFiles files(workbook);
-    bool leftovers = exists(files.oldKept);
+    bool leftovers = exists(files.oldKept) || exists(files.textsKept);
     for (const QString& path : files.halfDone())
         leftovers = leftovers || exists(path);
     if (!leftovers)
@@ -200,17 +256,19 @@ bool repairInterruptedReset(const QString& workbook)
     // What the old database under its second name is, told before anything is removed: the
     // workbook's only database when it has none; a spare while the new database is still beside
     // it (it never took the old one's place) or while both names are one file; else the old
-    // database of a reset that was done, which becomes the ".bak" copy.
+    // database of a reset that was done, which becomes the ".bak" copy with its texts. The texts
+    // set aside go back with an old database that stays the workbook's.
     bool restored = false;
-    if (exists(files.oldKept)) {
-        if (!exists(files.db)) {
-            restored = vantrel::renameFileDurably(files.oldKept, files.db);
-        } else if (exists(files.fresh) || sameFile(files.oldKept, files.db)) {
-            ::unlink(QFile::encodeName(files.oldKept).constData());
-        } else {
-            discardInterruptedImport(workbookFolder(workbook));
-            vantrel::renameFileDurably(files.oldKept, files.backup);
-        }
+    if (!exists(files.oldKept)) {
+        putTextsBack(files);
+    } else if (!exists(files.db)) {
+        restored = vantrel::renameFileDurably(files.oldKept, files.db);
+        putTextsBack(files);
+    } else if (exists(files.fresh) || sameFile(files.oldKept, files.db)) {
+        ::unlink(QFile::encodeName(files.oldKept).constData());
+        putTextsBack(files);
+    } else {
+        finishReset(files);
     }
     removeAll(files.halfDone());
     return restored;
@@ -235,5 +293,9 @@ bool restoreResetBackup(const QString& workbook, QString& error)
         error = QStringLiteral("工作簿[") + workbook + QStringLiteral("]已有数据库文件，备份未恢复。");
         return false;
     }
+    // The texts first: a kill in between leaves the backup to be offered again. A text folder that
+    // holds anything stays as it is, and the backup's texts then stay beside it.
+    if (exists(files.textsBackup))
+        vantrel::renameFileDurably(files.textsBackup, files.texts);
     return vantrel::renameFileDurably(files.backup, files.db, &error);
 }

@@ -321,6 +321,48 @@ qint64 pagesOf(qint64 bytes)
 
 } // namespace
 
+// The report texts belong to the database: a reset keeps the old ones beside the backup, so that a
+// project entered again (same year and codes, so the same ID and file name) starts with no text,
+// and putting the backup back brings its texts back with it.
+TEST_F(MainFixture, AResetTakesTheReportTextsAlongWithTheOldDatabase)
+{
+    addWorkbook(folder, QStringLiteral("beta"), 2015);
+    start();
+    loginTo(QStringLiteral("2014验收"));
+    const QString insert =
+        QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678001', 'X', 2014)");
+    Common->ExecSQLCommand(insert);
+    const QString workbook = gsWorkBook;
+    const QString db = workbookDb(folder, workbook);
+    const QString text = TCommon::GetTextFileName(QStringLiteral("12345678001"), {}, QStringLiteral("B"), QStringLiteral("N"));
+    const QString kept = QString(text).replace(QStringLiteral("/DOC/"), QStringLiteral("/DOC.bak/"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(text).absolutePath()));
+    ASSERT_TRUE(vantrel::writeTestFile(text, "课题二 / 示范大学"));
+
+    prompts.yesNo = {true};
+    frmMain->mnuInit->trigger();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("数据恢复成功！"));
+    const QString texts = workbookFolder(workbook) + QStringLiteral("/DOC");
+    EXPECT_TRUE(QFileInfo(texts).isDir());
+    EXPECT_TRUE(QDir(texts).isEmpty());
+    EXPECT_EQ(vantrel::readTestFile(kept), QByteArray("课题二 / 示范大学"));
+    EXPECT_FALSE(QFileInfo::exists(texts + QStringLiteral(".bak.part")));
+    Common->ExecSQLCommand(insert);
+    EXPECT_FALSE(QFileInfo::exists(text));
+
+    // The backup put back, with its texts.
+    frmMain->mnuShift->trigger();
+    loginTo(QStringLiteral("beta"));
+    ASSERT_TRUE(QFile::remove(db));
+    prompts.clear();
+    prompts.yesNo = {true};
+    frmMain->mnuShift->trigger();
+    loginTo(workbook);
+    EXPECT_EQ(projectsIn(db), 1);
+    EXPECT_EQ(vantrel::readTestFile(text), QByteArray("课题二 / 示范大学"));
+    EXPECT_FALSE(QFileInfo::exists(texts + QStringLiteral(".bak")));
+}
+
 // A disk that cannot take the new database whole (no room for the template's copy, or room for the
 // copy but not for writing the year into it): no success is claimed, the old database stays in place
 // with its data and year, nothing half-made is left, and the workbook can be selected again.
@@ -387,6 +429,11 @@ TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
     const QString db = workbookDb(folder, gsWorkBook);
     const QByteArray earlierBackup = "the backup of an earlier reset";
     ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+    const QString text = workbookFolder(gsWorkBook) + QStringLiteral("/DOC/N/N_12345678001.DOC");
+    const QString earlierText = workbookFolder(gsWorkBook) + QStringLiteral("/DOC.bak/N/N_12345678001.DOC");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(text).absolutePath()) && QDir().mkpath(QFileInfo(earlierText).absolutePath()));
+    ASSERT_TRUE(vantrel::writeTestFile(text, "the text of the project"));
+    ASSERT_TRUE(vantrel::writeTestFile(earlierText, "the text of an earlier reset"));
     struct Case {
         vantrel::SafeFileStep step;
         int error;
@@ -394,6 +441,7 @@ TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
     };
     const Case cases[] = {{vantrel::SafeFileStep::Write, ENOSPC, db + QStringLiteral(".new")},
                           {vantrel::SafeFileStep::Sync, EIO, db},
+                          {vantrel::SafeFileStep::Rename, EIO, workbookFolder(gsWorkBook) + QStringLiteral("/DOC.bak.part/DOC")},
                           {vantrel::SafeFileStep::Rename, EIO, db}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
@@ -408,6 +456,9 @@ TEST_F(MainFixture, AResetThatFailsAtAnyStepKeepsTheOldDatabase)
         EXPECT_EQ(prompts.lastText(), QStringLiteral("初始化数据库时发生错误，过程被终止！"));
         EXPECT_EQ(vantrel::readTestFile(db), old);
         EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), earlierBackup);
+        EXPECT_EQ(vantrel::readTestFile(text), QByteArray("the text of the project"));
+        EXPECT_EQ(vantrel::readTestFile(earlierText), QByteArray("the text of an earlier reset"));
+        EXPECT_FALSE(QFileInfo::exists(workbookFolder(gsWorkBook) + QStringLiteral("/DOC.bak.part")));
         EXPECT_EQ(resetLeftovers(db), QStringList());
         EXPECT_TRUE(Datam->cn.connected());
     }
@@ -466,6 +517,8 @@ struct PendingImport {
         EXPECT_TRUE(vantrel::writeTestFile(staged, "the imported document"));
         writeImportJournal(workbookFolder(workbook), pending);
     }
+    // The document as the texts of the ".bak" copy hold it once a reset has taken it along.
+    QString backupDocument() const { return QString(document).replace(QStringLiteral("/DOC/"), QStringLiteral("/DOC.bak/")); }
     // Whether the journal and the staged document are there; both or neither.
     bool waiting() const
     {
@@ -495,11 +548,10 @@ TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
         ResetStep step;
         bool replaced;
     };
-    const Case cases[] = {{ResetStep::Copied, false},
-                          {ResetStep::YearWritten, false},
-                          {ResetStep::OldKept, false},
-                          {ResetStep::Replaced, true},
+    const Case cases[] = {{ResetStep::Copied, false},    {ResetStep::YearWritten, false}, {ResetStep::OldKept, false},
+                          {ResetStep::TextsKept, false}, {ResetStep::Replaced, true},     {ResetStep::TextsBackedUp, true},
                           {ResetStep::Done, true}};
+    const QString texts = workbookFolder(workbook) + QStringLiteral("/DOC");
     for (const bool linksRefused : {false, true}) {
         setHardLinksRefused(linksRefused);
         for (const Case& c : cases) {
@@ -509,7 +561,11 @@ TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
             const ino_t oldFile = inodeOf(db);
             const QByteArray earlierBackup = "the backup of an earlier reset";
             ASSERT_TRUE(vantrel::writeTestFile(db + QStringLiteral(".bak"), earlierBackup));
+            QDir(texts).removeRecursively();
+            QDir(texts + QStringLiteral(".bak")).removeRecursively();
             const PendingImport pending(workbook);
+            ASSERT_TRUE(QDir().mkpath(texts + QStringLiteral(".bak/M")));
+            ASSERT_TRUE(vantrel::writeTestFile(pending.backupDocument(), "the text of an earlier reset"));
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -540,7 +596,16 @@ TEST_F(MainFixture, AResetKilledAtAnyStepLeavesAWholeDatabase)
             EXPECT_EQ(resetLeftovers(db), QStringList());
             EXPECT_EQ(vantrel::readTestFile(db + QStringLiteral(".bak")), c.replaced ? old : earlierBackup);
             EXPECT_EQ(pending.waiting(), !c.replaced);
-            EXPECT_EQ(vantrel::readTestFile(pending.document), QByteArray("the document before the import"));
+            // The texts are with their database: the old ones in place until the new database is,
+            // then beside the backup; the new database has none.
+            EXPECT_FALSE(QFileInfo::exists(texts + QStringLiteral(".bak.part")));
+            EXPECT_EQ(QFileInfo::exists(pending.document), !c.replaced);
+            EXPECT_EQ(vantrel::readTestFile(c.replaced ? pending.backupDocument() : pending.document),
+                      QByteArray("the document before the import"));
+            if (!c.replaced) {
+                EXPECT_EQ(vantrel::readTestFile(pending.backupDocument()), QByteArray("the text of an earlier reset"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(pending.backupDocument() + QStringLiteral(".new")));
             EXPECT_EQ(projectsIn(db), c.replaced ? 0 : 1);
         }
     }
@@ -613,7 +678,9 @@ TEST_F(MainFixture, AResetTakesAPendingImportAlongWithTheOldDatabase)
         frmMain->mnuInit->trigger();
         EXPECT_EQ(prompts.lastText(), QStringLiteral("数据恢复成功！"));
         EXPECT_FALSE(pending.waiting());
-        EXPECT_EQ(vantrel::readTestFile(pending.document), QByteArray("the document before the import"));
+        EXPECT_FALSE(QFileInfo::exists(pending.document));
+        EXPECT_EQ(vantrel::readTestFile(pending.backupDocument()), QByteArray("the document before the import"));
+        EXPECT_FALSE(QFileInfo::exists(pending.backupDocument() + QStringLiteral(".new")));
 
         prompts.clear();
         frmMain->mnuShift->trigger();
