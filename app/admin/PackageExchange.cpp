@@ -31,6 +31,11 @@
 #include <limits>
 #include <optional>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using vantrel::db::Connection;
 using vantrel::db::DataSet;
 using vantrel::db::identifier;
@@ -830,6 +835,32 @@ QString finishDocuments(const Merge& merge)
     return QStringLiteral("完成，报告文档未能导入：") + names;
 }
 
+// One export at a time in a program folder: the trimmed copy has one place in DataBackup, so an
+// export of a second program running on the same folder would trim and pack over this one's copy.
+// The folder is locked from the copy until the package is written; the system drops the lock of a
+// program that ends.
+class ExportLock {
+public:
+    explicit ExportLock(const QString& folder)
+    {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw std::runtime_error(QStringLiteral("对不起，导出数据失败！无法打开文件夹“%1”：%2")
+                                         .arg(QDir::toNativeSeparators(folder), vantrel::fileErrorCause(errno))
+                                         .toStdString());
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            throw std::runtime_error("对不起，另一个程序正在导出数据，请等它导出完毕后再导出。");
+        }
+    }
+    ~ExportLock() { ::close(fd_); }
+    ExportLock(const ExportLock&) = delete;
+    ExportLock& operator=(const ExportLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace
 
 QString moduleTip(const QString& module)
@@ -933,6 +964,7 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     vantrel::archive::removeLeftoverParts(zovPath);
     report(1, QStringLiteral("正在导出报表数据..."));
     const QString copy = programPath(QStringLiteral("DataBackup/")) + gsDBFileName;
+    const ExportLock lock(QFileInfo(copy).absolutePath());
     try {
         ExportDataCreate(copy, selProjID, module);
     } catch (const vantrel::db::DbError& e) {

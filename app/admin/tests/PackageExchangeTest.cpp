@@ -551,6 +551,76 @@ TEST_F(PackageExchangeTest, AnExportNeedsNoTemporaryFolderAndNamesTheFullDisk)
     }
 }
 
+// Two programs on one program folder, each on a workbook of its own, export at the same time: the
+// trimmed copy has one place in DataBackup, so the second export is refused with its reason while
+// the first runs, and the first package holds its own workbook's data. Afterwards the second goes.
+TEST_F(PackageExchangeTest, AnExportWhileAnotherProgramExportsIsRefusedAndEachPackageHoldsItsOwnData)
+{
+    buildSubtree();
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101001"), 0);
+    setStatus(QStringLiteral("01010101001"), QStringLiteral("M"), QStringLiteral("0000100000"));
+    sql(QStringLiteral("update tProjInfo set sProjName='接收方' where sProjID='01010101001'"));
+    const QString otherZov = folder.file(QStringLiteral("other.zov"));
+    int paused[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other program: exports its workbook 2013接收 and waits in the middle of it.
+        int code = 1;
+        try {
+            PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), otherZov,
+                                           [&](int p, const QString&) {
+                                               char c = 0;
+                                               if (p == 2 && (::write(paused[1], "x", 1) != 1 || ::read(resume[0], &c, 1) != 1))
+                                                   ::_exit(2);
+                                           });
+            code = 0;
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+    useWorkbook(QStringLiteral("2013验收"));
+    const QString zov = folder.file(QStringLiteral("out.zov"));
+    QString error;
+    try {
+        PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ASSERT_EQ(::write(resume[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (const int fd : {paused[0], paused[1], resume[0], resume[1]})
+        ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(error, QStringLiteral("对不起，另一个程序正在导出数据，请等它导出完毕后再导出。"));
+    EXPECT_FALSE(QFile::exists(zov));
+
+    // On the disk: each package holds the data of the workbook it was exported from.
+    const auto namesIn = [&](const QString& package, const QString& into) {
+        vantrel::archive::extractPackage(package, folder.file(into), gsZipPassword, PackageExchange::isPackageEntryName);
+        Connection pkg;
+        pkg.open(folder.file(into + QLatin1Char('/') + gsDBFileName));
+        QStringList names;
+        vantrel::db::DataSet ds(&pkg);
+        ds.open(QStringLiteral("select sProjName from tProjInfo order by sProjID"));
+        for (; !ds.eof(); ds.next())
+            names << ds.asString(QStringLiteral("sProjName"));
+        return names;
+    };
+    EXPECT_EQ(namesIn(otherZov, QStringLiteral("other")), QStringList{QStringLiteral("接收方")});
+    PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), zov);
+    EXPECT_EQ(namesIn(zov, QStringLiteral("mine")),
+              (QStringList{QStringLiteral("项目01010101001"), QStringLiteral("项目01010101001001")}));
+}
+
 TEST_F(PackageExchangeTest, RoundTripIntoAnEmptyWorkbookAndMergeReplacingTheSubtree)
 {
     buildSubtree();
