@@ -190,11 +190,15 @@ private:
 };
 
 // The workbook connection while a package is attached to it: defensive mode, no trusted schema,
-// values bounded in length and the merge bounded in time; the settings before are restored after.
+// values bounded in length and the merge bounded in time, and what SQLite sets aside while it
+// replaces a subtree kept in memory, so that a full temporary folder does not fail the merge; the
+// settings before are restored after.
 class MergeGuard {
 public:
     explicit MergeGuard(Connection& cn) : db_(cn.handle())
     {
+        tempStore_ = cn.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+        cn.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive_);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted_);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -209,6 +213,8 @@ public:
         sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trusted_, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, defensive_, nullptr);
+        sqlite3_exec(db_, QByteArray("PRAGMA temp_store=" + QByteArray::number(tempStore_)).constData(), nullptr, nullptr,
+                     nullptr);
     }
     MergeGuard(const MergeGuard&) = delete;
     MergeGuard& operator=(const MergeGuard&) = delete;
@@ -218,6 +224,7 @@ private:
     int defensive_ = 0;
     int trusted_ = 1;
     int length_ = 0;
+    int tempStore_ = 0;
     Clock::time_point deadline_;
 };
 

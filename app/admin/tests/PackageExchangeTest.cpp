@@ -551,6 +551,54 @@ TEST_F(PackageExchangeTest, AnExportNeedsNoTemporaryFolderAndNamesTheFullDisk)
     }
 }
 
+// A corrected package of a thousand topics sent again, imported over the workbook that holds them,
+// with the temporary folder full: the merge keeps what SQLite sets aside in memory, so the import
+// is done and the temporary folder is not touched.
+TEST_F(PackageExchangeTest, AnImportOverItsOwnSubtreeNeedsNoTemporaryFolder)
+{
+    constexpr int kProjects = 10, kTopics = 100;
+    {
+        vantrel::db::Transaction t(Datam->cn);
+        addProject(QStringLiteral("01010101"), 0);
+        setStatus(QStringLiteral("01010101"), QStringLiteral("M"), QStringLiteral("0000100000"));
+        for (int p = 1; p <= kProjects; ++p) {
+            const QString project = QStringLiteral("01010101%1").arg(p, 3, 10, QLatin1Char('0'));
+            addProject(project, 0);
+            setStatus(project, QStringLiteral("M"), QStringLiteral("0000100000"));
+            for (int k = 1; k <= kTopics; ++k) {
+                const QString topic = project + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+                addProject(topic, 1);
+                setStatus(topic, QStringLiteral("M"), QStringLiteral("0000100000"));
+                addFigures(QStringLiteral("tBMDE02"), topic, k);
+            }
+        }
+        t.commit();
+    }
+    const QString zov = exportSubtree(QStringLiteral("01010101"));
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    sql(QStringLiteral("update tBMDE02 set F0101=-1"));
+
+    const QString temp = programPath(QStringLiteral("Temp"));
+    const vantrel::SmallDisk tempDisk(temp, 1 << 16);
+    if (!tempDisk.works())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    tempDisk.fill();
+    const TemporaryFolderAt tempFolder(temp);
+    QString state;
+    try {
+        state = PackageExchange::importPackage(row, QStringLiteral("M"));
+    } catch (const PackageExchange::ImportFailed& e) {
+        state = e.reason();
+    }
+    EXPECT_EQ(state, QStringLiteral("完成"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tProjInfo where length(sProjID)=14")), kProjects * kTopics);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02 where F0101<0")), 0);
+    EXPECT_EQ(count(QStringLiteral("select sum(F0101) from tBMDE02")), kProjects * kTopics * (kTopics + 1) / 2);
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("filler")});
+}
+
 // Two programs on one program folder, each on a workbook of its own, export at the same time: the
 // trimmed copy has one place in DataBackup, so the second export is refused with its reason while
 // the first runs, and the first package holds its own workbook's data. Afterwards the second goes.
