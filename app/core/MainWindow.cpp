@@ -341,6 +341,8 @@ void TfrmMain::FormCreate()
             return;
         }
     }
+    // What a 新增工作簿 that was killed left goes before the workbooks are listed.
+    clearUnfinishedWorkbooks(programPath(QStringLiteral("UserData")));
     registerComponents();
 
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -6,7 +6,6 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "PublicVar.h"
-#include "SafeFile.h"
 #include "ShellActions.h"
 #include "WorkbookLock.h"
 #include "WorkbookReset.h"
@@ -26,9 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <stdexcept>
-#include <sys/stat.h>
 
 TfrmSetDir* frmSetDir = nullptr;
 
@@ -47,15 +44,6 @@ QPushButton* flatButton(const QString& name, const QString& text, const QString&
     b->setFlat(true);
     b->setAutoDefault(false);
     return b;
-}
-
-// Creates the folder `path` (its parent exists); throws naming the folder and the cause.
-void makeFolder(const QString& path)
-{
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
-        throw std::runtime_error(QStringLiteral("无法创建文件夹“%1”：%2")
-                                     .arg(QDir::toNativeSeparators(path), vantrel::fileErrorCause(errno))
-                                     .toStdString());
 }
 
 } // namespace
@@ -236,16 +224,10 @@ void TfrmSetDir::btnAddClick()
             return inform(QStringLiteral("工作簿名称已经存在！"));
 
         const int year = cmbNewYearLX->currentText().toInt();
-        bool made = false;
         try {
-            makeFolder(folder);
-            made = true;
-            makeFolder(folder + QStringLiteral("/DOC"));
-            createWorkbookDatabase(name, programPath(QStringLiteral("InitData/")) + gsDBFileName, year);
+            // Nothing half made appears: a workbook without its database or year could not log in.
+            createWorkbook(name, programPath(QStringLiteral("InitData/")) + gsDBFileName, year);
         } catch (const std::exception& e) {
-            // Nothing half made stays behind: a workbook without its database or year could not log in.
-            if (made)
-                vantrel::deleteFolderTree(folder);
             const QString cause = QString::fromUtf8(e.what());
             recordClientError(kCaller, QStringLiteral("TfrmSetDir.btnAddClick"),
                               QStringLiteral("无法建立工作簿 ") + folder + QStringLiteral("：") + cause);

@@ -10,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +168,24 @@ void finishReset(const ResetFiles& files)
     QDir().mkdir(files.texts);
 }
 
+// The name a new workbook's folder is built under in UserData: hidden (never listed, and no name a
+// user can give a workbook), followed by eight hexadecimal digits.
+const QString kUnfinishedWorkbook = QStringLiteral(".VANTRELnew-");
+
+QString folderErrorText(const QString& folder, int errnoValue)
+{
+    return QStringLiteral("无法创建文件夹“%1”：%2").arg(QDir::toNativeSeparators(folder), vantrel::fileErrorCause(errnoValue));
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // Only the holder of the workbook's lock changes its files: another program may be resetting it.
 bool holdWorkbook(const QString& workbook, WorkbookLock& lock, QString& error)
 {
@@ -185,14 +207,67 @@ void setHardLinksRefused(bool refused)
     hardLinksRefused() = refused;
 }
 
-void createWorkbookDatabase(const QString& workbook, const QString& templateFile, int year)
+void createWorkbook(const QString& workbook, const QString& templateFile, int year)
 {
-    const ResetFiles files(workbook);
-    buildFreshDatabase(files, templateFile, year);
-    QString error;
-    if (!vantrel::commitFinishedFile(files.fresh, files.db, &error)) {
-        removeAll(files.halfDone());
-        fail(error);
+    const QString target = workbookFolder(workbook);
+    const QString userData = QFileInfo(target).absolutePath();
+    // The folder is built under a name of its own and holds the lock of a workbook in use while it
+    // is built, so that the next start tells what a killed creation left from one still under way.
+    QString building;
+    for (;;) {
+        building = kUnfinishedWorkbook + QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+        if (::mkdir(QFile::encodeName(workbookFolder(building)).constData(), 0777) == 0)
+            break;
+        if (errno != EEXIST)
+            fail(folderErrorText(target, errno));
+    }
+    const QString folder = workbookFolder(building);
+    try {
+        WorkbookLock lock;
+        QString error;
+        if (!lock.acquire(folder, workbook, error))
+            fail(error);
+        if (::mkdir(QFile::encodeName(folder + QStringLiteral("/DOC")).constData(), 0777) != 0)
+            fail(folderErrorText(target + QStringLiteral("/DOC"), errno));
+        const ResetFiles files(building);
+        buildFreshDatabase(files, templateFile, year);
+        if (!vantrel::commitFinishedFile(files.fresh, files.db, &error))
+            fail(error);
+        // Whole now: one rename puts it in place, never over a folder of that name (where the file
+        // system cannot refuse that itself, the name is looked up first).
+        const QByteArray from = QFile::encodeName(folder);
+        const QByteArray to = QFile::encodeName(target);
+        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) {
+            errno = EEXIST;
+            renamed = exists(target) ? -1 : ::rename(from.constData(), to.constData());
+        }
+        if (renamed != 0)
+            fail(errno == EEXIST || errno == ENOTEMPTY ? QStringLiteral("工作簿名称已经存在！") : folderErrorText(target, errno));
+        syncFolder(userData);
+    } catch (const std::exception& e) {
+        QDir(folder).removeRecursively();
+        // The message names the workbook's folder, not the name it was built under.
+        fail(QString::fromUtf8(e.what()).replace(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(target)));
+    } catch (...) {
+        QDir(folder).removeRecursively();
+        throw;
+    }
+}
+
+void clearUnfinishedWorkbooks(const QString& userDataFolder)
+{
+    static const QRegularExpression unfinished(
+        QStringLiteral("\\A%1[0-9a-f]{8}\\z").arg(QRegularExpression::escape(kUnfinishedWorkbook)));
+    const QDir userData(userDataFolder);
+    for (const QString& name : userData.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (!unfinished.match(name).hasMatch())
+            continue;
+        // A folder whose lock is held is still being built by another program.
+        WorkbookLock lock;
+        QString error;
+        if (lock.acquire(userData.filePath(name), name, error))
+            QDir(userData.filePath(name)).removeRecursively();
     }
 }
 

@@ -12,10 +12,15 @@
 
 #include <functional>
 
-// Makes the database of the new workbook `workbook`, whose folder exists, from `templateFile` with
-// the acceptance year `year`. Throws std::runtime_error naming the cause (the template when it is
-// not a database, the file and the cause when it cannot be written); nothing of it is left then.
-void createWorkbookDatabase(const QString& workbook, const QString& templateFile, int year);
+// Makes the new workbook `workbook` in UserData: its folder with an empty "DOC" and its database
+// from `templateFile` with the acceptance year `year`. The folder is built under a name of its own
+// and appears under the workbook's name only when whole. Throws std::runtime_error naming the cause
+// (the template when it is not a database, the workbook's folder and the cause when it cannot be
+// written, "工作簿名称已经存在！" when the name was taken meanwhile); nothing of it is left then.
+void createWorkbook(const QString& workbook, const QString& templateFile, int year);
+// At start: removes from `userDataFolder` what a creation that was killed left behind, the folders
+// of that name of its own that no program is building now. Nothing else there is touched.
+void clearUnfinishedWorkbooks(const QString& userDataFolder);
 
 // Resets the database of `workbook` to `templateFile` with the acceptance year `year`, its report
 // texts going with the old database. Throws std::runtime_error naming the cause when the new

@@ -22,7 +22,12 @@
 #include <gtest/gtest.h>
 
 #include "WorkbookLock.h"
+#include "WorkbookReset.h"
 #include "Workbooks.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -318,4 +323,67 @@ TEST_F(SetDirFixture, AWorkbookInUseByAnotherProgramIsKept)
     EXPECT_EQ(prompts.lastText(), inUse);
     EXPECT_TRUE(folders(folder).contains(QStringLiteral("alpha")));
     EXPECT_FALSE(folders(folder).contains(QStringLiteral("gamma")));
+}
+
+// 新增工作簿 killed while it copies the template or writes the year into it: nothing of it is listed,
+// and the next start clears what it left without a word. A folder of that kind that another program
+// is still building, and the user's own folders, stay. The name can then be added.
+TEST_F(SetDirFixture, AKilledAddLeavesNothingTheNextStartShows)
+{
+    const QString userData = folder.file(QStringLiteral("UserData"));
+    const QStringList before = folders(folder);
+    const QStringList decoys = {QStringLiteral(".VANTRELnew-mine"), QStringLiteral(".VANTRELnew-0000beef")};
+    for (const QString& decoy : decoys)
+        ASSERT_TRUE(QDir().mkpath(userData + QLatin1Char('/') + decoy + QStringLiteral("/DOC")));
+    ASSERT_TRUE(vantrel::writeTestFile(userData + QStringLiteral("/.VANTRELnew-0000cafe"), "a file of the user"));
+    WorkbookLock building; // another program is building this one
+    QString error;
+    ASSERT_TRUE(building.acquire(userData + QLatin1Char('/') + decoys[1], decoys[1], error)) << error.toStdString();
+    const auto add = [&] {
+        select(QString());
+        dialog->edtName->setText(QStringLiteral("新工作簿"));
+        dialog->cmbNewYearLX->setCurrentIndex(dialog->cmbNewYearLX->findText(QStringLiteral("2016")));
+        dialog->btnAddDir->click();
+    };
+    for (const ResetStep step : {ResetStep::Copied, ResetStep::YearWritten}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setResetStepHook([step](ResetStep reached) {
+                if (reached == step)
+                    ::raise(SIGKILL);
+            });
+            add();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(folders(folder), before);
+        EXPECT_FALSE(listWorkbooks(userData).contains(QStringLiteral("新工作簿")));
+    }
+    QStringList hidden = QDir(userData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(hidden.size(), before.size() + 5); // the decoys, the user's file and the two left by the kills
+
+    // The next start.
+    dialog.reset();
+    folder.stop();
+    folder.start();
+    gsWorkBook = QStringLiteral("current");
+    hidden = QDir(userData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList expected = before + decoys + QStringList{QStringLiteral(".VANTRELnew-0000cafe")};
+    hidden.sort();
+    expected.sort();
+    EXPECT_EQ(hidden, expected);
+    EXPECT_TRUE(QFileInfo::exists(userData + QLatin1Char('/') + decoys[0] + QStringLiteral("/DOC")));
+
+    dialog = std::make_unique<TfrmSetDir>();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->show();
+    prompts.clear();
+    add();
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("新增工作簿成功！")});
+    EXPECT_EQ(Common->GetWorkBookYear(QStringLiteral("新工作簿")), QStringLiteral("2016"));
+    EXPECT_TRUE(QDir(userData + QStringLiteral("/新工作簿/DOC")).isEmpty());
 }
