@@ -125,11 +125,23 @@ void buildFreshDatabase(const ResetFiles& files, const QString& templateFile, in
     stepDone(ResetStep::YearWritten);
 }
 
+// Removes the folder `path` with its content; a link of that name is removed, never followed.
+void removeTree(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(QFile::encodeName(path).constData());
+}
+
 // 2b. The report texts are set aside before the new database takes the old one's place: they belong
 //     to the old database, and a project entered again gets the same ID and so the same file name.
 void keepTexts(const ResetFiles& files)
 {
-    if (!QDir().mkdir(files.textsKept))
+    if (::mkdir(QFile::encodeName(files.textsKept).constData(), 0777) != 0)
         fail(vantrel::fileWriteErrorText(files.textsKept, errno));
     QString error;
     if (exists(files.texts) && !vantrel::renameFileDurably(files.texts, files.keptTexts(), &error)) {
@@ -157,7 +169,7 @@ void finishReset(const ResetFiles& files)
     if (exists(files.textsKept)) {
         vantrel::renameFileDurably(importJournalPath(files.folder), importJournalPath(files.textsKept));
         discardInterruptedImport(files.textsKept);
-        QDir(files.textsBackup).removeRecursively();
+        removeTree(files.textsBackup);
         if (exists(files.keptTexts()))
             vantrel::renameFileDurably(files.keptTexts(), files.textsBackup);
         QDir().rmdir(files.textsKept);

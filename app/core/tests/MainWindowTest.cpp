@@ -338,6 +338,10 @@ TEST_F(MainFixture, AResetTakesTheReportTextsAlongWithTheOldDatabase)
     const QString kept = QString(text).replace(QStringLiteral("/DOC/"), QStringLiteral("/DOC.bak/"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(text).absolutePath()));
     ASSERT_TRUE(vantrel::writeTestFile(text, "课题二 / 示范大学"));
+    // A link where the backup's texts go is replaced, not followed.
+    const QString outside = folder.file(QStringLiteral("outside/N_12345678001.DOC"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()) && vantrel::writeTestFile(outside, "not the workbook's"));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absolutePath(), workbookFolder(workbook) + QStringLiteral("/DOC.bak")));
 
     prompts.yesNo = {true};
     frmMain->mnuInit->trigger();
@@ -347,6 +351,7 @@ TEST_F(MainFixture, AResetTakesTheReportTextsAlongWithTheOldDatabase)
     EXPECT_TRUE(QDir(texts).isEmpty());
     EXPECT_EQ(vantrel::readTestFile(kept), QByteArray("课题二 / 示范大学"));
     EXPECT_FALSE(QFileInfo::exists(texts + QStringLiteral(".bak.part")));
+    EXPECT_EQ(vantrel::readTestFile(outside), QByteArray("not the workbook's"));
     Common->ExecSQLCommand(insert);
     EXPECT_FALSE(QFileInfo::exists(text));
 
