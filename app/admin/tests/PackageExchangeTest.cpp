@@ -557,23 +557,19 @@ TEST_F(PackageExchangeTest, AnExportNeedsNoTemporaryFolderAndNamesTheFullDisk)
 TEST_F(PackageExchangeTest, AnImportOverItsOwnSubtreeNeedsNoTemporaryFolder)
 {
     constexpr int kProjects = 10, kTopics = 100;
-    {
-        vantrel::db::Transaction t(Datam->cn);
-        addProject(QStringLiteral("01010101"), 0);
-        setStatus(QStringLiteral("01010101"), QStringLiteral("M"), QStringLiteral("0000100000"));
-        for (int p = 1; p <= kProjects; ++p) {
-            const QString project = QStringLiteral("01010101%1").arg(p, 3, 10, QLatin1Char('0'));
-            addProject(project, 0);
-            setStatus(project, QStringLiteral("M"), QStringLiteral("0000100000"));
-            for (int k = 1; k <= kTopics; ++k) {
-                const QString topic = project + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
-                addProject(topic, 1);
-                setStatus(topic, QStringLiteral("M"), QStringLiteral("0000100000"));
-                addFigures(QStringLiteral("tBMDE02"), topic, k);
-            }
-        }
-        t.commit();
-    }
+    const QString numbers = QStringLiteral("with recursive p(i) as (select 1 union all select i+1 from p where i<%1), "
+                                           "k(j) as (select 1 union all select j+1 from k where j<%2) ")
+                                .arg(kProjects)
+                                .arg(kTopics);
+    addProject(QStringLiteral("01010101"), 0);
+    sql(numbers + QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) "
+                                 "select printf('01010101%03d', i), 'x', 2013, 0 from p"));
+    sql(numbers + QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) "
+                                 "select printf('01010101%03d%03d', i, j), 'x', 2013, 1 from p, k"));
+    sql(QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                       "select sProjID, 2013, 'B', 'M', '0000100000' from tProjInfo where sProjID like '01010101%'"));
+    sql(QStringLiteral("insert into tBMDE02 (sProjID, iYear, F0101) "
+                       "select sProjID, 0, cast(substr(sProjID, 12) as integer) from tProjInfo where length(sProjID)=14"));
     const QString zov = exportSubtree(QStringLiteral("01010101"));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
