@@ -111,6 +111,12 @@ QRectF measureCellText(const QFont& font, const QRectF& rect, int flags, const Q
 {
     if (!(flags & Qt::TextWrapAnywhere))
         return QFontMetricsF(font).boundingRect(rect, flags, text);
+    // Where every word fits its line, breaking between words lays the text out alike, and the font's
+    // metrics measure that faster than a painter.
+    const int wordFlags = (flags & ~Qt::TextWrapAnywhere) | Qt::TextWordWrap;
+    const QRectF words = QFontMetricsF(font).boundingRect(rect, wordFlags, text);
+    if (words.width() <= rect.width())
+        return words;
     // Only a painter lays out a text with a text option: one on a small image measures what the
     // screen's and the page's painters draw (the fonts are sized in pixels, whatever the device).
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);

@@ -561,17 +561,19 @@ TEST_F(PrintDialogTest, LongNameLeavesTheLetterOnOnePageAndNoPageBlank)
         writeTemp(dir, QStringLiteral("letter.pdf"), vantrel::PrintRouter::instance().recordedJobs().at(0).pdf);
     EXPECT_EQ(vantrel::pdfPageCount(letter), 1);
 
-    d = show(kBase, 0, true);
-    const QString target = dir.filePath(QStringLiteral("out.pdf"));
-    ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << d->pdfError().toStdString();
-    const int pages = vantrel::pdfPageCount(target);
-    ASSERT_GT(pages, 1);
-    for (int page = 1; page <= pages; ++page) {
-        QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                         QString::number(page), target, QStringLiteral("-")});
-        // The footer: the informal mark and the sheet's caption with its page number.
-        text.remove(QStringLiteral("非上报报表")).remove(QRegularExpression(QStringLiteral("\\S*◆\\d+")));
-        EXPECT_FALSE(text.simplified().isEmpty()) << "page " << page << " of " << pages << " shows only its footer";
+    for (const char* module : {"N", "M", "P"}) {
+        d = show(kBase, 0, true, QLatin1String(module));
+        const QString target = dir.filePath(QLatin1String(module) + QStringLiteral(".pdf"));
+        ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << module << ": " << d->pdfError().toStdString();
+        const int pages = vantrel::pdfPageCount(target);
+        ASSERT_GT(pages, 1) << module;
+        for (int page = 1; page <= pages; ++page) {
+            QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                             QString::number(page), target, QStringLiteral("-")});
+            // The footer: the informal mark and the sheet's caption with its page number.
+            text.remove(QStringLiteral("非上报报表")).remove(QRegularExpression(QStringLiteral("\\S*◆\\d+")));
+            EXPECT_FALSE(text.simplified().isEmpty()) << module << ": page " << page << " of " << pages << " shows only its footer";
+        }
     }
 }
 
