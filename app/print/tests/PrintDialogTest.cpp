@@ -53,6 +53,17 @@ QString pdfText(const QString& path)
     return out;
 }
 
+// A project name of 100 Chinese characters, as long as the project editor takes.
+QString longName()
+{
+    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
+    QString name;
+    while (name.size() < 100)
+        name += phrase;
+    name.truncate(100);
+    return name;
+}
+
 QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
 {
     QFile f(dir.filePath(name));
@@ -512,11 +523,7 @@ TEST_F(PrintDialogTest, FooterPageSuffixByCaptionAndMode)
 // lines it wraps to, and the page's text holds the whole name in reading order.
 TEST_F(PrintDialogTest, LongProjectNamePrintsWhole)
 {
-    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
-    QString name;
-    while (name.size() < 100)
-        name += phrase;
-    name.truncate(100);
+    const QString name = longName();
     user(QStringLiteral("update tProjInfo set sProjName=? where sProjID=?"), {name, kBase});
     const struct {
         const char* caption;
@@ -545,11 +552,7 @@ TEST_F(PrintDialogTest, LongProjectNamePrintsWhole)
 // from its footer (in a formal print such a page would carry the check code).
 TEST_F(PrintDialogTest, LongNameLeavesTheLetterOnOnePageAndNoPageBlank)
 {
-    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
-    QString name;
-    while (name.size() < 100)
-        name += phrase;
-    name.truncate(100);
+    const QString name = longName();
     user(QStringLiteral("update tProjInfo set sProjName=? where sProjID=?"), {name, kBase});
     QTemporaryDir dir;
 
