@@ -26,6 +26,37 @@ int lastPrintedColumn(const Sheet& sheet)
     return last > 0 ? last : sheet.cols();
 }
 
+// Whether a cell puts anything on paper: text, a border or a fill.
+bool cellPrints(const Cell& cell)
+{
+    if (cell.format.borders != 0 || cell.format.backColor != kDefaultColor)
+        return true;
+    switch (cell.kind) {
+    case Cell::Kind::Empty: return false;
+    case Cell::Kind::Text: return !cell.text.isEmpty();
+    case Cell::Kind::Number: return !displayText(cell).isEmpty(); // a date cell without a date shows nothing
+    }
+    return false;
+}
+
+// Whether the listed rows print anything within the columns [firstCol, lastCol]: a cell of their own,
+// or a part of a merged area (which shows what its first cell holds) that reaches into them.
+bool rowsPrint(const Sheet& sheet, const std::vector<int>& rows, int firstCol, int lastCol)
+{
+    for (int r : rows)
+        for (int c = firstCol; c <= lastCol; ++c)
+            if (cellPrints(*sheet.cellAt(c, r)))
+                return true;
+    for (const CellRange& m : sheet.merges()) {
+        if (m.col2 < firstCol || m.col1 > lastCol || !cellPrints(*sheet.cellAt(m.col1, m.row1)))
+            continue;
+        for (int r : rows)
+            if (r >= m.row1 && r <= m.row2)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PageGeometry pageGeometry(const PrintSetup& setup)
@@ -135,8 +166,12 @@ Pagination paginate(const Sheet& sheet, double width, double height)
     if (!current.empty() || rowPages.empty())
         rowPages.push_back(std::move(current));
 
+    // A page whose rows print nothing in its columns (the empty rows at the end of a sheet that a
+    // grown row pushed over the page's end, say) is left out: no page is blank apart from its footer.
     for (const auto& band : bands) {
         for (std::size_t p = 0; p < rowPages.size(); ++p) {
+            if (!rowsPrint(sheet, rowPages[p], band.first, band.second))
+                continue;
             PageSlice slice;
             if (p > 0)
                 slice.titleRows = titles;
@@ -146,8 +181,16 @@ Pagination paginate(const Sheet& sheet, double width, double height)
             out.pages.push_back(std::move(slice));
         }
     }
-    if (out.pages.empty())
-        out.pages.push_back(PageSlice{});
+    // A sheet that prints nothing at all still makes its one page.
+    if (out.pages.empty()) {
+        PageSlice slice;
+        slice.rows = rowPages.front();
+        if (!bands.empty()) {
+            slice.firstCol = bands.front().first;
+            slice.lastCol = bands.front().second;
+        }
+        out.pages.push_back(std::move(slice));
+    }
     return out;
 }
 

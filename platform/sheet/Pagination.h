@@ -32,7 +32,9 @@ PageGeometry pageGeometry(const PrintSetup& setup);
 // Printable width and height in sheet pixels at 96 dpi before scaling.
 void printableSize(const PrintSetup& setup, double* width, double* height);
 
-// Pages in print order (down, then across when the columns need several bands).
+// Pages in print order (down, then across when the columns need several bands). A page whose rows
+// print nothing in its columns (no text, border or fill) is left out, unless the whole sheet prints
+// nothing, which makes one page.
 // `width`/`height`: the printable area in 96-dpi pixels.
 Pagination paginate(const Sheet& sheet, double width, double height);
 Pagination paginate(const Sheet& sheet);   // with the sheet's own page set-up

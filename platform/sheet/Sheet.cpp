@@ -46,8 +46,31 @@ int Sheet::rowHeight(int row) const
 
 void Sheet::setRowHeight(int row, int height)
 {
-    if (row >= 1 && row <= m_rows)
+    if (row >= 1 && row <= m_rows) {
         m_rowData[row - 1].height = std::max(0, height);
+        m_rowData[row - 1].grownFrom = -1;
+    }
+}
+
+void Sheet::growRow(int row, int height)
+{
+    if (row < 1 || row > m_rows)
+        return;
+    Row& r = m_rowData[row - 1];
+    if (r.grownFrom < 0)
+        r.grownFrom = r.height;
+    r.height = std::max(0, height);
+}
+
+void Sheet::ungrowRow(int row)
+{
+    if (row >= 1 && row <= m_rows && m_rowData[row - 1].grownFrom >= 0)
+        setRowHeight(row, m_rowData[row - 1].grownFrom);
+}
+
+bool Sheet::isRowGrown(int row) const
+{
+    return row >= 1 && row <= m_rows && m_rowData[row - 1].grownFrom >= 0;
 }
 
 int Sheet::colWidth(int col) const

@@ -39,6 +39,11 @@ public:
     // Row heights and column widths in pixels; 0 means the default.
     int rowHeight(int row) const;
     void setRowHeight(int row, int height);
+    // A row grown to the text it shows keeps the height it had before, to go back to when its text
+    // needs less; setRowHeight sets a height of its own and forgets it.
+    void growRow(int row, int height);
+    void ungrowRow(int row);
+    bool isRowGrown(int row) const;
     int colWidth(int col) const;
     void setColWidth(int col, int width);
     bool isRowHidden(int row) const;
@@ -92,6 +97,7 @@ public:
 private:
     struct Row {
         int height = 0;
+        int grownFrom = -1; // the height before the row grew to its text; -1: not grown
         bool hidden = false;
         std::vector<Cell> cells;
     };

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QTextOption>
 #include <array>
 #include <cmath>
 #include <map>
@@ -75,12 +76,53 @@ void drawBorders(QPainter& p, const QRectF& r, int bits)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// The layout flags of a cell's text: its alignment, and for a wrapped cell how lines break. A text
+// breaks between words, and anywhere inside a word that does not fit the line (an e-mail address,
+// a code, a long Latin name), so that nothing is cut at the cell's edge; the flags of
+// QPainter::drawText cannot say so, and Qt::TextWrapAnywhere stands for it here: drawCellText and
+// measureCellText lay such a text out with QTextOption::WrapAtWordBoundaryOrAnywhere, the one
+// layout for drawing and measuring. A number breaks only between words, that is never: one too
+// wide for its cell shows as "#".
 int textFlags(const Cell& cell)
 {
     int flags = int(SheetRenderer::alignment(cell));
     if (cell.format.wrap)
-        flags |= Qt::TextWordWrap;
+        flags |= cell.kind == Cell::Kind::Number ? Qt::TextWordWrap : Qt::TextWrapAnywhere;
     return flags;
+}
+
+QTextOption wrapOption(int flags)
+{
+    QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+void drawCellText(QPainter& p, const QRectF& rect, int flags, const QString& text)
+{
+    if (flags & Qt::TextWrapAnywhere)
+        p.drawText(rect, text, wrapOption(flags));
+    else
+        p.drawText(rect, flags, text);
+}
+
+// The rectangle that drawCellText fills with `text` in `rect`.
+QRectF measureCellText(const QFont& font, const QRectF& rect, int flags, const QString& text)
+{
+    if (!(flags & Qt::TextWrapAnywhere))
+        return QFontMetricsF(font).boundingRect(rect, flags, text);
+    // Where every word fits its line, breaking between words lays the text out alike, and the font's
+    // metrics measure that faster than a painter.
+    const int wordFlags = (flags & ~Qt::TextWrapAnywhere) | Qt::TextWordWrap;
+    const QRectF words = QFontMetricsF(font).boundingRect(rect, wordFlags, text);
+    if (words.width() <= rect.width())
+        return words;
+    // Only a painter lays out a text with a text option: one on a small image measures what the
+    // screen's and the page's painters draw (the fonts are sized in pixels, whatever the device).
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&device);
+    p.setFont(font);
+    return p.boundingRect(rect, text, wrapOption(flags));
 }
 
 // Marks the digits sample in the flags that key the kept heights (no Qt::TextFlag uses this bit).
@@ -151,8 +193,8 @@ double textHeight(const CellFormat& format, int flags, double width, const QStri
     const auto it = heights.find(key);
     if (it != heights.end())
         return it->second;
-    const QFontMetricsF fm(SheetRenderer::cellFont(format));
-    const double height = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height() + 4;
+    const double height =
+        measureCellText(SheetRenderer::cellFont(format), QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height() + 4;
     if (heights.size() >= kMaxHeights)
         heights.clear();
     heights.emplace(std::move(key), height);
@@ -358,7 +400,7 @@ void SheetRenderer::draw(QPainter& p, const std::vector<int>& rows, const std::v
         }
         p.setFont(font.font);
         p.setPen(color);
-        p.drawText(inner, textFlags(cell), shown);
+        drawCellText(p, inner, textFlags(cell), shown);
         if (!fits)
             p.restore();
     }
@@ -463,10 +505,14 @@ bool growRowsToText(Workbook& book, int sheetIndex, const std::vector<int>& rows
     if (!book.hasSheet(sheetIndex))
         return false;
     Sheet& sh = book.sheet(sheetIndex);
-    bool grown = false;
+    bool changed = false;
     for (int row : rows) {
         if (row < 1 || row > sh.rows() || sh.isRowHidden(row))
             continue;
+        // A grown row is measured from the height it had before, so that it shrinks back when its
+        // text has become shorter.
+        const int before = sh.rowHeight(row);
+        sh.ungrowRow(row);
         const RowAreas areas(sh, row);
         bool overflows = false;
         for (int c = 1; c <= sh.cols() && !overflows; ++c) {
@@ -474,15 +520,14 @@ bool growRowsToText(Workbook& book, int sheetIndex, const std::vector<int>& rows
             if (area.col1 == c)
                 overflows = textOverflows(sh, area, *sh.cellAt(area.col1, area.row1));
         }
-        if (!overflows)
-            continue;
-        const int best = bestRowHeight(book, sheetIndex, row);
-        if (best > sh.rowHeight(row)) {
-            sh.setRowHeight(row, best);
-            grown = true;
+        if (overflows) {
+            const int best = bestRowHeight(book, sheetIndex, row);
+            if (best > sh.rowHeight(row))
+                sh.growRow(row, best);
         }
+        changed = changed || sh.rowHeight(row) != before;
     }
-    return grown;
+    return changed;
 }
 
 } // namespace vantrel::sheet

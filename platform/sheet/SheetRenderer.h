@@ -49,9 +49,10 @@ private:
 int bestRowHeight(const Workbook& book, int sheet, int row);
 
 // Grows each listed row whose wrapped or multi-line text needs more lines than its cell (or merged
-// area) shows, to the height bestRowHeight gives it; rows whose text fits keep their height. The
-// screen and every printed page lay the sheet out from the grown rows, so a long text shows whole
-// and alike everywhere. True when a row grew.
+// area) shows, to the height bestRowHeight gives it; rows whose text fits keep their height, and a
+// row grown before whose text now needs less goes back towards the height it had. The screen and
+// every printed page lay the sheet out from these rows, so a long text shows whole and alike
+// everywhere. True when a row changed its height.
 bool growRowsToText(Workbook& book, int sheet, const std::vector<int>& rows);
 
 // The text a number shows in a cell of the given inner width: the number itself when it fits,

@@ -33,7 +33,7 @@ using namespace tcell;
 namespace {
 
 // Every row of the sheet grows to the wrapped text it shows before the sheet is laid out on pages,
-// as the screen grows the rows it shows. True when a row grew.
+// as the screen grows the rows it shows. True when a row changed its height.
 bool growAllRows(Workbook& book, int sheet)
 {
     if (!book.hasSheet(sheet))

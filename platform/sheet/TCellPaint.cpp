@@ -46,7 +46,8 @@ void TCell::paintEvent(QPaintEvent*)
     const double z = zoomFactor();
     const int top = topLabelHeight();
     const int side = sideLabelWidth();
-    // Rows grow to the wrapped text they show, as the printed pages have them; grown rows show fewer.
+    // Rows grow to the wrapped text they show (and shrink back when it got shorter), as the printed
+    // pages have them; grown rows show fewer.
     std::vector<int> rows = visibleRows();
     if (growRowsToText(m_book, m_cur, rows)) {
         updateScrollBars();

@@ -53,6 +53,17 @@ QString pdfText(const QString& path)
     return out;
 }
 
+// A project name of 100 Chinese characters, as long as the project editor takes.
+QString longName()
+{
+    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
+    QString name;
+    while (name.size() < 100)
+        name += phrase;
+    name.truncate(100);
+    return name;
+}
+
 QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
 {
     QFile f(dir.filePath(name));
@@ -512,11 +523,7 @@ TEST_F(PrintDialogTest, FooterPageSuffixByCaptionAndMode)
 // lines it wraps to, and the page's text holds the whole name in reading order.
 TEST_F(PrintDialogTest, LongProjectNamePrintsWhole)
 {
-    const QString phrase = QStringLiteral("面向复杂环境的高可靠智能感知与协同控制关键技术研究及其在重大装备中的集成应用示范");
-    QString name;
-    while (name.size() < 100)
-        name += phrase;
-    name.truncate(100);
+    const QString name = longName();
     user(QStringLiteral("update tProjInfo set sProjName=? where sProjID=?"), {name, kBase});
     const struct {
         const char* caption;
@@ -538,6 +545,66 @@ TEST_F(PrintDialogTest, LongProjectNamePrintsWhole)
         text = text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
         EXPECT_TRUE(text.contains(name)) << s.caption << ": " << text.toStdString();
     }
+}
+
+// A name of 100 characters wraps to several lines on the letter of commitment and its row grows; the
+// letter that the unit signs still prints on one page, and no page of the module's PDF is blank apart
+// from its footer (in a formal print such a page would carry the check code).
+TEST_F(PrintDialogTest, LongNameLeavesTheLetterOnOnePageAndNoPageBlank)
+{
+    const QString name = longName();
+    user(QStringLiteral("update tProjInfo set sProjName=? where sProjID=?"), {name, kBase});
+    QTemporaryDir dir;
+
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("承诺书")});
+    d->cmdOKClick();
+    ASSERT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u);
+    const QString letter =
+        writeTemp(dir, QStringLiteral("letter.pdf"), vantrel::PrintRouter::instance().recordedJobs().at(0).pdf);
+    EXPECT_EQ(vantrel::pdfPageCount(letter), 1);
+
+    for (const char* module : {"N", "M", "P"}) {
+        d = show(kBase, 0, true, QLatin1String(module));
+        const QString target = dir.filePath(QLatin1String(module) + QStringLiteral(".pdf"));
+        ASSERT_EQ(d->PrintPDF(gsExePath + QStringLiteral("PDF"), target), 1) << module << ": " << d->pdfError().toStdString();
+        const int pages = vantrel::pdfPageCount(target);
+        ASSERT_GT(pages, 1) << module;
+        for (int page = 1; page <= pages; ++page) {
+            QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                             QString::number(page), target, QStringLiteral("-")});
+            // The footer: the informal mark and the sheet's caption with its page number.
+            text.remove(QStringLiteral("非上报报表")).remove(QRegularExpression(QStringLiteral("\\S*◆\\d+")));
+            EXPECT_FALSE(text.simplified().isEmpty()) << module << ": page " << page << " of " << pages << " shows only its footer";
+        }
+    }
+}
+
+// An e-mail address and a code of 42 characters have no point to break at: in their wrapped cells of
+// 表1 they break where the line is full, their rows grow to the lines, and the page shows them whole,
+// as the PDF's text layer holds them.
+TEST_F(PrintDialogTest, TextWithoutBreakPointsWrapsAndPrintsWhole)
+{
+    const QString mail = QStringLiteral("zhangsanfeng.lab2024@bjhpcresearch.ac.cn");
+    const QString code = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789ABCDEFGH");
+    user(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C04, C23) values (?, 0, ?, ?)"), {kBase, code, mail});
+    TfrmPrint* d = show(kBase, 0, false);
+    selectOnly(d, {QStringLiteral("表1")});
+    d->cmdOKClick();
+    ASSERT_EQ(vantrel::PrintRouter::instance().recordedJobs().size(), 1u);
+    const int sheet = d->Cell1->GetCurSheet();
+    ASSERT_EQ(d->Cell1->GetCellString(11, 7, sheet), code);
+    ASSERT_EQ(d->Cell1->GetCellString(11, 12, sheet), mail);
+    for (const int row : {7, 12}) {
+        EXPECT_GT(d->Cell1->GetRowHeight(1, row), vantrel::sheet::Sheet::kDefaultRowHeight) << "row " << row;
+        EXPECT_GE(d->Cell1->GetRowHeight(1, row), d->Cell1->GetRowBestHeight(row)) << "row " << row;
+    }
+    QTemporaryDir dir;
+    const QString pdf = writeTemp(dir, QStringLiteral("job.pdf"), vantrel::PrintRouter::instance().recordedJobs().at(0).pdf);
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+                             .remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(mail)) << text.toStdString();
+    EXPECT_TRUE(text.contains(code)) << text.toStdString();
 }
 
 // Every row shows the same picture, image 8 of the tool bar's pictures, in every state of the list:

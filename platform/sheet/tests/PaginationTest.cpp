@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vantrel::sheet;
 
 namespace {
@@ -21,6 +23,8 @@ TEST(Pagination, BreaksRowsRepeatsTitlesAndSkipsHiddenRows)
     // 30 rows of 20 px on a page 100 px high: 5 rows per page, 3 body rows under 2 title rows.
     Sheet sh(QStringLiteral("表1"), 3, 30);
     sh.setDefaultRowHeight(20);
+    for (int r = 1; r <= 30; ++r)
+        sh.cellAt(1, r)->format.borders = BorderAll;
     sh.printSetup().titleRowFirst = 1;
     sh.printSetup().titleRowLast = 2;
     sh.setRowHidden(7, true);
@@ -56,6 +60,71 @@ TEST(Pagination, WideSheetsSplitIntoColumnBandsUnlessFitted)
     ASSERT_EQ(p.pages.size(), 1u);
     EXPECT_DOUBLE_EQ(p.scale, 0.5);
     EXPECT_EQ(p.pages[0].lastCol, 6);
+}
+
+// Rows that print nothing (no text, border or fill) start no page: not the empty rows at the end of
+// a sheet that a grown row pushed over the page's end, not a stretch of them inside the sheet, not a
+// band of columns without anything in them. What a merged area shows counts on every row it covers.
+TEST(Pagination, PagesThatPrintNothingAreLeftOut)
+{
+    // 12 rows of 20 px on a page 100 px high: pages of rows 1-5, 6-10 and 11-12.
+    const auto pagesOf = [](const std::function<void(Sheet&)>& fill) {
+        Sheet sh(QStringLiteral("承诺书"), 4, 12);
+        sh.setDefaultRowHeight(20);
+        sh.setColWidth(3, 200); // columns 3 and 4 each make a band of their own on a 240 px page
+        sh.setColWidth(4, 200);
+        sh.cellAt(1, 1)->text = QStringLiteral("承　诺　书");
+        sh.cellAt(1, 1)->kind = Cell::Kind::Text;
+        fill(sh);
+        std::vector<std::pair<int, int>> pages; // first row and first column of each page
+        for (const PageSlice& page : paginate(sh, 240, 100).pages)
+            pages.emplace_back(page.rows.front(), page.firstCol);
+        return pages;
+    };
+    using Pages = std::vector<std::pair<int, int>>;
+    const auto text = [](Sheet& sh, int col, int row) {
+        sh.cellAt(col, row)->kind = Cell::Kind::Text;
+        sh.cellAt(col, row)->text = QStringLiteral("日期");
+    };
+    const struct {
+        const char* what;
+        std::function<void(Sheet&)> fill;
+        Pages pages;
+    } cases[] = {
+        {"nothing after the first page", [](Sheet&) {}, {{1, 1}}},
+        {"text on the last page", [&](Sheet& sh) { text(sh, 2, 12); }, {{1, 1}, {11, 1}}},
+        {"a border in the middle page", [](Sheet& sh) { sh.cellAt(2, 7)->format.borders = BorderBottom; }, {{1, 1}, {6, 1}}},
+        {"a fill on the last page", [](Sheet& sh) { sh.cellAt(1, 11)->format.backColor = 0xF2F2F2; }, {{1, 1}, {11, 1}}},
+        {"an empty text and a date cell without a date",
+         [](Sheet& sh) {
+             sh.cellAt(1, 11)->kind = Cell::Kind::Text;
+             sh.cellAt(2, 11)->kind = Cell::Kind::Number;
+             sh.cellAt(2, 11)->format.numType = 2;
+         },
+         {{1, 1}}},
+        {"a merged area from the first page reaching the last",
+         [&](Sheet& sh) {
+             sh.merge({2, 4, 2, 11});
+             text(sh, 2, 4);
+         },
+         {{1, 1}, {6, 1}, {11, 1}}},
+        {"a merged area anchored on the last page",
+         [&](Sheet& sh) {
+             sh.merge({1, 11, 2, 12});
+             text(sh, 1, 11);
+         },
+         {{1, 1}, {11, 1}}},
+        {"text in the second band", [&](Sheet& sh) { text(sh, 3, 8); }, {{1, 1}, {6, 3}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pagesOf(c.fill), c.pages) << c.what;
+
+    // A sheet that prints nothing at all makes one page of its first rows.
+    Sheet empty(QStringLiteral("空"), 2, 12);
+    empty.setDefaultRowHeight(20);
+    const Pagination p = paginate(empty, 240, 100);
+    ASSERT_EQ(p.pages.size(), 1u);
+    EXPECT_EQ(p.pages[0].rows, range(1, 5));
 }
 
 TEST(Pagination, PageFieldsAndPaper)

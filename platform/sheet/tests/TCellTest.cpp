@@ -6,13 +6,16 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextOption>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -328,12 +331,23 @@ TEST_F(TCellTest, WrappedTextAndNumberRowHeightsStayMeasured)
     const Case cases[] = {{true, 60, "材料费（含试剂、耗材及小型仪器设备购置）"}, {true, 214, "资产12"},
                           {true, 40, "Equipment 2013"}, {false, 60, "一\n二\n三"}, {true, 94, ""}};
     cell.SetCurSheet(1); // 表2: empty
+    // A wrapped text breaks between words and inside a word that does not fit its line, as a painter
+    // draws it with that option; a number breaks between words only.
     const auto laidOut = [&](const Cell& one, int width, const QString& text) {
-        const QFontMetricsF fm(SheetRenderer::cellFont(one.format));
-        int flags = int(SheetRenderer::alignment(one));
-        if (one.format.wrap)
-            flags |= Qt::TextWordWrap;
-        const double h = fm.boundingRect(QRectF(0, 0, width - 2 * vantrel::sheet::kCellPadding, 1e6), flags, text).height();
+        const QFont font = SheetRenderer::cellFont(one.format);
+        const QRectF rect(0, 0, width - 2 * vantrel::sheet::kCellPadding, 1e6);
+        double h = 0;
+        if (one.format.wrap && one.kind == Cell::Kind::Text) {
+            QTextOption option(SheetRenderer::alignment(one));
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&device);
+            painter.setFont(font);
+            h = painter.boundingRect(rect, text, option).height();
+        } else {
+            const int flags = int(SheetRenderer::alignment(one)) | (one.format.wrap ? int(Qt::TextWordWrap) : 0);
+            h = QFontMetricsF(font).boundingRect(rect, flags, text).height();
+        }
         return std::max(cell.workbook().sheet(1).defaultRowHeight(), int(std::ceil(h + 4)));
     };
     for (int round = 0; round < 2; ++round) // the second round is served by the kept heights
@@ -364,6 +378,34 @@ TEST_F(TCellTest, WrappedTextAndNumberRowHeightsStayMeasured)
     cell.SetColWidth(1, 20, 2, 1);
     cell.SetCellDouble(2, 2, 1, 123456789.25);
     EXPECT_EQ(cell.GetRowBestHeight(2), laidOut(*cell.workbook().sheet(1).cellAt(2, 2), 20, QStringLiteral("123456789.25")));
+}
+
+// A wrapped text without a point to break at (a code, an e-mail address) breaks where its line is
+// full: its row grows on screen to all of its lines, and shrinks back to the height it had when the
+// text gets shorter. A height set on purpose is kept.
+TEST_F(TCellTest, RowsGrowToUnbrokenTextAndShrinkBack)
+{
+    const QString code = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789ABCDEFGH");
+    const QString mail = QStringLiteral("zhangsanfeng.lab2024@bjhpcresearch.ac.cn");
+    cell.SetCurSheet(1); // 表2: empty
+    cell.SetColWidth(1, 120, 2, 1);
+    cell.SetCellWrap(2, 2, 1, true);
+    cell.SetRowHeight(1, 30, 2, 1);
+    const auto shown = [&](const QString& text) {
+        cell.SetCellString(2, 2, 1, text);
+        cell.viewport()->grab();
+        return cell.GetRowHeight(1, 2, 1);
+    };
+    for (const QString& text : {code, mail}) {
+        // Three lines in a column of 120 pixels.
+        EXPECT_GT(shown(text), 45) << text.toStdString();
+        EXPECT_EQ(cell.GetRowHeight(1, 2, 1), cell.GetRowBestHeight(2)) << text.toStdString();
+        EXPECT_EQ(shown(QStringLiteral("短")), 30) << text.toStdString();
+    }
+    EXPECT_GT(shown(code), 45);
+    cell.SetRowHeight(1, 200, 2, 1);
+    EXPECT_EQ(shown(QStringLiteral("短")), 200);
+    EXPECT_EQ(shown(mail), 200);
 }
 
 TEST_F(TCellTest, CopySheetAndSheetOperations)
