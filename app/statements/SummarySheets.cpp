@@ -31,8 +31,7 @@ QString subtreeCondition(const QString& column, const QString& id)
 {
     if (id == QStringLiteral("0"))
         return {};
-    return QStringLiteral(" And substr(") + column + QStringLiteral(",1,") + QString::number(id.size()) +
-           QStringLiteral(")=") + quoted(id);
+    return QStringLiteral(" And ") + inSubtreeSql(column, quoted(id));
 }
 
 // The dictionary rows of a table name; the column compares without regard to case (and is indexed).
@@ -44,8 +43,8 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
 
 } // namespace
 
-// The progress window of one fill routine: started with its maximum (表4 only once its records are
-// counted), stepped, and closed at the end in every case.
+// The progress window of one fill routine: started with its maximum (表4's becomes the count of its
+// records once they are read), stepped, and closed at the end in every case.
 class SummaryProgress {
 public:
     SummaryProgress(QString caption, bool enabled, QWidget* owner) : caption_(std::move(caption)), enabled_(enabled), owner_(owner) {}
@@ -53,6 +52,11 @@ public:
     {
         if (enabled_ && !run_)
             run_.emplace(caption_, maximum, owner_);
+    }
+    void setMaximum(int maximum)
+    {
+        if (run_)
+            run_->setMaximum(maximum);
     }
     void step()
     {
@@ -296,8 +300,8 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
     const QString year = QString::number(giYearLX);
     const ProjectLevel* level = projectLevelOf(sProjID);
     const QStringList views = level ? level->table4Views : QStringList();
-    // The progress window appears only once there are records: its maximum is their count.
-    frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 0, [&](SummaryProgress& progress) {
+    // The progress window shows from the start, while the records are read; then it counts them.
+    frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 1, [&](SummaryProgress& progress) {
         writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
                         QStringLiteral(" And iYearLX=") + year,
                     2, 3, 2, 4, sProjID);
@@ -315,7 +319,7 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         Common->ExecSQLQuery(ds, sql);
         if (ds.recordCount() == 0)
             return;
-        progress.start(ds.recordCount());
+        progress.setMaximum(ds.recordCount());
         auto& sheet = book_.sheet(sheet_);
         const int W = sheet.cols();
         for (int c = 1; c <= W; ++c)
