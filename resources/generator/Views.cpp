@@ -209,24 +209,25 @@ std::vector<std::string> summaryViews() {
                 out.push_back(v.str());
             }
 
-            // 表4: one row per project of the level with its funding (tB?DE10 over the subtree).
+            // 表4: one row per project of the level with its funding (tB?DE10 over the subtree), the
+            // subtree's rows read once for the five totals.
             std::string N1 = "tB" + std::string(1, m) + "D";
             std::ostringstream v4;
             v4 << "CREATE VIEW v" << B << "4_" << L << " AS SELECT p.sProjID AS sProjID, p.sProjName AS sProjName,"
                << " COALESCE((SELECT C03 FROM " << N1 << "E01 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT C03 FROM " << N1 << "D01 WHERE sProjID = p.sProjID AND iYear = 0), '') AS sUnitName,"
                << " p.iYearLX AS iYearLX,"
-               << " (SELECT SUM(COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + COALESCE(f.F04,0)) FROM tProjInfo b "
-                  "JOIN "
-               << N1 << "E10 f ON f.sProjID = b.sProjID WHERE " << inSubtree("b", "p") << " AND b.iYearLX = p.iYearLX) AS F01";
+               << " SUM(CASE WHEN f.sProjID IS NOT NULL THEN COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + "
+                  "COALESCE(f.F04,0) END) AS F01";
             for (int k = 1; k <= 4; ++k)
-                v4 << ", (SELECT SUM(f.F" << two(k) << ") FROM tProjInfo b JOIN " << N1 << "E10 f ON f.sProjID = b.sProjID WHERE "
-                   << inSubtree("b", "p") << " AND b.iYearLX = p.iYearLX) AS F" << two(k + 1);
+                v4 << ", SUM(f.F" << two(k) << ") AS F" << two(k + 1);
             v4 << ", COALESCE((SELECT F05 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT F05 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fStartDate"
                << ", COALESCE((SELECT F06 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT F06 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fEndDate"
-               << " FROM tProjInfo p WHERE length(p.sProjID) = " << level.length;
+               << " FROM tProjInfo p LEFT JOIN tProjInfo b ON " << inSubtree("b", "p") << " AND +b.iYearLX = p.iYearLX"
+               << " LEFT JOIN " << N1 << "E10 f ON f.sProjID = b.sProjID"
+               << " WHERE length(p.sProjID) = " << level.length << " GROUP BY p.sProjID, p.iYearLX";
             out.push_back(v4.str());
         }
 
