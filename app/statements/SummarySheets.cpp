@@ -333,13 +333,14 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
                                            : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         };
+        // The rows go in at once: an insertion walks every formula of the sheet.
+        book_.insertRows(sheet_, 10, ds.recordCount());
         int r = 10;
         QString previous;
         bool havePrevious = false;
         for (ds.first(); !ds.eof(); ds.next(), ++r) {
             const QString id = ds.asString(QStringLiteral("sProjID"));
             const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
-            book_.insertRows(sheet_, r, 1);
             book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
             book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
             book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
