@@ -121,7 +121,7 @@ double table4Query(int* rows)
     QString sql;
     for (const QString& v : projectLevel(ProjLevel::Programme).table4Views) {
         if (!sql.isEmpty())
-            sql += QStringLiteral(" Union ");
+            sql += QStringLiteral(" Union All ");
         sql += QStringLiteral("Select * from vBN4_") + v + QStringLiteral(" Where iYearLX=2013 And ") +
                inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("'2013ZX01'"));
     }

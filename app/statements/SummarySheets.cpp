@@ -307,10 +307,12 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
                     2, 3, 2, 4, sProjID);
         if (views.isEmpty())
             return;
+        // Each view lists the projects of one level once: no row is in two of them, so the rows are
+        // joined as they are (Union All), not compared to drop doubles.
         QString sql;
         for (const QString& v : views) {
             if (!sql.isEmpty())
-                sql += QStringLiteral(" Union ");
+                sql += QStringLiteral(" Union All ");
             sql += QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("4_") + v +
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
@@ -333,15 +335,16 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
                                            : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         };
-        // The rows go in at once: an insertion walks every formula of the sheet.
+        // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
+        // every formula of the sheet, a paste every merge.
         book_.insertRows(sheet_, 10, ds.recordCount());
+        book_.pasteDown(sheet_, 1, 10, ds.recordCount(), pattern, vantrel::sheet::PasteAll, false);
         int r = 10;
         QString previous;
         bool havePrevious = false;
         for (ds.first(); !ds.eof(); ds.next(), ++r) {
             const QString id = ds.asString(QStringLiteral("sProjID"));
             const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
-            book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
             book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
             book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
             book_.setCellText(sheet_, 4, r, ds.asString(QStringLiteral("sUnitName")));
