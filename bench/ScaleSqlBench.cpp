@@ -305,13 +305,13 @@ void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> topics,
 }
 
 // Ordered by size, so that each workbook is generated once.
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {100}, 6); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {100}, 20); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 3); });
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 6); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 20); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
@@ -320,7 +320,7 @@ BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {3000}, 2); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {5000}, 2); });
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 6); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 20); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {5000}, 3); });
