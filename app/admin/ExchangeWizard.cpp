@@ -1,4 +1,5 @@
 #include "ExchangeWizard.h"
+#include "ProjectLevels.h"
 
 #include "Common.h"
 #include "Datam.h"
@@ -371,8 +372,10 @@ void TfrmOutput::UnitTreeClick()
         runGuarded(kCaller, QStringLiteral("TfrmOutput.UnitTreeClick"), [&] {
             sSelProjID = id;
             vantrel::db::DataSet ds(&Datam->cn);
-            Common->ExecSQLQuery(ds, QStringLiteral("select sProjID, sProjName from tProjInfo where substr(sProjID,1,%1)=? "
-                                                    "order by sProjID").arg(id.size()),
+            Common->ExecSQLQuery(ds,
+                                 QStringLiteral("select sProjID, sProjName from tProjInfo where ") +
+                                     inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) +
+                                     QStringLiteral(" order by sProjID"),
                                  {id});
             for (; !ds.eof(); ds.next())
                 new QTreeWidgetItem(lvProject, {ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("sProjName"))});

@@ -395,11 +395,10 @@ void TfrmSetProjInfo::showKindOfData(const QString& id, vantrel::db::DataSet& ds
 void TfrmSetProjInfo::lockWhatMayNotChange(const QString& id)
 {
     // Reported lock: the project itself or a descendant is reported in module "N".
-    const int n = static_cast<int>(id.size());
     const int reported = Datam->cn
                              .scalar(QStringLiteral("select count(*) as RepCount from vProjInfo where "
-                                                    "substr(sDataStatusN,5,1)='1' and substr(sProjID,1,%1)=?")
-                                         .arg(n),
+                                                    "substr(sDataStatusN,5,1)='1' and ") +
+                                         inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")),
                                      {id})
                              .toInt();
     if (reported > 0) {
@@ -411,7 +410,8 @@ void TfrmSetProjInfo::lockWhatMayNotChange(const QString& id)
     }
     // Children lock: a project with descendants keeps its kind of data.
     if (Datam->cn
-            .scalar(QStringLiteral("select sProjID from tProjInfo where sProjID<>?1 and substr(sProjID,1,%1)=?1 limit 1").arg(n),
+            .scalar(QStringLiteral("select sProjID from tProjInfo where sProjID<>?1 and ") +
+                        inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) + QStringLiteral(" limit 1"),
                     {id})
             .isValid()) {
         rbIsBase->setEnabled(false);

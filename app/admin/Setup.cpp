@@ -346,13 +346,14 @@ void TfrmSetup::ShowProjList(const QString& sID, std::optional<int> iYear)
         FillProjList(ds, iYear);
         if (!iYear) {
             const int n = static_cast<int>(sID.size());
-            Common->ExecSQLQuery(ds,
-                                 kListSelect + QString::number(giYearLX) +
-                                     QStringLiteral(" and vProjInfoWithYear.sProjID<>?1 and length(vProjInfoWithYear.sProjID)<=%1 "
-                                                    "and substr(vProjInfoWithYear.sProjID,1,%2)=?1 order by vProjInfoWithYear.sProjID")
-                                         .arg(n + 4)
-                                         .arg(n),
-                                 {sID});
+            Common->ExecSQLQuery(
+                ds,
+                kListSelect + QString::number(giYearLX) +
+                    QStringLiteral(" and vProjInfoWithYear.sProjID<>?1 and length(vProjInfoWithYear.sProjID)<=%1 and ")
+                        .arg(n + 4) +
+                    inSubtreeSql(QStringLiteral("vProjInfoWithYear.sProjID"), QStringLiteral("?1")) +
+                    QStringLiteral(" order by vProjInfoWithYear.sProjID"),
+                {sID});
             FillProjList(ds, std::nullopt);
         }
     } catch (...) {

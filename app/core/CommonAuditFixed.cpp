@@ -5,6 +5,7 @@
 // checks are tables of statements run by one loop; the other checks are named steps.
 
 #include "Common.h"
+#include "ProjectLevels.h"
 
 #include "Amounts.h"
 #include "Datam.h"
@@ -563,10 +564,8 @@ private:
         if (cover.eof())
             return;
         DataSet years(&Datam->cn);
-        query(years, QStringLiteral("select max(iYear) as iMaxYear, min(iYear) as iMinYear from vProjYear "
-                                    "where substr(sProjID,1,") +
-                         QString::number(sProjID_.size()) + QStringLiteral(")=") + Q +
-                         QStringLiteral(" and iYear<>0 and iYear is not null"));
+        query(years, QStringLiteral("select max(iYear) as iMaxYear, min(iYear) as iMinYear from vProjYear where ") +
+                         inSubtreeSql(QStringLiteral("sProjID"), Q) + QStringLiteral(" and iYear<>0 and iYear is not null"));
         if (years.eof())
             return;
         if (yearOfDate(cover, "F05") != yearBound(years, "iMinYear"))

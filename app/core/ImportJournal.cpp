@@ -1,4 +1,5 @@
 #include "ImportJournal.h"
+#include "ProjectLevels.h"
 
 #include "Database.h"
 #include "ErrorLog.h"
@@ -134,7 +135,7 @@ bool importCommitted(Connection& cn, const ImportJournal& journal)
 QByteArray subtreeFingerprint(Connection& cn, const ImportJournal& journal)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(journal.projID.size());
+    const QString subtree = QStringLiteral(" where ") + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
     const QString inYear = subtree + QStringLiteral(" and iYearLX=?2");
     std::vector<std::pair<QString, QVariantList>> queries = {
         {QStringLiteral("select * from main.tProjInfo") + inYear, {journal.projID, journal.yearLX}},

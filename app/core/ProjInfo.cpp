@@ -258,7 +258,8 @@ int TProjInfo::CheckProjLevel()
     if (n == task) {
         downOK = true;
     } else if (up != 1 && n <= subtopic) {
-        const QString subtree = QStringLiteral(" and substr(sProjID,1,%1)=?1 and iYearLX=?2").arg(n);
+        const QString subtree = QStringLiteral(" and ") + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) +
+                                QStringLiteral(" and iYearLX=?2");
         const QVariantList params{sProjID, giYearLX};
         if (hasRows(QStringLiteral("select sProjID from tProjInfo where length(sProjID)=%1").arg(child) + subtree, params))
             downOK = true;
@@ -325,9 +326,8 @@ int TProjInfo::CheckProjLevelToModify()
         return 0;
     }
     const int n = static_cast<int>(sOriginalProjID.size());
-    sSql = QStringLiteral("select sProjID from tProjInfo where length(sProjID)>=%1 and substr(sProjID,1,%1)=? and iYearLX=? "
-                          "order by sProjID")
-               .arg(n);
+    sSql = QStringLiteral("select sProjID from tProjInfo where length(sProjID)>=%1 and ").arg(n) +
+           inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) + QStringLiteral(" and iYearLX=?2 order by sProjID");
     vantrel::db::DataSet rows(&Datam->cn);
     Common->ExecSQLQuery(rows, sSql, {sOriginalProjID, giYearLX});
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -356,9 +356,9 @@ int TProjInfo::CheckBaseLevel()
         errorBox(QStringLiteral("错误：系统中[") + sProjID + QStringLiteral("]上级是基础数据，基础数据不允许有下级。"));
         return 0;
     }
-    if (iBaseFlag == 1 &&
-        countOf(QStringLiteral("select count(*) as iNum from tProjInfo where length(sProjID)>%1 and substr(sProjID,1,%1)=?").arg(n),
-                {sProjID}) > 0) {
+    if (iBaseFlag == 1 && countOf(QStringLiteral("select count(*) as iNum from tProjInfo where length(sProjID)>%1 and ").arg(n) +
+                                      inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")),
+                                  {sProjID}) > 0) {
         errorBox(QStringLiteral("错误：系统中存在[") + sProjID + QStringLiteral("]下级,本级不允许为基础数据。"));
         return 0;
     }
@@ -564,11 +564,11 @@ QList<std::pair<QString, QString>> TProjInfo::plannedDocumentMoves()
 {
     QList<std::pair<QString, QString>> planned;
     vantrel::db::DataSet rows(&Datam->cn);
-    Common->ExecSQLQuery(rows,
-                         QStringLiteral("select distinct sProjID from tProjInfo where length(sProjID)>=%1 "
-                                        "and substr(sProjID,1,%1)=?")
-                             .arg(sOriginalProjID.size()),
-                         {sOriginalProjID});
+    Common->ExecSQLQuery(
+        rows,
+        QStringLiteral("select distinct sProjID from tProjInfo where length(sProjID)>=%1 and ").arg(sOriginalProjID.size()) +
+            inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")),
+        {sOriginalProjID});
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString id = rows.asString(QStringLiteral("sProjID"));
         for (const QString& m : kModules) {
@@ -592,7 +592,7 @@ int TProjInfo::ModifyProjInfo()
     // IDs are rewritten by text concatenation: the new prefix and the rest of the stored ID.
     const int n = static_cast<int>(previous.size());
     const QString s = QStringLiteral(" sProjID = ?1 || substr(sProjID,%1) ").arg(n + 1);
-    const QString w = QStringLiteral(" substr(sProjID,1,%1)=?2").arg(n);
+    const QString w = QLatin1Char(' ') + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?2"));
     const QVariantList params{sProjID, previous};
     if (n < projIDLength(ProjLevel::Task))
         Common->ExecSQLCommand(QStringLiteral("update tProjInfo set") + s + QStringLiteral("where") + w +
@@ -669,7 +669,7 @@ int TProjInfo::DeleteProjComplete()
     const int n = static_cast<int>(sProjID.size());
     if (!withinLevelLengths(n))
         return 0;
-    const QString w = QStringLiteral(" substr(sProjID,1,%1)=?1").arg(n);
+    const QString w = QLatin1Char(' ') + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
     WorkTransaction transaction;
     QStringList documents;
     vantrel::db::DataSet rows(&Datam->cn);

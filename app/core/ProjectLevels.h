@@ -81,6 +81,14 @@ inline QString programmeIDOf(const QString& projID)
 {
     return projID.left(projIDLength(ProjLevel::Programme));
 }
+// The SQL condition "`column` is the ID `id` or an ID below it", `id` being an SQL expression (a
+// bound parameter such as "?1", or a quoted text): a range of IDs, which an index on the column
+// serves, where a prefix compared with substr() reads every row. IDs are ASCII, so the IDs that
+// start with `id` sort from it up to it followed by the highest character.
+inline QString inSubtreeSql(const QString& column, const QString& id)
+{
+    return QStringLiteral("(%1 >= %2 and %1 < %2 || char(1114111))").arg(column, id);
+}
 // The own code of `level` inside an ID that reaches it ("01" of "2013ZX01", "001" of "2013ZX01001").
 inline QString levelCodeOf(const QString& projID, ProjLevel level)
 {

@@ -1,6 +1,7 @@
 // The print dialog's window: its controls, the item list of the print template, the selection
 // commands, and printing or previewing one row (sheet or report text) with the footer of the print mode.
 #include "PrintDialog.h"
+#include "ProjectLevels.h"
 
 #include "Common.h"
 #include "Database.h"
@@ -397,7 +398,7 @@ void TfrmPrint::RefreshListView()
             "tProjInfo.iYearLX=tProjYear.iYearLX And tProjInfo.iYearLX=?");
         QVariantList yearParams{giYearLX};
         if (sProjID != QStringLiteral("0")) {
-            yearSql += QStringLiteral(" And substr(tProjInfo.sProjID,1,%1)=?").arg(sProjID.size());
+            yearSql += QStringLiteral(" And ") + inSubtreeSql(QStringLiteral("tProjInfo.sProjID"), QStringLiteral("?2"));
             yearParams << sProjID;
         }
         yearSql += QStringLiteral(" Order by iYear");

@@ -22,16 +22,17 @@ BoundSql auditRecordQuery(const QString& module, const QString& projID, const QS
                           int yearLX)
 {
     const QString base = QStringLiteral("select * from vProjYear where iYearLX=? and ");
-    const QString subtree = base + QStringLiteral("substr(sProjID,1,?)=? order by sProjID,iYear");
+    const QString subtree =
+        base + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?2")) + QStringLiteral(" order by sProjID,iYear");
     const AuditScope scope = auditScopeOf(dataType);
     const bool n = module == QStringLiteral("N");
     if (scope == AuditScope::Year)
         return {base + QStringLiteral("sProjID=? and iYear=?"), {yearLX, projID, year}};
     if (scope == AuditScope::Base)
         return n ? BoundSql{base + QStringLiteral("sProjID=? order by iYear"), {yearLX, projID}}
-                 : BoundSql{subtree, {yearLX, projID.size(), projID}};
+                 : BoundSql{subtree, {yearLX, projID}};
     if (batch)
-        return {subtree, {yearLX, projID.size(), projID}};
+        return {subtree, {yearLX, projID}};
     return n ? BoundSql{base + QStringLiteral("sProjID=? and iYear=0"), {yearLX, projID}}
              : BoundSql{base + QStringLiteral("sProjID=?"), {yearLX, projID}};
 }
@@ -40,16 +41,19 @@ BoundSql comparisonProjectQuery(const QString& projID, const QString& dataType, 
 {
     const AuditScope scope = auditScopeOf(dataType);
     if (scope == AuditScope::Base || (scope == AuditScope::Summary && batch))
-        return {QStringLiteral("select * from tProjInfo where iYearLX=? and substr(sProjID,1,?)=? order by sProjID"),
-                {yearLX, projID.size(), projID}};
+        return {QStringLiteral("select * from tProjInfo where iYearLX=?1 and ") +
+                    inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?2")) + QStringLiteral(" order by sProjID"),
+                {yearLX, projID}};
     return {QStringLiteral("select * from tProjInfo where iYearLX=? and sProjID=?"), {yearLX, projID}};
 }
 
 BoundSql unreportedSubordinatesQuery(const QString& projID, int yearLX, const QString& task, const QString& module)
 {
-    return {QStringLiteral("select sProjID from tDataStatus where substr(sProjID,1,?)=? and iYearLX=? and "
-                           "substr(sDataStatus,5,1)='0' and sProjID<>? and sTaskCode=? and sModuleCode=?"),
-            {projID.size(), projID, yearLX, projID, task, module}};
+    return {QStringLiteral("select sProjID from tDataStatus where ") +
+                inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) +
+                QStringLiteral(" and iYearLX=?2 and substr(sDataStatus,5,1)='0' and sProjID<>?1 and sTaskCode=?3 and "
+                               "sModuleCode=?4"),
+            {projID, yearLX, task, module}};
 }
 
 BoundSql reportedAncestorsQuery(const QString& projID, int yearLX, const QString& task, const QString& module)

@@ -1,4 +1,5 @@
 #include "DataTransfer.h"
+#include "ProjectLevels.h"
 
 #include "Common.h"
 #include "Datam.h"
@@ -96,7 +97,7 @@ QString baseOnly(const QString& alias)
 QString refusal(const QString& targetModule, const QString& projID, bool subtree)
 {
     const QString reported = QStringLiteral(" and substr(sDataStatus,5,1)='1' and sModuleCode=?2 and iYearLX=?3");
-    const QString scope = subtree ? QStringLiteral("substr(sProjID,1,%1)=?1").arg(projID.size()) : QStringLiteral("sProjID=?1");
+    const QString scope = subtree ? inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) : QStringLiteral("sProjID=?1");
     const QVariantList params{projID, targetModule, giYearLX};
     if (Datam->cn.scalar(QStringLiteral("select 1 from tDataStatus where ") + scope + reported + QStringLiteral(" limit 1"), params)
             .isValid())
@@ -116,7 +117,7 @@ int transferToM(const QString& projID, int iYear, bool subtree, const std::funct
     QStringList listN = tablesOf(QStringLiteral("N"));
     listN.erase(std::remove_if(listN.begin(), listN.end(), [](const QString& t) { return kUnpairedN.contains(t); }),
                 listN.end());
-    const QString inSubtree = QStringLiteral(" substr(sProjID,1,%1)=?1").arg(projID.size());
+    const QString inSubtree = QLatin1Char(' ') + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
     QString condition;
     QVariantList params{projID};
     if (!subtree) {
@@ -155,8 +156,8 @@ void transferToP(const QString& projID, const QString& sProjType, bool batch, co
 {
     const bool summaryNode = sProjType == QLatin1String("A") || sProjType == QLatin1String("D");
     const bool subtreePart = (summaryNode && batch) || sProjType == QLatin1String("E");
-    const QString inSubtree = QStringLiteral(" substr(sProjID,1,%1)=?1").arg(projID.size());
-    const QString inSubtreeV = QStringLiteral(" substr(v.sProjID,1,%1)=?1").arg(projID.size());
+    const QString inSubtree = QLatin1Char(' ') + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
+    const QString inSubtreeV = QLatin1Char(' ') + inSubtreeSql(QStringLiteral("v.sProjID"), QStringLiteral("?1"));
     const QVariantList params{projID};
     Transaction t(Datam->cn);
     if (subtreePart) {

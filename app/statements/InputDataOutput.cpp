@@ -7,10 +7,11 @@
 
 #include "Common.h"
 #include "ErrorLog.h"
-#include "StatementServices.h"
 #include "PdfKit.h"
+#include "Progress.h"
 #include "Prompts.h"
 #include "PublicVar.h"
+#include "StatementServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +157,8 @@ void TfrmInputData::pdfBatch()
     const QString startID = sProjID;
     // The root "0" stands for every project below it.
     const bool everything = startID == QStringLiteral("0");
+    // The progress window stays up from one file to the next: shown once for the batch.
+    const ProgressHold progress;
     for (int i = 0; i < n; ++i) {
         btnPDF->setText(QString::number(static_cast<int>(std::ceil(100.0 * i / n))) + QLatin1Char('%'));
         vantrel::waits().processEvents();

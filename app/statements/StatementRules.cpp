@@ -17,13 +17,13 @@ BoundSql yearsQuery(const QString& projID, int yearLX)
 {
     BoundSql q;
     q.sql = QStringLiteral("Select distinct iYear from tProjInfo,tProjYear Where tProjInfo.sProjID=tProjYear.sProjID"
-                           " And tProjInfo.iYearLX=tProjYear.iYearLX");
+                           " And tProjInfo.iYearLX=tProjYear.iYearLX And tProjInfo.iYearLX=?1");
+    q.params << yearLX;
     if (projID != QStringLiteral("0")) {
-        q.sql += QStringLiteral(" And substr(tProjInfo.sProjID,1,") + QString::number(projID.size()) + QStringLiteral(")=?");
+        q.sql += QStringLiteral(" And ") + inSubtreeSql(QStringLiteral("tProjInfo.sProjID"), QStringLiteral("?2"));
         q.params << projID;
     }
-    q.sql += QStringLiteral(" And tProjInfo.iYearLX=? Order by iYear");
-    q.params << yearLX;
+    q.sql += QStringLiteral(" Order by iYear");
     return q;
 }
 

@@ -31,8 +31,7 @@ QString subtreeCondition(const QString& column, const QString& id)
 {
     if (id == QStringLiteral("0"))
         return {};
-    return QStringLiteral(" And substr(") + column + QStringLiteral(",1,") + QString::number(id.size()) +
-           QStringLiteral(")=") + quoted(id);
+    return QStringLiteral(" And ") + inSubtreeSql(column, quoted(id));
 }
 
 // The dictionary rows of a table name; the column compares without regard to case (and is indexed).
@@ -44,8 +43,8 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
 
 } // namespace
 
-// The progress window of one fill routine: started with its maximum (表4 only once its records are
-// counted), stepped, and closed at the end in every case.
+// The progress window of one fill routine: started with its maximum (表4's becomes the count of its
+// records once they are read), stepped, and closed at the end in every case.
 class SummaryProgress {
 public:
     SummaryProgress(QString caption, bool enabled, QWidget* owner) : caption_(std::move(caption)), enabled_(enabled), owner_(owner) {}
@@ -53,6 +52,11 @@ public:
     {
         if (enabled_ && !run_)
             run_.emplace(caption_, maximum, owner_);
+    }
+    void setMaximum(int maximum)
+    {
+        if (run_)
+            run_->setMaximum(maximum);
     }
     void step()
     {
@@ -296,17 +300,19 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
     const QString year = QString::number(giYearLX);
     const ProjectLevel* level = projectLevelOf(sProjID);
     const QStringList views = level ? level->table4Views : QStringList();
-    // The progress window appears only once there are records: its maximum is their count.
-    frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 0, [&](SummaryProgress& progress) {
+    // The progress window shows from the start, while the records are read; then it counts them.
+    frame(QStringLiteral("GetSumTable4"), QStringLiteral("正在读入[表4]表数据..."), 1, [&](SummaryProgress& progress) {
         writeHeader(QStringLiteral("Select * from tProjInfo Where sProjID=") + quoted(sProjID) +
                         QStringLiteral(" And iYearLX=") + year,
                     2, 3, 2, 4, sProjID);
         if (views.isEmpty())
             return;
+        // Each view lists the projects of one level once: no row is in two of them, so the rows are
+        // joined as they are (Union All), not compared to drop doubles.
         QString sql;
         for (const QString& v : views) {
             if (!sql.isEmpty())
-                sql += QStringLiteral(" Union ");
+                sql += QStringLiteral(" Union All ");
             sql += QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("4_") + v +
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
@@ -315,7 +321,7 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         Common->ExecSQLQuery(ds, sql);
         if (ds.recordCount() == 0)
             return;
-        progress.start(ds.recordCount());
+        progress.setMaximum(ds.recordCount());
         auto& sheet = book_.sheet(sheet_);
         const int W = sheet.cols();
         for (int c = 1; c <= W; ++c)
@@ -329,14 +335,16 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
                                            : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         };
+        // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
+        // every formula of the sheet, a paste every merge.
+        book_.insertRows(sheet_, 10, ds.recordCount());
+        book_.pasteDown(sheet_, 1, 10, ds.recordCount(), pattern, vantrel::sheet::PasteAll, false);
         int r = 10;
         QString previous;
         bool havePrevious = false;
         for (ds.first(); !ds.eof(); ds.next(), ++r) {
             const QString id = ds.asString(QStringLiteral("sProjID"));
             const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
-            book_.insertRows(sheet_, r, 1);
-            book_.paste(sheet_, 1, r, pattern, vantrel::sheet::PasteAll, true, false);
             book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
             book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
             book_.setCellText(sheet_, 4, r, ds.asString(QStringLiteral("sUnitName")));

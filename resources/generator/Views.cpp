@@ -1,9 +1,13 @@
 // Summary views of the workbook database. Each view totals, for every project of one level (and for
 // the root "0" in the level-A views), the statement rows of the base projects in its subtree:
 // a base project b belongs to the subtree of p when p's ID is a prefix of b's ID and both rows
-// belong to the same acceptance year.
+// belong to the same acceptance year. The prefix is asked as a range of IDs, which the key index of
+// tProjInfo serves, and the statement rows are joined to the subtree table by table, so that a
+// query of one project reads its own subtree only.
 #include "Views.h"
 
+#include <functional>
+#include <map>
 #include <sstream>
 
 namespace resgen {
@@ -33,12 +37,23 @@ std::string flatColumns(const std::string& alias, int from, int to) {
     return s.str();
 }
 
+// b's ID starts with p's: IDs are ASCII, so those are the IDs from p's up to p's followed by the
+// highest character. The joins keep their order (p, its subtree b, then the statement rows by
+// their key), and the other conditions on b (kSubtreeBase) serve no index: else the planner may
+// build an index over every project for each query.
+std::string inSubtree(const std::string& b, const std::string& p)
+{
+    return b + ".sProjID >= " + p + ".sProjID AND " + b + ".sProjID < " + p + ".sProjID || char(1114111)";
+}
+
+const char* const kSubtreeBase = " AND +b.iYearLX = p.iYearLX AND +b.iBaseFlag = 1";
+
 // Subtree join: p is the summarised project (filtered by ID length), b each base project below it.
 std::string subtree(int length) {
-    return " FROM tProjInfo p JOIN tProjInfo b ON substr(b.sProjID, 1, length(p.sProjID)) = p.sProjID"
-           " AND b.iYearLX = p.iYearLX AND b.iBaseFlag = 1"
-           " JOIN {T} t ON t.sProjID = b.sProjID {Y}"
-           " WHERE length(p.sProjID) = " + std::to_string(length);
+    return " FROM tProjInfo p CROSS JOIN tProjInfo b ON " + inSubtree("b", "p") + kSubtreeBase +
+           " CROSS JOIN {T} t ON t.sProjID = b.sProjID {Y}"
+           " WHERE length(p.sProjID) = " +
+           std::to_string(length);
 }
 
 // Root part of a level-A view: everything of the acceptance year under the ID "0".
@@ -72,6 +87,80 @@ std::string summaryView(const std::string& name, const std::string& table, const
     return s.str();
 }
 
+// One part of a view over several statement tables: from one table, on a condition of its rows, a
+// value for every named column of the view's rows (a column of the table, or a constant).
+struct Arm {
+    std::string table;
+    std::string condition;
+    std::vector<std::string> values; // one per name of ArmsView::names
+};
+
+struct ArmsView {
+    std::vector<std::string> names; // the columns the arms give, a0 ...
+    std::vector<Arm> arms;
+    std::vector<std::pair<std::string, std::string>> sums; // column totalled, name of the total
+};
+
+std::string sumsOf(const ArmsView& v, const std::function<std::string(const std::string&)>& column)
+{
+    std::ostringstream s;
+    for (const auto& [from, to] : v.sums)
+        s << (s.tellp() > 0 ? ", " : "") << "SUM(" << column(from) << ") AS " << to;
+    return s.str();
+}
+
+// The arms as one derived table t: every project's rows, read whole (the root's total).
+std::string unionOf(const ArmsView& v)
+{
+    std::ostringstream u;
+    for (const Arm& a : v.arms) {
+        u << (u.tellp() > 0 ? " UNION ALL " : "") << "SELECT sProjID, iYear";
+        for (std::size_t i = 0; i < v.names.size(); ++i)
+            u << ", " << a.values[i] << " AS " << v.names[i];
+        u << " FROM " << a.table << " WHERE " << a.condition;
+    }
+    return "(" + u.str() + ")";
+}
+
+// The level part of a view over several tables, one aggregate over a join so that a condition on
+// the project reaches the key of every table: each base project b of p's subtree is taken once per
+// arm (the constant rows of `arm`), that arm's table joined to it (the other tables are not looked
+// up: their key is NULL); rows of no table drop out. The
+// rows totalled are those of the union of the arms joined to the subtree. `length` 0 takes projects
+// of every level.
+std::string armsOverSubtree(const ArmsView& v, int length, bool perYear)
+{
+    std::ostringstream rows, keys, year;
+    for (std::size_t k = 0; k < v.arms.size(); ++k) {
+        rows << (k ? ", " : "") << "(" << k + 1 << ")";
+        keys << (k ? ", " : "") << "t" << k + 1 << ".sProjID";
+        year << (k ? ", " : "") << "t" << k + 1 << ".iYear";
+    }
+    const std::string yearOf = v.arms.size() > 1 ? "COALESCE(" + year.str() + ")" : year.str();
+    std::map<std::string, std::string> expr;
+    for (std::size_t i = 0; i < v.names.size(); ++i) {
+        std::ostringstream e;
+        e << "CASE arm.column1";
+        for (std::size_t k = 0; k < v.arms.size(); ++k) {
+            const std::string& value = v.arms[k].values[i];
+            e << " WHEN " << k + 1 << " THEN " << (value[0] == 'F' ? "t" + std::to_string(k + 1) + "." + value : value);
+        }
+        expr[v.names[i]] = e.str() + " END";
+    }
+    std::ostringstream s;
+    s << "SELECT p.sProjID AS sProjID, p.iYearLX AS iYearLX" << (perYear ? ", " + yearOf + " AS iYear" : "") << ", "
+      << sumsOf(v, [&](const std::string& name) { return expr.at(name); }) << " FROM tProjInfo p CROSS JOIN tProjInfo b ON "
+      << inSubtree("b", "p") << kSubtreeBase << " CROSS JOIN (VALUES " << rows.str() << ") arm";
+    for (std::size_t k = 0; k < v.arms.size(); ++k) {
+        const std::string t = "t" + std::to_string(k + 1);
+        s << " LEFT JOIN " << v.arms[k].table << " " << t << " ON " << t << ".sProjID = CASE arm.column1 WHEN " << k + 1
+          << " THEN b.sProjID END AND " << t << "." << v.arms[k].condition;
+    }
+    s << " WHERE " << (length > 0 ? "length(p.sProjID) = " + std::to_string(length) + " AND " : "") << "COALESCE(" << keys.str()
+      << ") IS NOT NULL GROUP BY p.sProjID, p.iYearLX" << (perYear ? ", " + yearOf : "");
+    return s.str();
+}
+
 }  // namespace
 
 std::vector<std::string> summaryViews() {
@@ -95,41 +184,50 @@ std::vector<std::string> summaryViews() {
             // section adds the same for the capital construction row 16 as F06 to F08.
             for (int k = 1; k <= 4; ++k) {
                 std::string c = two(k + 1);
-                std::ostringstream u;
+                ArmsView view;
+                view.names = {"a0", "a1", "a2", "b0", "b1", "b2"};
                 const int tables[3][3] = {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}};
-                bool first = true;
                 for (int part = 0; part < 3; ++part)
                     for (int tn : tables[part]) {
-                        u << (first ? "" : " UNION ALL ") << "SELECT sProjID, iYear";
-                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F01" + c : std::string("0.0")) << " AS a" << q;
-                        for (int q = 0; q < 3; ++q) u << ", " << (q == part ? "F16" + c : std::string("0.0")) << " AS b" << q;
-                        u << " FROM " << T << two(tn) << " WHERE iYear <> 0";
-                        first = false;
+                        Arm arm{T + two(tn), "iYear <> 0", {}};
+                        for (int q = 0; q < 3; ++q)
+                            arm.values.push_back(q == part ? "F01" + c : "0.0");
+                        for (int q = 0; q < 3; ++q)
+                            arm.values.push_back(q == part ? "F16" + c : "0.0");
+                        view.arms.push_back(arm);
                     }
-                std::string values = "SUM(t.a0) AS F02, SUM(t.a1) AS F03, SUM(t.a2) AS F04";
-                if (k == 1) values += ", SUM(t.b0) AS F06, SUM(t.b1) AS F07, SUM(t.b2) AS F08";
-                std::string table = "(" + u.str() + ")";
-                out.push_back(summaryView("v" + B + "2_" + two(k) + "_" + L, table, values, level, true, true));
+                view.sums = {{"a0", "F02"}, {"a1", "F03"}, {"a2", "F04"}};
+                if (k == 1)
+                    view.sums.insert(view.sums.end(), {{"b0", "F06"}, {"b1", "F07"}, {"b2", "F08"}});
+                std::ostringstream v;
+                v << "CREATE VIEW v" << B << "2_" << two(k) << "_" << L << " AS " << armsOverSubtree(view, level.length, true);
+                if (level.letter == 'A')
+                    v << " UNION ALL SELECT '0', b.iYearLX, t.iYear, "
+                      << sumsOf(view, [](const std::string& n) { return "t." + n; })
+                      << replaceAll(replaceAll(root(), "{T}", unionOf(view)), "{Y}", "AND t.iYear <> 0")
+                      << " GROUP BY b.iYearLX, t.iYear";
+                out.push_back(v.str());
             }
 
-            // 表4: one row per project of the level with its funding (tB?DE10 over the subtree).
+            // 表4: one row per project of the level with its funding (tB?DE10 over the subtree), the
+            // subtree's rows read once for the five totals.
             std::string N1 = "tB" + std::string(1, m) + "D";
             std::ostringstream v4;
             v4 << "CREATE VIEW v" << B << "4_" << L << " AS SELECT p.sProjID AS sProjID, p.sProjName AS sProjName,"
                << " COALESCE((SELECT C03 FROM " << N1 << "E01 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT C03 FROM " << N1 << "D01 WHERE sProjID = p.sProjID AND iYear = 0), '') AS sUnitName,"
                << " p.iYearLX AS iYearLX,"
-               << " (SELECT SUM(COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + COALESCE(f.F04,0)) FROM tProjInfo b JOIN "
-               << N1 << "E10 f ON f.sProjID = b.sProjID WHERE substr(b.sProjID, 1, length(p.sProjID)) = p.sProjID AND b.iYearLX = p.iYearLX) AS F01";
+               << " SUM(CASE WHEN f.sProjID IS NOT NULL THEN COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + "
+                  "COALESCE(f.F04,0) END) AS F01";
             for (int k = 1; k <= 4; ++k)
-                v4 << ", (SELECT SUM(f.F" << two(k) << ") FROM tProjInfo b JOIN " << N1
-                   << "E10 f ON f.sProjID = b.sProjID WHERE substr(b.sProjID, 1, length(p.sProjID)) = p.sProjID AND b.iYearLX = p.iYearLX) AS F"
-                   << two(k + 1);
+                v4 << ", SUM(f.F" << two(k) << ") AS F" << two(k + 1);
             v4 << ", COALESCE((SELECT F05 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT F05 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fStartDate"
                << ", COALESCE((SELECT F06 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
                << " (SELECT F06 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fEndDate"
-               << " FROM tProjInfo p WHERE length(p.sProjID) = " << level.length;
+               << " FROM tProjInfo p LEFT JOIN tProjInfo b ON " << inSubtree("b", "p") << " AND +b.iYearLX = p.iYearLX"
+               << " LEFT JOIN " << N1 << "E10 f ON f.sProjID = b.sProjID"
+               << " WHERE length(p.sProjID) = " << level.length << " GROUP BY p.sProjID, p.iYearLX";
             out.push_back(v4.str());
         }
 
@@ -138,28 +236,29 @@ std::vector<std::string> summaryViews() {
         // as F rr 01..04, and the later expenditure of tB?DE02/04/06 as F rr 05..06.
         for (int g = 1; g <= 3; ++g) {
             std::string E = "tB" + std::string(1, m) + "DE";
-            std::ostringstream u, values;
+            ArmsView view;
+            for (int r = 1; r <= 24; ++r)
+                for (int q = 1; q <= 6; ++q) {
+                    view.names.push_back("F" + two(r) + two(q));
+                    view.sums.push_back({view.names.back(), view.names.back()});
+                }
             auto part = [&](const std::string& table, int slot, const std::string& cond) {
-                u << (u.tellp() > 0 ? " UNION ALL " : "") << "SELECT sProjID";
+                Arm arm{table, cond, {}};
                 for (int r = 1; r <= 24; ++r)
                     for (int q = 1; q <= 6; ++q) {
                         int src = q % 2 == 1 ? 1 : 2;
-                        u << ", " << ((q + 1) / 2 == slot ? "F" + two(r) + two(src) : std::string("0.0")) << " AS F" << two(r) << two(q);
+                        arm.values.push_back((q + 1) / 2 == slot ? "F" + two(r) + two(src) : std::string("0.0"));
                     }
-                u << " FROM " << table << " WHERE " << cond;
+                view.arms.push_back(arm);
             };
             part(T + two((g - 1) * 4 + 2), 1, "iYear <> 0");
             part(T + two((g - 1) * 4 + 3), 2, "iYear <> 0");
             part(E + two(g * 2), 3, "iYear = 0");
-            for (int r = 1; r <= 24; ++r)
-                for (int q = 1; q <= 6; ++q) values << (r == 1 && q == 1 ? "" : ", ") << "SUM(t.F" << two(r) << two(q) << ") AS F" << two(r) << two(q);
             std::ostringstream v;
-            v << "CREATE VIEW v" << B << "6_" << g << " AS SELECT p.sProjID AS sProjID, p.iYearLX AS iYearLX, " << values.str()
-              << " FROM tProjInfo p JOIN tProjInfo b ON substr(b.sProjID, 1, length(p.sProjID)) = p.sProjID"
-              << " AND b.iYearLX = p.iYearLX AND b.iBaseFlag = 1 JOIN (" << u.str() << ") t ON t.sProjID = b.sProjID"
-              << " GROUP BY p.sProjID, p.iYearLX"
-              << " UNION ALL SELECT '0', b.iYearLX, " << values.str() << " FROM tProjInfo b JOIN (" << u.str()
-              << ") t ON t.sProjID = b.sProjID WHERE b.iBaseFlag = 1 GROUP BY b.iYearLX";
+            v << "CREATE VIEW v" << B << "6_" << g << " AS " << armsOverSubtree(view, 0, false)
+              << " UNION ALL SELECT '0', b.iYearLX, " << sumsOf(view, [](const std::string& n) { return "t." + n; })
+              << " FROM tProjInfo b JOIN " << unionOf(view)
+              << " t ON t.sProjID = b.sProjID WHERE b.iBaseFlag = 1 GROUP BY b.iYearLX";
             out.push_back(v.str());
         }
     }

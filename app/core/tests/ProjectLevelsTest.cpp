@@ -1,5 +1,7 @@
 #include "ProjectLevels.h"
 
+#include "Database.h"
+
 #include <gtest/gtest.h>
 
 // The ladder must hold together: each level's parent and child lengths are its neighbours' ID lengths,
@@ -57,4 +59,41 @@ TEST(ProjectLevels, LookUpsByIdNameAndLength)
     EXPECT_TRUE(withinLevelLengths(9));
     EXPECT_FALSE(withinLevelLengths(23));
     EXPECT_EQ(programmeIDOf(QStringLiteral("2013ZX01001")), QStringLiteral("2013ZX01"));
+}
+
+// A subtree asked as a range of IDs selects exactly the IDs that start with the node's ID (the
+// node included, a sibling whose code continues the node's, or one just past it, not), and the
+// key index serves it.
+TEST(ProjectLevels, SubtreeRangeSelectsThePrefixAndUsesTheIndex)
+{
+    vantrel::db::Connection cn;
+    cn.create(QStringLiteral(":memory:"));
+    cn.execute(
+        QStringLiteral("create table t (sProjID text not null, iYearLX integer not null, primary key (sProjID, iYearLX))"));
+    const QStringList ids = {"2013ZX01",       "2013ZX010",          "2013ZX01001",
+                             "2013ZX01001001", "2013ZX01001001-001", "2013ZX01001001-001-001",
+                             "2013ZX01001002", "2013ZX0100",         "2013ZX01002",
+                             "2013ZX02",       "2013ZX02001",        "2013ZX0",
+                             "2013ZX01~",      "2013ZX01\x7f",       "0"};
+    for (const QString& id : ids)
+        cn.execute(QStringLiteral("insert into t values (?, 2013)"), {id});
+    for (const QString& node : ids) {
+        SCOPED_TRACE(node.toStdString());
+        const auto selected = [&](const QString& condition) {
+            QStringList out;
+            vantrel::db::DataSet ds(&cn);
+            ds.open(QStringLiteral("select sProjID from t where ") + condition + QStringLiteral(" order by sProjID"), {node});
+            for (; !ds.eof(); ds.next())
+                out << ds.asString(QStringLiteral("sProjID"));
+            return out;
+        };
+        EXPECT_EQ(selected(inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"))),
+                  selected(QStringLiteral("substr(sProjID,1,%1)=?1").arg(node.size())));
+    }
+    vantrel::db::DataSet plan(&cn);
+    plan.open(QStringLiteral("explain query plan select * from t where ") +
+                  inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")),
+              {QStringLiteral("2013ZX01")});
+    EXPECT_TRUE(plan.asString(QStringLiteral("detail")).contains(QStringLiteral("sProjID>? AND sProjID<?")))
+        << plan.asString(QStringLiteral("detail")).toStdString();
 }

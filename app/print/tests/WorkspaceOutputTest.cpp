@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "PdfKit.h"
 #include "PrintRouter.h"
+#include "Progress.h"
 #include "PublicVar.h"
 #include "SafeFile.h"
 #include "TestFiles.h"
@@ -133,6 +134,31 @@ TEST_F(WorkspaceOutputTest, BatchFromTheRootWritesOneSafeFilePerProjectAndAsksBe
     // The PDF run is over: 打印 lists the paper copies again.
     ASSERT_NE(frmPrintN, nullptr);
     EXPECT_EQ(frmPrintN->iPDFPringFlag, 0);
+}
+
+// During a batch the progress window is shown once, not once for every sheet of every file.
+TEST_F(WorkspaceOutputTest, BatchShowsTheProgressWindowOnce)
+{
+    TfrmInputData* w = openAtRoot();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(frmProgress, nullptr);
+    struct ShowCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            shown += e->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } counter;
+    frmProgress->installEventFilter(&counter);
+    QTemporaryDir out;
+    prompts.yesNoCancel.push_back(vantrel::Answer::Yes);
+    prompts.files.push_back(out.path());
+    w->btnPDFClick();
+    frmProgress->removeEventFilter(&counter);
+    EXPECT_GT(vantrel::pdfPageCount(out.filePath(kParent + QStringLiteral("_汇总项目.pdf"))), 0);
+    EXPECT_EQ(counter.shown, 1);
+    EXPECT_FALSE(frmProgress->isVisible());
 }
 
 // A batch into the program's PDF work folder keeps every project's file there and the user's own

@@ -115,10 +115,10 @@ TEST_F(AuditCommandsTest, RecordQueries)
         const char* where;
     } cases[] = {
         {"N", "E", 0, false, "sProjID=? order by iYear"},
-        {"M", "E", 0, false, "substr(sProjID,1,?)=? order by sProjID,iYear"},
+        {"M", "E", 0, false, "(sProjID >= ?2 and sProjID < ?2 || char(1114111)) order by sProjID,iYear"},
         {"N", "A", 0, false, "sProjID=? and iYear=0"},
         {"M", "D", 0, false, "sProjID=?"},
-        {"N", "D", 0, true, "substr(sProjID,1,?)=? order by sProjID,iYear"},
+        {"N", "D", 0, true, "(sProjID >= ?2 and sProjID < ?2 || char(1114111)) order by sProjID,iYear"},
         {"P", "F", 2012, false, "sProjID=? and iYear=?"},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,10 @@
 #include "Datam.h"
 #include "DayNumber.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "Workbook.h"
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -107,6 +110,33 @@ TEST_F(SummarySheetsTest, Table4IndentsByLevel)
     EXPECT_TRUE(book.sheet(s).isRowHidden(9));
     EXPECT_TRUE(book.sheet(s).isRowHidden(book.sheet(s).rows()));
     EXPECT_EQ(book.sheet(s).cellAt(5, 10)->inputMode, vantrel::sheet::InputLocked);
+}
+
+// The progress window of 表4 is up while its records are read, not only once they are counted.
+TEST_F(SummarySheetsTest, Table4ShowsItsProgressWhileTheRecordsAreRead)
+{
+    addProject(QStringLiteral("2013ZX01"), QStringLiteral("专项"), 0);
+    replaceView(QStringLiteral("vBN4_B"), kViewColumns4,
+                {{QStringLiteral("2013ZX01001"), QStringLiteral("项目一"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0}});
+    replaceView(QStringLiteral("vBN4_C"), kViewColumns4, {});
+    ASSERT_NE(frmProgress, nullptr);
+    static bool shownWhileRead;
+    shownWhileRead = false;
+    sqlite3_trace_v2(
+        Datam->cn.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* statement, void*) -> int {
+            if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains(QStringLiteral("vBN4_B")))
+                shownWhileRead = frmProgress->isVisible();
+            return 0;
+        },
+        nullptr);
+    const int s = sheetOf(QStringLiteral("表4"));
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QStringLiteral("专项"), {})
+        .GetSumTable4(QStringLiteral("2013ZX01"));
+    sqlite3_trace_v2(Datam->cn.handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(shownWhileRead);
+    EXPECT_FALSE(frmProgress->isVisible());
+    EXPECT_EQ(book.cellText(s, 1, 10), QStringLiteral("2013ZX01001"));
 }
 
 TEST_F(SummarySheetsTest, Table4WithoutSubordinatesChangesNothing)
