@@ -34,6 +34,7 @@ public:
     // path) when it does not. Used before a file is taken in from elsewhere.
     static bool opens(const QString& path, QString* reason = nullptr);
     // Writes the whole document to `path` (temporary file, then rename); false with `error` set.
+    // A document that load() would refuse (beyond the limits below) is not written.
     bool save(const QString& path, QString* error = nullptr) const;
 
     // The file content and its parsing, for callers that hold the bytes. A refused content leaves
@@ -55,8 +56,9 @@ public:
     // What the editor lays out in reasonable time and memory: the layout's cost doubles with every
     // level of tables inside tables, and the pages of the preview grow with the amount of text.
     static constexpr int kMaxTableNesting = 8;
+    static constexpr int kMaxNesting = 100;                     // elements of any kind inside one another
     static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024; // the whole file, pictures included
-    static constexpr qsizetype kMaxTextChars = 2000000;         // the text and its markup, pictures left out
+    static constexpr qsizetype kMaxTextChars = 8000000;         // the text and its markup, pictures left out
 
 private:
     struct Picture {
@@ -65,6 +67,8 @@ private:
     };
     QString embedPictures(const QString& html) const;
     QString extractPictures(const QString& html);
+    void dropForeignImages();
+    static QString refusalOf(const QByteArray& content);
     void resetText();
     bool read(const QString& path, QString* reason);
 
