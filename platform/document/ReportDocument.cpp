@@ -1,7 +1,7 @@
 #include "ReportDocument.h"
 
 #include "ChineseText.h"
-#include "HtmlNesting.h"
+#include "HtmlShape.h"
 #include "SafeFile.h"
 #include "WordHtml.h"
 
@@ -104,20 +104,6 @@ int tableNesting(const QString& html)
     return deepest;
 }
 
-// Why the editor would not lay out the body of a file in reasonable time and memory; empty when
-// it would. `body` holds the pictures by name (their bytes left out).
-QString layoutRefusal(const QString& body)
-{
-    if (htmlNesting(body, ReportDocument::kMaxNesting) > ReportDocument::kMaxNesting)
-        return QStringLiteral("其中的元素嵌套超过%1层，编辑器无法在合理的时间内排版").arg(ReportDocument::kMaxNesting);
-    if (tableNesting(body) > ReportDocument::kMaxTableNesting)
-        return QStringLiteral("其中的表格嵌套超过%1层，编辑器无法在合理的时间内排版").arg(ReportDocument::kMaxTableNesting);
-    if (body.size() > ReportDocument::kMaxTextChars)
-        return QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版")
-            .arg(ReportDocument::kMaxTextChars / 10000);
-    return QString();
-}
-
 QString notHtmlRefusal()
 {
     return QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）");
@@ -191,6 +177,38 @@ QString replaceDataPictures(const QString& html, Name name)
                                            QRegularExpression::CaseInsensitiveOption);
     return replaceMatches(
         html, dataRe, [&](const QRegularExpressionMatch& m) { return QStringLiteral("src=\"") + name(m) + QLatin1Char('"'); });
+}
+
+// Why the editor would not lay out the body of a file in reasonable time and memory; empty when
+// it would. `body` holds its `pictures` by name (their bytes left out).
+QString layoutRefusal(const QString& body, int pictures)
+{
+    using Limits = ReportDocument;
+    const HtmlShape shape = measureHtml(body, Limits::kMaxNesting);
+    QString what;
+    if (shape.depth > Limits::kMaxNesting)
+        what = QStringLiteral("元素嵌套超过%1层").arg(Limits::kMaxNesting);
+    else if (tableNesting(body) > Limits::kMaxTableNesting)
+        what = QStringLiteral("表格嵌套超过%1层").arg(Limits::kMaxTableNesting);
+    else if (pictures > Limits::kMaxPictures)
+        what = QStringLiteral("图片超过%1幅").arg(Limits::kMaxPictures);
+    else if (shape.styleSheets > Limits::kMaxStyleSheets)
+        what = QStringLiteral("样式表超过%1个").arg(Limits::kMaxStyleSheets);
+    else if (body.size() > Limits::kMaxTextChars)
+        return QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(Limits::kMaxTextChars / 10000);
+    else
+        return QString();
+    return QStringLiteral("其中的") + what + QStringLiteral("，编辑器无法在合理的时间内排版");
+}
+
+// The same for a body whose pictures are still data URLs: measured with the names the reader gives
+// them, before any picture is decoded.
+QString bodyRefusal(const QString& body)
+{
+    int pictures = 0;
+    const QString named = replaceDataPictures(
+        body, [&](const QRegularExpressionMatch&) { return kPictureScheme + QLatin1Char(':') + QString::number(++pictures); });
+    return layoutRefusal(named, pictures);
 }
 
 // Drops every picture that is not inside the document: images, backgrounds of tables and cells
@@ -420,9 +438,10 @@ bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
     if (!decodeHtml(content, &html) || !isHtmlText(html))
         return refuse(notHtmlRefusal());
     // Qt's reader drops the head: the frame's style sheet is applied by the document itself.
-    QString body = extractPictures(bodyOf(html));
-    if (const QString reason = layoutRefusal(body); !reason.isEmpty())
+    QString body = bodyOf(html);
+    if (const QString reason = bodyRefusal(body); !reason.isEmpty())
         return refuse(reason);
+    body = extractPictures(body);
     // Spaces and tabs in our own files are what the user typed (Qt's reader would fold them); other
     // HTML, and HTML pasted later, keeps the usual white-space rule.
     QString bodyStyle;
@@ -480,10 +499,7 @@ QString ReportDocument::refusalOf(const QByteArray& content)
     QString html;
     if (!decodeHtml(content, &html) || !isHtmlText(html))
         return notHtmlRefusal();
-    int pictures = 0;
-    return layoutRefusal(replaceDataPictures(bodyOf(html), [&](const QRegularExpressionMatch&) {
-        return kPictureScheme + QLatin1Char(':') + QString::number(++pictures);
-    }));
+    return bodyRefusal(bodyOf(html));
 }
 
 // A content the reader would refuse is not written: what is saved opens again.

@@ -283,6 +283,9 @@ TEST(ReportDocument, RefusesWhatItCannotShowAndHonoursByteOrderMarks)
         {"closes inside attribute values", nested("<div title=\"</div>\">", "", 20000), false},
         {"closes the reader ignores", nested("<div></ div>", "", 20000), false},
         {"divs nested to the limit", nested("<div>", "</div>", ReportDocument::kMaxNesting - 10), true},
+        // What the reader matches against every other element of a paragraph or of the text.
+        {"5,000 pictures in a paragraph", nested("<p>" + QByteArray("<img src=\"data:,\">").repeated(5000), "</p>", 1), false},
+        {"5,000 style sheets", nested(QByteArray("<style></style><p>a</p>").repeated(5000), "", 1), false},
         // Paragraphs, list items and cells left open end at the next one: no nesting.
         {"20,000 paragraphs, items and cells left open",
          "<html><body>" + QByteArray("<p>a").repeated(10000) + "<ul>" + QByteArray("<li>b").repeated(5000) + "</ul><table>" +

@@ -1,4 +1,4 @@
-#include "HtmlNesting.h"
+#include "HtmlShape.h"
 
 #include <QString>
 
@@ -55,10 +55,10 @@ class Scanner {
 public:
     explicit Scanner(QStringView text) : t_(text) {}
 
-    int deepest(int limit)
+    HtmlShape measure(int depthLimit)
     {
-        int deepest = 0;
-        while (deepest <= limit) {
+        HtmlShape shape;
+        while (shape.depth <= depthLimit) {
             pos_ = t_.indexOf(u'<', pos_);
             if (pos_ < 0)
                 break;
@@ -69,10 +69,10 @@ public:
             else if (at(u'/'))
                 close();
             else
-                open();
-            deepest = std::max(deepest, int(open_.size()));
+                open(shape);
+            shape.depth = std::max(shape.depth, int(open_.size()));
         }
-        return deepest;
+        return shape;
     }
 
 private:
@@ -149,9 +149,11 @@ private:
         }
     }
 
-    void open()
+    void open(HtmlShape& shape)
     {
         const QString name = word().toLower();
+        if (name == u"style")
+            ++shape.styleSheets;
         if (pos_ < t_.size() && t_[pos_].isSpace())
             skipAttributes();
         bool selfClosed = false;
@@ -215,9 +217,9 @@ private:
 
 } // namespace
 
-int htmlNesting(QStringView html, int limit)
+HtmlShape measureHtml(QStringView html, int depthLimit)
 {
-    return Scanner(html).deepest(limit);
+    return Scanner(html).measure(depthLimit);
 }
 
 } // namespace vantrel::document
