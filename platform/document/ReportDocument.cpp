@@ -195,7 +195,8 @@ QString layoutRefusal(const QString& body, int pictures)
     else if (shape.styleSheets > Limits::kMaxStyleSheets)
         what = QStringLiteral("样式表超过%1个").arg(Limits::kMaxStyleSheets);
     else if (body.size() > Limits::kMaxTextChars)
-        return QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(Limits::kMaxTextChars / 10000);
+        return QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版")
+            .arg(Limits::kMaxTextChars / 10000);
     else
         return QString();
     return QStringLiteral("其中的") + what + QStringLiteral("，编辑器无法在合理的时间内排版");

@@ -57,8 +57,8 @@ public:
     // level of tables inside tables, and the pages of the preview grow with the amount of text.
     static constexpr int kMaxTableNesting = 8;
     static constexpr int kMaxNesting = 100;                     // elements of any kind inside one another
-    static constexpr int kMaxPictures = 1000;   // each costs the layout of its paragraph time for every other
-    static constexpr int kMaxStyleSheets = 50;  // each is matched against every element after it
+    static constexpr int kMaxPictures = 1000;                   // each costs the layout of its paragraph time for every other
+    static constexpr int kMaxStyleSheets = 50;                  // each is matched against every element after it
     static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024; // the whole file, pictures included
     static constexpr qsizetype kMaxTextChars = 8000000;         // the text and its markup, pictures left out
 
