@@ -295,6 +295,17 @@ QString htmlKeepingBlanks(const QTextDocument& text)
     });
 }
 
+// Control characters that a text may hold (a paste brings the vertical tab of another word
+// processor's line break) are written as character references: the file stays HTML text, which
+// the reader takes, and the reader turns them back into the characters.
+QString referenceControls(const QString& html)
+{
+    static const QRegularExpression controlRe(QStringLiteral("[\\x{0}-\\x{8}\\x{B}\\x{E}-\\x{1F}]"));
+    return replaceMatches(html, controlRe, [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("&#%1;").arg(m.capturedView(0).front().unicode());
+    });
+}
+
 // Space-run spans become the plain blanks they stand for (read where blanks are kept as typed).
 QString plainSpaceRuns(const QString& html)
 {
@@ -416,7 +427,7 @@ QByteArray ReportDocument::toFileContent() const
 {
     QString bodyStyle;
     QString body = bodyOf(htmlKeepingBlanks(*text_), &bodyStyle);
-    body = embedPictures(body);
+    body = referenceControls(embedPictures(body));
     QByteArray out = QByteArray::fromStdString(wordHtmlHead());
     // The body's own font stays with the text, so the three readers show the same font.
     out += "<div style=\"" + bodyStyle.toHtmlEscaped().toUtf8() + "\">";

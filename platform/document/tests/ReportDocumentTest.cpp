@@ -546,6 +546,14 @@ TEST(ReportDocument, WhatIsSavedOpensAgain)
     EXPECT_EQ(countTables(again.text()), 60);
     EXPECT_EQ(again.text().toPlainText(), doc.text().toPlainText());
 
+    // Control characters of a paste (a vertical tab for another program's line break) too.
+    ReportDocument pasted;
+    const QString controls = QStringLiteral("甲") + QChar(0x0B) + QStringLiteral("乙") + QChar(0x01) + QStringLiteral("丙");
+    pasted.text().setPlainText(controls);
+    ASSERT_TRUE(pasted.save(path, &error)) << error.toStdString();
+    ASSERT_TRUE(again.load(path, &error)) << error.toStdString();
+    EXPECT_EQ(again.text().toPlainText(), controls);
+
     const QByteArray before = readAll(path);
     ReportDocument large;
     large.text().setPlainText(QString(ReportDocument::kMaxTextChars, QLatin1Char('a')));
