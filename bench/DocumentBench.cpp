@@ -87,8 +87,8 @@ Sample& sample()
     return s;
 }
 
-// A table-heavy report of `tables` tables of 40 rows and 14 columns (60 tables: about 135 pages
-// and 2.5 million characters of text and markup), saved in the benchmark's folder.
+// A table-heavy report of `tables` tables of 40 rows and 14 columns (60 tables: 150 pages and 4.8
+// million characters of text and markup), saved in the benchmark's folder.
 QString tableReport(int tables)
 {
     const QString file = sample().dir.filePath(QStringLiteral("tables%1.DOC").arg(tables));
@@ -126,7 +126,7 @@ void BM_OpenAndLayOutTableReport(benchmark::State& state)
     }
     state.counters["bytes"] = double(QFileInfo(file).size());
 }
-BENCHMARK(BM_OpenAndLayOutTableReport)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenAndLayOutTableReport)->Arg(30)->Arg(60)->Arg(90)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenReport(benchmark::State& state)
 {

@@ -54,7 +54,11 @@ public:
     static constexpr double kDefaultFontPointSize = 12;
 
     // What the editor lays out in reasonable time and memory: the layout's cost doubles with every
-    // level of tables inside tables, and the pages of the preview grow with the amount of text.
+    // level of tables inside tables; the reader's grows with the square of the nesting, of the
+    // pictures in a paragraph and of the style sheets; opening and laying out grow in step with
+    // the text (bench/DocumentBench.cpp: about 1.3 s per million characters of dense tables, 225
+    // pages at 7.1 million), so the text's limit leaves some 250 pages of dense tables. Saving
+    // refuses beyond these limits, so that every saved text opens again.
     static constexpr int kMaxTableNesting = 8;
     static constexpr int kMaxNesting = 100;                     // elements of any kind inside one another
     static constexpr int kMaxPictures = 1000;                   // each costs the layout of its paragraph time for every other
