@@ -2,7 +2,8 @@
 // A report document apart from any widget: its text (a QTextDocument), the pictures it holds, and
 // the one file format (WordHtml.h). Loading accepts our own files and other HTML; saving writes the
 // whole file to a temporary file beside the target and renames it, so a failed save never leaves
-// half a document.
+// half a document. Nothing outside the file is ever read: pictures come from inside it, and what
+// the HTML names elsewhere (style sheets, backgrounds, pictures by a path) is left out.
 
 #include <QByteArray>
 #include <QHash>
