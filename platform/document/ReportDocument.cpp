@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -15,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVariant>
 
 #include <vector>
@@ -367,19 +369,25 @@ QString ReportDocument::extractPictures(const QString& html)
     });
 }
 
-// Takes out every image of the text that is not one of the document's pictures: for an image
-// without a resource, Qt's layout reads the file its name gives. The file's own pictures are all
-// resources; only HTML naming a picture elsewhere (by any attribute) leaves such an image.
-void ReportDocument::dropForeignImages()
+std::vector<std::pair<int, int>> ReportDocument::foreignImages(const QTextDocument& text) const
 {
-    std::vector<std::pair<int, int>> foreign; // position and length
-    for (QTextBlock b = text_->begin(); b.isValid(); b = b.next()) {
+    std::vector<std::pair<int, int>> foreign;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (f.charFormat().isImageFormat() && !pictures_.contains(f.charFormat().toImageFormat().name()))
                 foreign.emplace_back(f.position(), f.length());
         }
     }
+    return foreign;
+}
+
+// Takes out every image of the text that is not one of the document's pictures: for an image
+// without a resource, Qt's layout reads the file its name gives. The file's own pictures are all
+// resources; only HTML naming a picture elsewhere (by any attribute) leaves such an image.
+void ReportDocument::dropForeignImages()
+{
+    const std::vector<std::pair<int, int>> foreign = foreignImages(*text_);
     if (foreign.empty())
         return;
     text_->setUndoRedoEnabled(false); // no undo brings them back
@@ -390,6 +398,36 @@ void ReportDocument::dropForeignImages()
         cursor.removeSelectedText();
     }
     text_->setUndoRedoEnabled(true);
+}
+
+QTextDocumentFragment ReportDocument::fragmentFromHtml(const QString& html)
+{
+    // Read with this document's rules (nothing is loaded), into a text that is never laid out.
+    QTextDocument pasted;
+    QTextCursor cursor(&pasted);
+    cursor.insertFragment(QTextDocumentFragment::fromHtml(html, text_.get()));
+    const std::vector<std::pair<int, int>> foreign = foreignImages(pasted);
+    for (auto it = foreign.rbegin(); it != foreign.rend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        const QUrl url(format.name());
+        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : format.name());
+        QByteArray bytes;
+        // Only a plain file of this computer: a pipe or a device would hold the paste.
+        if (file.isAbsolute() && file.isFile() && file.size() <= kMaxFileBytes) {
+            QFile f(file.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        }
+        if (QImage picture; picture.loadFromData(bytes)) {
+            format.setName(addPicture(bytes).toString());
+            cursor.setCharFormat(format);
+        } else {
+            cursor.removeSelectedText();
+        }
+    }
+    return QTextDocumentFragment(&pasted);
 }
 
 // Replaces every resource name by a data URL with the picture's bytes. A picture that came in

@@ -11,9 +11,12 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QImage;
 class QTextDocument;
+class QTextDocumentFragment;
 
 namespace vantrel::document {
 
@@ -49,6 +52,10 @@ public:
     // that a picture survives any number of saves unchanged.
     QUrl addPicture(const QByteArray& bytes, const QString& mimeType = QString());
     int pictureCount() const { return static_cast<int>(pictures_.size()); }
+    // HTML pasted from another program, as a fragment of this document's text: a picture it names
+    // by a local file is read once and becomes one of the document's pictures, as an inserted one
+    // does; any other picture it names is left out.
+    QTextDocumentFragment fragmentFromHtml(const QString& html);
 
     // The font family the documents are written in, and its size in points.
     static QString defaultFontFamily();
@@ -75,6 +82,8 @@ private:
     QString embedPictures(const QString& html) const;
     QString extractPictures(const QString& html);
     void dropForeignImages();
+    // The images of `text` that are not pictures of this document: position and length of each run.
+    std::vector<std::pair<int, int>> foreignImages(const QTextDocument& text) const;
     static QString refusalOf(const QByteArray& content);
     void resetText();
     bool read(const QString& path, QString* reason);

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -505,6 +508,35 @@ TEST(ReportDocument, ReadingOpensNothingOutsideTheDocument)
     EXPECT_EQ(watch.opened(), QStringList());
     for (const QString& pipe : pipes)
         EXPECT_FALSE(content.contains(pipe.toUtf8())) << pipe.toStdString() << " is named in the saved file";
+}
+
+// A paste from another program keeps its pictures as an inserted picture is kept: read once from
+// its file and saved inside the document. What else the pasted HTML names (a pipe, a style sheet)
+// is not read.
+TEST(ReportDocument, PastedPicturesAreReadOnceAndKept)
+{
+    QTemporaryDir dir;
+    PipeWatch watch(QDir(dir.path()), {QStringLiteral("pipe.png"), QStringLiteral("paste.css")});
+    const QString picture = fixture::writePicture(dir.filePath(QStringLiteral("p.png")), 24);
+    TOfficeControl control;
+    const QString path = openEmptyFile(control, dir);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<style>@import url(\"file://%1/paste.css\");</style>"
+                                 "<p>甲<img src=\"%2\">乙<img src=\"%1/pipe.png\">丙</p>")
+                      .arg(dir.path(), QUrl::fromLocalFile(picture).toString()));
+    QGuiApplication::clipboard()->setMimeData(data);
+    control.editor()->paste();
+    control.grab();
+    control.SaveToLocal();
+    EXPECT_EQ(control.ActiveDocument()->pictureCount(), 1);
+    EXPECT_TRUE(readAll(path).contains(readAll(picture).toBase64()));
+
+    ASSERT_TRUE(QFile::remove(picture)); // the document holds it
+    ReportDocument again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.pictureCount(), 1);
+    EXPECT_TRUE(again.text().toPlainText().contains(QStringLiteral("甲")));
+    EXPECT_EQ(watch.opened(), QStringList());
 }
 
 namespace {
