@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -84,6 +86,47 @@ Sample& sample()
     static Sample s;
     return s;
 }
+
+// A table-heavy report of `tables` tables of 40 rows and 14 columns (60 tables: 150 pages and 4.8
+// million characters of text and markup), saved in the benchmark's folder.
+QString tableReport(int tables)
+{
+    const QString file = sample().dir.filePath(QStringLiteral("tables%1.DOC").arg(tables));
+    if (QFile::exists(file))
+        return file;
+    ReportDocument doc;
+    QTextCursor c(&doc.text());
+    for (int t = 0; t < tables; ++t) {
+        c.insertText(QStringLiteral("表%1　经费支出明细").arg(t + 1));
+        QTextTable* table = c.insertTable(40, 14);
+        for (int r = 0; r < 40; ++r)
+            for (int col = 0; col < 14; ++col)
+                table->cellAt(r, col).firstCursorPosition().insertText(QString::number(r * 100.25 + col * 3.5, 'f', 2));
+        c.movePosition(QTextCursor::End);
+    }
+    QString error;
+    if (!doc.save(file, &error))
+        qFatal("%s", qPrintable(error));
+    return file;
+}
+
+// Opening a table-heavy report and laying out its pages, as the workspace and printing do, by the
+// number of tables (counter bytes: the file, all text and markup, which the reader measures
+// against kMaxTextChars).
+void BM_OpenAndLayOutTableReport(benchmark::State& state)
+{
+    const QString file = tableReport(int(state.range(0)));
+    for (auto _ : state) {
+        ReportDocument doc;
+        QString error;
+        if (!doc.load(file, &error))
+            state.SkipWithError(qPrintable(error));
+        const DocumentPages pages(doc.text());
+        state.counters["pages"] = pages.pageCount();
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_OpenAndLayOutTableReport)->Arg(30)->Arg(60)->Arg(90)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenReport(benchmark::State& state)
 {

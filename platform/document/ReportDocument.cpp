@@ -1,11 +1,13 @@
 #include "ReportDocument.h"
 
 #include "ChineseText.h"
+#include "HtmlShape.h"
 #include "SafeFile.h"
 #include "WordHtml.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVariant>
 
 #include <vector>
@@ -23,6 +26,14 @@ namespace vantrel::document {
 namespace {
 
 const QString kPictureScheme = QStringLiteral("vantrel-picture");
+
+// The text of a report document: all it shows is inside it. Its pictures are resources added with
+// the text; nothing else that the HTML names (a linked or imported style sheet, a background, a
+// picture by a path) is ever read, so reading a file received from elsewhere opens no other file.
+class ContainedText : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
 
 QString mimeOf(const QByteArray& bytes)
 {
@@ -95,6 +106,16 @@ int tableNesting(const QString& html)
     return deepest;
 }
 
+QString notHtmlRefusal()
+{
+    return QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）");
+}
+
+QString fileSizeRefusal()
+{
+    return QStringLiteral("文件大于%1 MB，编辑器无法在合理的时间和内存内排版").arg(ReportDocument::kMaxFileBytes / (1024 * 1024));
+}
+
 // The part of an HTML text between <body ...> and </body>.
 QString bodyOf(const QString& html, QString* bodyStyle = nullptr)
 {
@@ -110,6 +131,25 @@ QString bodyOf(const QString& html, QString* bodyStyle = nullptr)
     const int start = m.capturedEnd();
     const int end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
     return html.mid(start, end < 0 ? -1 : end - start);
+}
+
+// Our own files hold the text in the page's section and in a division that carries the body's
+// font (toFileContent). Qt's reader makes two paragraphs of an empty first paragraph inside a
+// division, one more with every save, so the text is read without that frame: the inside of the
+// division, whose style goes to the body (`bodyStyle`, as written). Other HTML is left as it is.
+QString unwrapFrame(const QString& body, QString* bodyStyle)
+{
+    static const QString open = QLatin1String(kWordHtmlMarker) + QStringLiteral("\n<div style=\"");
+    static const QString close = QStringLiteral("</div>\n</div>\n");
+    const qsizetype start = body.indexOf(open);
+    if (start < 0 || !QStringView(body).left(start).trimmed().isEmpty() || !body.endsWith(close))
+        return body;
+    const qsizetype styleStart = start + open.size();
+    const qsizetype styleEnd = body.indexOf(QLatin1String("\">"), styleStart);
+    if (styleEnd < 0 || styleEnd + 2 > body.size() - close.size())
+        return body;
+    *bodyStyle = body.mid(styleStart, styleEnd - styleStart);
+    return body.mid(styleEnd + 2, body.size() - close.size() - styleEnd - 2);
 }
 
 // `text` with every match of `re` replaced by what `replacement` makes of it.
@@ -128,6 +168,50 @@ QString replaceMatches(const QString& text, const QRegularExpression& re, Replac
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+// `html` with the source of every picture given as a data URL replaced by what `name` makes of
+// the match (captures: 2 the type, 3 ";base64" or empty, 4 the payload).
+template <typename Name>
+QString replaceDataPictures(const QString& html, Name name)
+{
+    static const QRegularExpression dataRe(QStringLiteral("src\\s*=\\s*([\"'])data:([^;,\"']*)(;base64)?,([^\"']*)\\1"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return replaceMatches(
+        html, dataRe, [&](const QRegularExpressionMatch& m) { return QStringLiteral("src=\"") + name(m) + QLatin1Char('"'); });
+}
+
+// Why the editor would not lay out the body of a file in reasonable time and memory; empty when
+// it would. `body` holds its `pictures` by name (their bytes left out).
+QString layoutRefusal(const QString& body, int pictures)
+{
+    using Limits = ReportDocument;
+    const HtmlShape shape = measureHtml(body, Limits::kMaxNesting);
+    QString what;
+    if (shape.depth > Limits::kMaxNesting)
+        what = QStringLiteral("元素嵌套超过%1层").arg(Limits::kMaxNesting);
+    else if (tableNesting(body) > Limits::kMaxTableNesting)
+        what = QStringLiteral("表格嵌套超过%1层").arg(Limits::kMaxTableNesting);
+    else if (pictures > Limits::kMaxPictures)
+        what = QStringLiteral("图片超过%1幅").arg(Limits::kMaxPictures);
+    else if (shape.styleSheets > Limits::kMaxStyleSheets)
+        what = QStringLiteral("样式表超过%1个").arg(Limits::kMaxStyleSheets);
+    else if (body.size() > Limits::kMaxTextChars)
+        return QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版")
+            .arg(Limits::kMaxTextChars / 10000);
+    else
+        return QString();
+    return QStringLiteral("其中的") + what + QStringLiteral("，编辑器无法在合理的时间内排版");
+}
+
+// The same for a body whose pictures are still data URLs: measured with the names the reader gives
+// them, before any picture is decoded.
+QString bodyRefusal(const QString& body)
+{
+    int pictures = 0;
+    const QString named = replaceDataPictures(
+        body, [&](const QRegularExpressionMatch&) { return kPictureScheme + QLatin1Char(':') + QString::number(++pictures); });
+    return layoutRefusal(named, pictures);
 }
 
 // Drops every picture that is not inside the document: images, backgrounds of tables and cells
@@ -213,6 +297,17 @@ QString htmlKeepingBlanks(const QTextDocument& text)
     });
 }
 
+// Control characters that a text may hold (a paste brings the vertical tab of another word
+// processor's line break) are written as character references: the file stays HTML text, which
+// the reader takes, and the reader turns them back into the characters.
+QString referenceControls(const QString& html)
+{
+    static const QRegularExpression controlRe(QStringLiteral("[\\x{0}-\\x{8}\\x{B}\\x{E}-\\x{1F}]"));
+    return replaceMatches(html, controlRe, [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("&#%1;").arg(m.capturedView(0).front().unicode());
+    });
+}
+
 // Space-run spans become the plain blanks they stand for (read where blanks are kept as typed).
 QString plainSpaceRuns(const QString& html)
 {
@@ -236,7 +331,7 @@ QString ReportDocument::defaultFontFamily() { return QStringLiteral("宋体"); }
 void ReportDocument::resetText()
 {
     if (!text_)
-        text_ = std::make_unique<QTextDocument>();
+        text_ = std::make_unique<ContainedText>();
     text_->clear();
     QFont font(defaultFontFamily());
     font.setPointSizeF(kDefaultFontPointSize);
@@ -266,15 +361,73 @@ QUrl ReportDocument::addPicture(const QByteArray& bytes, const QString& mimeType
 // Replaces every data URL of the HTML by a resource name of this document.
 QString ReportDocument::extractPictures(const QString& html)
 {
-    static const QRegularExpression dataRe(QStringLiteral("src\\s*=\\s*([\"'])data:([^;,\"']*)(;base64)?,([^\"']*)\\1"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return replaceMatches(html, dataRe, [this](const QRegularExpressionMatch& m) -> QString {
+    return replaceDataPictures(html, [this](const QRegularExpressionMatch& m) {
         const QByteArray payload = m.captured(4).toLatin1();
         const QByteArray bytes = m.captured(3).isEmpty() ? QByteArray::fromPercentEncoding(payload)
                                                          : QByteArray::fromBase64(payload);
-        const QUrl url = addPicture(bytes, m.captured(2));
-        return QStringLiteral("src=\"") + url.toString() + QLatin1Char('"');
+        return addPicture(bytes, m.captured(2)).toString();
     });
+}
+
+std::vector<std::pair<int, int>> ReportDocument::foreignImages(const QTextDocument& text) const
+{
+    std::vector<std::pair<int, int>> foreign;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isImageFormat() && !pictures_.contains(f.charFormat().toImageFormat().name()))
+                foreign.emplace_back(f.position(), f.length());
+        }
+    }
+    return foreign;
+}
+
+// Takes out every image of the text that is not one of the document's pictures: for an image
+// without a resource, Qt's layout reads the file its name gives. The file's own pictures are all
+// resources; only HTML naming a picture elsewhere (by any attribute) leaves such an image.
+void ReportDocument::dropForeignImages()
+{
+    const std::vector<std::pair<int, int>> foreign = foreignImages(*text_);
+    if (foreign.empty())
+        return;
+    text_->setUndoRedoEnabled(false); // no undo brings them back
+    QTextCursor cursor(text_.get());
+    for (auto it = foreign.rbegin(); it != foreign.rend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    text_->setUndoRedoEnabled(true);
+}
+
+QTextDocumentFragment ReportDocument::fragmentFromHtml(const QString& html)
+{
+    // Read with this document's rules (nothing is loaded), into a text that is never laid out.
+    QTextDocument pasted;
+    QTextCursor cursor(&pasted);
+    cursor.insertFragment(QTextDocumentFragment::fromHtml(html, text_.get()));
+    const std::vector<std::pair<int, int>> foreign = foreignImages(pasted);
+    for (auto it = foreign.rbegin(); it != foreign.rend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        const QUrl url(format.name());
+        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : format.name());
+        QByteArray bytes;
+        // Only a plain file of this computer: a pipe or a device would hold the paste.
+        if (file.isAbsolute() && file.isFile() && file.size() <= kMaxFileBytes) {
+            QFile f(file.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        }
+        if (QImage picture; picture.loadFromData(bytes)) {
+            format.setName(addPicture(bytes).toString());
+            cursor.setCharFormat(format);
+        } else {
+            cursor.removeSelectedText();
+        }
+    }
+    return QTextDocumentFragment(&pasted);
 }
 
 // Replaces every resource name by a data URL with the picture's bytes. A picture that came in
@@ -312,7 +465,7 @@ QByteArray ReportDocument::toFileContent() const
 {
     QString bodyStyle;
     QString body = bodyOf(htmlKeepingBlanks(*text_), &bodyStyle);
-    body = embedPictures(body);
+    body = referenceControls(embedPictures(body));
     QByteArray out = QByteArray::fromStdString(wordHtmlHead());
     // The body's own font stays with the text, so the three readers show the same font.
     out += "<div style=\"" + bodyStyle.toHtmlEscaped().toUtf8() + "\">";
@@ -333,24 +486,23 @@ bool ReportDocument::setFileContent(const QByteArray& content, QString* error)
     };
     QString html;
     if (!decodeHtml(content, &html) || !isHtmlText(html))
-        return refuse(QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）"));
+        return refuse(notHtmlRefusal());
     // Qt's reader drops the head: the frame's style sheet is applied by the document itself.
     QString body = bodyOf(html);
-    if (tableNesting(body) > kMaxTableNesting)
-        return refuse(QStringLiteral("其中的表格嵌套超过%1层，编辑器无法在合理的时间内排版").arg(kMaxTableNesting));
+    if (const QString reason = bodyRefusal(body); !reason.isEmpty())
+        return refuse(reason);
     body = extractPictures(body);
-    if (body.size() > kMaxTextChars)
-        return refuse(
-            QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(kMaxTextChars / 10000));
     // Spaces and tabs in our own files are what the user typed (Qt's reader would fold them); other
     // HTML, and HTML pasted later, keeps the usual white-space rule.
+    QString bodyStyle;
     if (html.contains(QLatin1String(kWordHtmlMarker))) {
-        body = plainSpaceRuns(body);
+        body = plainSpaceRuns(unwrapFrame(body, &bodyStyle));
         text_->setDefaultStyleSheet(QLatin1String(kKeptWhiteSpaceRule));
     }
-    text_->setHtml(QStringLiteral("<html><body>") + pointLengthsToPixels(dropOutsidePictures(body)) +
-                   QStringLiteral("</body></html>"));
+    text_->setHtml(QStringLiteral("<html><body style=\"") + bodyStyle + QStringLiteral("\">") +
+                   pointLengthsToPixels(dropOutsidePictures(body)) + QStringLiteral("</body></html>"));
     text_->setDefaultStyleSheet(QString());
+    dropForeignImages();
     text_->setModified(false);
     return true;
 }
@@ -368,7 +520,7 @@ bool ReportDocument::read(const QString& path, QString* reason)
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
     if (file.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("文件大于%1 MB，编辑器无法在合理的时间和内存内排版").arg(kMaxFileBytes / (1024 * 1024)));
+        return refuse(fileSizeRefusal());
     return setFileContent(file.readAll(), reason);
 }
 
@@ -388,9 +540,28 @@ bool ReportDocument::opens(const QString& path, QString* reason)
     return probe.read(path, reason);
 }
 
+// Why the reader would refuse a file of this content; empty when it opens it. The reader's own
+// measures: the body with the pictures by the names it gives them.
+QString ReportDocument::refusalOf(const QByteArray& content)
+{
+    if (content.size() > kMaxFileBytes)
+        return fileSizeRefusal();
+    QString html;
+    if (!decodeHtml(content, &html) || !isHtmlText(html))
+        return notHtmlRefusal();
+    return bodyRefusal(bodyOf(html));
+}
+
+// A content the reader would refuse is not written: what is saved opens again.
 bool ReportDocument::save(const QString& path, QString* error) const
 {
-    return vantrel::writeFileSafely(path, toFileContent(), error);
+    const QByteArray content = toFileContent();
+    if (const QString reason = refusalOf(content); !reason.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("无法保存报告文本“%1”：%2，保存后将无法再打开。文件未作任何改动。").arg(path, reason);
+        return false;
+    }
+    return vantrel::writeFileSafely(path, content, error);
 }
 
 } // namespace vantrel::document

@@ -75,6 +75,18 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
+    // Pasted HTML comes in with its pictures read once and kept in the document (see
+    // ReportDocument::fragmentFromHtml); Qt's own paste would read them from their files at every
+    // layout.
+    if (document_ && acceptRichText() && (source->hasFormat(QStringLiteral("application/x-qrichtext")) || source->hasHtml())) {
+        const QString html = source->hasFormat(QStringLiteral("application/x-qrichtext"))
+                                 ? QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                                       QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext")))
+                                 : source->html();
+        textCursor().insertFragment(document_->fragmentFromHtml(html));
+        ensureCursorVisible();
+        return;
+    }
     QTextEdit::insertFromMimeData(source);
 }
 

@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "ReceiveFolder.h"
+#include "ReportDocument.h"
 #include "SafeFile.h"
 #include "ScriptedPrompts.h"
 #include "SmallDisk.h"
@@ -1270,8 +1271,9 @@ TEST_F(PackageExchangeTest, AReportDocumentTheWorkspaceCannotOpenRefusesThePacka
     const QMap<QString, QByteArray> before = workbookState();
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(4096, '\0');
+    using vantrel::document::ReportDocument;
     QByteArray longText = "<html><body><p>";
-    for (quint32 x = 1; longText.size() < 2100000; x = x * 1103515245u + 12345u)
+    for (quint32 x = 1; longText.size() < ReportDocument::kMaxTextChars + 100000; x = x * 1103515245u + 12345u)
         longText += char('0' + (x >> 16) % 10);
     longText += "</p></body></html>";
     struct Case {
@@ -1282,7 +1284,7 @@ TEST_F(PackageExchangeTest, AReportDocumentTheWorkspaceCannotOpenRefusesThePacka
     const Case cases[] = {
         {"binary Word file", ole, QStringLiteral("它不是HTML格式的文本文件（例如Word二进制文档或已损坏的文件）")},
         {"more text than the editor lays out", longText,
-         QStringLiteral("其中的文字超过200万字符（不含图片），编辑器无法在合理的时间和内存内排版")},
+         QStringLiteral("其中的文字超过%1万字符（不含图片），编辑器无法在合理的时间和内存内排版").arg(ReportDocument::kMaxTextChars / 10000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,11 +1,15 @@
-#include "DocumentFixture.h"
 #include "ReportDocument.h"
+#include "DocumentFixture.h"
+#include "DocumentPages.h"
 #include "WordHtml.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -17,6 +21,14 @@
 #include <QTextTable>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vantrel::document;
 
@@ -228,6 +240,12 @@ QByteArray nestedTables(int depth)
     return html + "</body></html>";
 }
 
+// `open` n times, then x, then `close` n times.
+QByteArray nested(const QByteArray& open, const QByteArray& close, int n)
+{
+    return "<html><body>" + open.repeated(n) + "x" + close.repeated(n) + "</body></html>";
+}
+
 QByteArray utf16(const QString& text, bool bigEndian)
 {
     QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -260,6 +278,22 @@ TEST(ReportDocument, RefusesWhatItCannotShowAndHonoursByteOrderMarks)
         {"nesting beyond the limit", nestedTables(ReportDocument::kMaxTableNesting + 1), false},
         {"too much text", "<p>" + QByteArray(ReportDocument::kMaxTextChars + 1, 'a') + "</p>", false},
         {"nesting at the limit", nestedTables(ReportDocument::kMaxTableNesting), true},
+        // Elements of every kind nested deeply, however the close tags are hidden from the reader.
+        {"20,000 nested divs", nested("<div>", "</div>", 20000), false},
+        {"10,000 nested lists", nested("<ul><li>", "</li></ul>", 10000), false},
+        {"20,000 spans never closed", nested("<span>", "", 20000), false},
+        {"closes inside comments", nested("<div><!--</div>-->", "", 20000), false},
+        {"closes inside attribute values", nested("<div title=\"</div>\">", "", 20000), false},
+        {"closes the reader ignores", nested("<div></ div>", "", 20000), false},
+        {"divs nested to the limit", nested("<div>", "</div>", ReportDocument::kMaxNesting - 10), true},
+        // What the reader matches against every other element of a paragraph or of the text.
+        {"5,000 pictures in a paragraph", nested("<p>" + QByteArray("<img src=\"data:,\">").repeated(5000), "</p>", 1), false},
+        {"5,000 style sheets", nested(QByteArray("<style></style><p>a</p>").repeated(5000), "", 1), false},
+        // Paragraphs, list items and cells left open end at the next one: no nesting.
+        {"20,000 paragraphs, items and cells left open",
+         "<html><body>" + QByteArray("<p>a").repeated(10000) + "<ul>" + QByteArray("<li>b").repeated(5000) + "</ul><table>" +
+             QByteArray("<tr><td>c<td>d").repeated(2500) + "</table></body></html>",
+         true},
         {"UTF-16 little endian with BOM", utf16(html, false), true, true},
         {"UTF-16 big endian with BOM", utf16(html, true), true, true},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + html.toUtf8(), true, true},
@@ -345,4 +379,250 @@ TEST(ReportDocument, PicturesOutsideTheDocumentAreDropped)
     EXPECT_FALSE(saved.contains("secret.png"));
     EXPECT_TRUE(saved.contains(ownData));
     EXPECT_TRUE(doc.text().toPlainText().contains(QStringLiteral("甲")));
+}
+
+namespace {
+
+// Named pipes that tell whether anything opened them. A watcher opens every pipe for writing
+// without blocking, which succeeds only while a reader holds it open: the pipe is recorded and
+// its reader let go at once (it reads an empty file), so code that opens one fails the test
+// rather than hanging it.
+class PipeWatch {
+public:
+    PipeWatch(const QDir& dir, const QStringList& names)
+    {
+        for (const QString& name : names) {
+            const QByteArray path = QFile::encodeName(dir.filePath(name));
+            EXPECT_EQ(mkfifo(path.constData(), 0600), 0) << path.constData();
+            pipes_.push_back({name, path});
+        }
+        watcher_ = std::thread([this] {
+            while (!stop_) {
+                for (const Pipe& pipe : pipes_) {
+                    const int fd = ::open(pipe.path.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd < 0)
+                        continue;
+                    ::close(fd);
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    if (!opened_.contains(pipe.name))
+                        opened_ << pipe.name;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~PipeWatch()
+    {
+        stop_ = true;
+        watcher_.join();
+    }
+    QStringList opened()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return opened_;
+    }
+
+private:
+    struct Pipe {
+        QString name;
+        QByteArray path;
+    };
+    std::vector<Pipe> pipes_;
+    std::thread watcher_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QStringList opened_;
+};
+
+// Lays the text out and paints it, as the workspace and printing do: pictures are looked up then.
+void paintAll(const QTextDocument& text)
+{
+    QImage page(794, 1123, QImage::Format_RGB32);
+    QPainter painter(&page);
+    std::unique_ptr<QTextDocument> copy(text.clone());
+    copy->drawContents(&painter);
+    const DocumentPages pages(text);
+    for (int i = 0; i < pages.pageCount(); ++i)
+        pages.paintPage(painter, QRectF(120, 96, 554, 931), 96, i, PageDecorations());
+}
+
+} // namespace
+
+// Reading a report document opens nothing outside it: style sheets linked or imported, backgrounds
+// from a rule, an attribute or a style, and pictures named by a path, a file URL, a relative name
+// or a second source are neither read by the import's check nor by opening, laying out, printing
+// or saving the text; the text itself opens.
+TEST(ReportDocument, ReadingOpensNothingOutsideTheDocument)
+{
+    QTemporaryDir dir;
+    const QStringList pipes{"link.css",   "link2.css", "import.css", "import2.css", "rule.png",
+                            "inline.png", "img.png",   "img2.png",   "img3.png",    "img4.png",
+                            "table.png",  "cell.png",  "cell2.png",  "list.png",    "body.png"};
+    PipeWatch watch(QDir(dir.path()), pipes);
+    const QString d = dir.path();
+    const QString html =
+        QStringLiteral(
+            "<html><head></head><body>"
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"file://%1/link.css\"></link>"
+            "<link rel=stylesheet type=text/css href=%1/link2.css></link>"
+            "<style>@import url(\"file://%1/import.css\"); @import \"import2.css\";"
+            " p.x { background-image:url(file://%1/rule.png) }</style>"
+            "<p class=x>正文</p>"
+            "<p style=\"background-image:url('%1/inline.png')\">甲<img src=\"%1/img.png\">乙"
+            "<img src=\"file://%1/img2.png\"><img source=\"img3.png\"><img src=\"vantrel-picture:1\" src=\"%1/img4.png\"></p>"
+            "<table background=\"%1/table.png\"><tr><td background=\"%1/cell.png\""
+            " style=\"background-image:url(%1/cell2.png)\">格</td></tr></table>"
+            "<ul style=\"list-style-image:url(%1/list.png)\"><li>项</li></ul>"
+            "<body background=\"%1/body.png\"><p>尾</p>"
+            "</body></html>")
+            .arg(d);
+    const QString path = dir.filePath(QStringLiteral("N_1.DOC"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html.toUtf8());
+    }
+    const QString home = QDir::currentPath();
+    QDir::setCurrent(d); // where a relative name would be looked for
+
+    QString reason;
+    EXPECT_TRUE(ReportDocument::opens(path, &reason)) << reason.toStdString();
+    ReportDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    for (const char* text : {"正文", "甲", "乙", "格", "项", "尾"})
+        EXPECT_TRUE(doc.text().toPlainText().contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(doc.pictureCount(), 0);
+    paintAll(doc.text());
+    TOfficeControl control;
+    control.resize(800, 600);
+    control.OpenLocalFile(path);
+    control.grab();
+    const QString saved = dir.filePath(QStringLiteral("N_2.DOC"));
+    ASSERT_TRUE(doc.save(saved));
+    const QByteArray content = readAll(saved);
+    ReportDocument again;
+    ASSERT_TRUE(again.load(saved));
+    paintAll(again.text());
+
+    QDir::setCurrent(home);
+    EXPECT_EQ(watch.opened(), QStringList());
+    for (const QString& pipe : pipes)
+        EXPECT_FALSE(content.contains(pipe.toUtf8())) << pipe.toStdString() << " is named in the saved file";
+}
+
+// A paste from another program keeps its pictures as an inserted picture is kept: read once from
+// its file and saved inside the document. What else the pasted HTML names (a pipe, a style sheet)
+// is not read.
+TEST(ReportDocument, PastedPicturesAreReadOnceAndKept)
+{
+    QTemporaryDir dir;
+    PipeWatch watch(QDir(dir.path()), {QStringLiteral("pipe.png"), QStringLiteral("paste.css")});
+    const QString picture = fixture::writePicture(dir.filePath(QStringLiteral("p.png")), 24);
+    TOfficeControl control;
+    const QString path = openEmptyFile(control, dir);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<style>@import url(\"file://%1/paste.css\");</style>"
+                                 "<p>甲<img src=\"%2\">乙<img src=\"%1/pipe.png\">丙</p>")
+                      .arg(dir.path(), QUrl::fromLocalFile(picture).toString()));
+    QGuiApplication::clipboard()->setMimeData(data);
+    control.editor()->paste();
+    control.grab();
+    control.SaveToLocal();
+    EXPECT_EQ(control.ActiveDocument()->pictureCount(), 1);
+    EXPECT_TRUE(readAll(path).contains(readAll(picture).toBase64()));
+
+    ASSERT_TRUE(QFile::remove(picture)); // the document holds it
+    ReportDocument again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.pictureCount(), 1);
+    EXPECT_TRUE(again.text().toPlainText().contains(QStringLiteral("甲")));
+    EXPECT_EQ(watch.opened(), QStringList());
+}
+
+namespace {
+
+// A report of `tables` tables of 40 rows and 14 columns of amounts.
+QString tableHtml(int tables)
+{
+    QString html = QStringLiteral("<html><body>");
+    for (int t = 0; t < tables; ++t) {
+        html += QStringLiteral("<p>表%1</p><table border=1>").arg(t + 1);
+        for (int r = 0; r < 40; ++r) {
+            html += QStringLiteral("<tr>");
+            for (int c = 0; c < 14; ++c)
+                html += QStringLiteral("<td>%1</td>").arg(r * 100.25 + c * 3.5, 0, 'f', 2);
+            html += QStringLiteral("</tr>");
+        }
+        html += QStringLiteral("</table>");
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+// What is saved opens again: a table-heavy report of about 135 pages (60 tables of 40 rows and 14
+// columns, 2.5 million characters) saves and reopens with its tables; a text beyond what the
+// editor lays out is refused before anything is written, with the reason, and the file keeps
+// what it held.
+TEST(ReportDocument, WhatIsSavedOpensAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("N_1.DOC"));
+    ReportDocument doc;
+    doc.text().setHtml(tableHtml(60));
+    ASSERT_GT(doc.text().toHtml().size(), 2400000);
+    QString error;
+    ASSERT_TRUE(doc.save(path, &error)) << error.toStdString();
+    ReportDocument again;
+    ASSERT_TRUE(again.load(path, &error)) << error.toStdString();
+    EXPECT_EQ(countTables(again.text()), 60);
+    EXPECT_EQ(again.text().toPlainText(), doc.text().toPlainText());
+
+    // Control characters of a paste (a vertical tab for another program's line break) too.
+    ReportDocument pasted;
+    const QString controls = QStringLiteral("甲") + QChar(0x0B) + QStringLiteral("乙") + QChar(0x01) + QStringLiteral("丙");
+    pasted.text().setPlainText(controls);
+    ASSERT_TRUE(pasted.save(path, &error)) << error.toStdString();
+    ASSERT_TRUE(again.load(path, &error)) << error.toStdString();
+    EXPECT_EQ(again.text().toPlainText(), controls);
+
+    const QByteArray before = readAll(path);
+    ReportDocument large;
+    large.text().setPlainText(QString(ReportDocument::kMaxTextChars, QLatin1Char('a')));
+    EXPECT_FALSE(large.save(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("万字符"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("N_1.DOC")});
+}
+
+// A text reopens as it was saved, after any number of saves: an empty first paragraph before a
+// heading (Enter pressed before the title) stays one paragraph, and the file stays the same.
+TEST(ReportDocument, TenSavesLeaveTheTextAsItWas)
+{
+    QTemporaryDir dir;
+    TOfficeControl control;
+    const QString path = openEmptyFile(control, dir);
+    QTextEdit* e = control.editor();
+    e->textCursor().insertBlock();
+    control.setHeading(1);
+    e->textCursor().insertText(QStringLiteral("验收报告"));
+    e->textCursor().insertBlock();
+    control.setHeading(0);
+    e->textCursor().insertText(QStringLiteral("正文"));
+    const auto blocks = [](const QTextDocument& doc) {
+        QStringList out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            out << QString::number(b.blockFormat().headingLevel()) + QLatin1Char(':') + b.text();
+        return out;
+    };
+    const QStringList typed = blocks(control.ActiveDocument()->text());
+    ASSERT_EQ(typed, (QStringList{"0:", "1:验收报告", "0:正文"}));
+    control.SaveToLocal();
+    const QByteArray first = readAll(path);
+    for (int round = 1; round <= 10; ++round) {
+        control.OpenLocalFile(path);
+        ASSERT_EQ(blocks(control.ActiveDocument()->text()), typed) << "round " << round;
+        control.SaveToLocal();
+        EXPECT_EQ(readAll(path), first) << "round " << round;
+    }
 }
