@@ -13,9 +13,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -458,12 +459,17 @@ TEST_F(InputDataTest, RowsAreAppendedInsertedAndRemovedInsideTheFloatingArea)
 TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
 {
     user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID) values (?, 0, 1)"), {kProject});
+    window->show(); // maximised, 关闭 at the right end of the tool bar
+    QCoreApplication::processEvents();
     open(kProject);
     const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表7"));
     window->cmdEditClick();
     window->Cell1->SetCurSheet(sheet);
     ASSERT_NE(frmDropBin, nullptr);
     EXPECT_TRUE(frmDropBin->isVisible());
+    // Beside 关闭, but wholly on the screen.
+    EXPECT_TRUE(window->cmdExit->screen()->availableGeometry().contains(frmDropBin->frameGeometry()))
+        << frmDropBin->frameGeometry().x() << " " << window->cmdExit->mapToGlobal(QPoint(0, 0)).x();
     // The gaps of the three steps show the faces of the row buttons.
     QStringList faces;
     for (const QLabel* l : frmDropBin->findChildren<QLabel*>())
