@@ -48,6 +48,8 @@ public:
     // Loads every sheet; current sheet 0; no sheet-change event. A missing or unreadable file
     // leaves an empty control. 1 loaded, 0 not.
     int OpenFile(const QString& path, const QString& password = QString());
+    // Why the last OpenFile loaded nothing (loadCllFile's cause); empty after a file was loaded.
+    const QString& openFailure() const { return m_openFailure; }
     void closefile();
     int SaveFile(const QString& path);
     // Writes the workbook as .xlsx; 1 written, 0 not.
@@ -266,6 +268,7 @@ private:
     bool m_committing = false;
     bool m_syncingTabs = false;
     bool m_forwardingKey = false;
+    QString m_openFailure;
     QStringList* m_pasteSkips = nullptr; // while a paste runs: the cells it skipped and why
     bool m_entryDeclined = false;        // the edit-finish hook refused the last entry
 };
