@@ -287,7 +287,12 @@ void TfrmSearch::connectCommands()
     connect(btnToExcel, &QAction::triggered, this, &TfrmSearch::btnToExcelClick);
     connect(lvResult->header(), &QHeaderView::sectionClicked, this, &TfrmSearch::lvResultColumnClick);
     connect(Cell1, &TCell::OnDropCellSelected, this, &TfrmSearch::Cell1DropCellSelected);
-    Cell1->setEditFinishHook([this](int col, int row, QString& text) {
+    Cell1->setEditFinishHook([this](int col, int row, QString& text, QString& why) {
+        if (Cell1->isPasting()) {
+            why = pastedEntryRefusal(text, Cell1->GetCellNumType(col, row, Cell1->GetCurSheet()) == 1);
+            if (!why.isEmpty())
+                return false;
+        }
         Cell1EditFinish(col, row, text);
         return true;
     });

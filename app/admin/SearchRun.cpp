@@ -263,7 +263,7 @@ void TfrmSearch::GetPrintCurInfo()
     Cell2->closefile();
     const QString templateFile = programPath(QStringLiteral("Cell\\Search\\SearchInfo.cll"));
     if (Cell2->OpenFile(templateFile) != 1 || Cell2->GetTotalSheets() == 0)
-        throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
+        throw vantrel::sheet::TemplateFileError(templateFile, Cell2->openFailure());
     const int sheet = Cell2->GetCurSheet();
     const int columns = lvResult->columnCount();
     if (Cell2->GetCols(sheet) < columns)

@@ -573,7 +573,7 @@ void TfrmSetup::GetPrintCurInfo()
     Cell1->closefile();
     const QString templateFile = programPath(QStringLiteral("Cell/ProjInfo.cll"));
     if (Cell1->OpenFile(templateFile) != 1 || Cell1->GetTotalSheets() == 0)
-        throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
+        throw vantrel::sheet::TemplateFileError(templateFile, Cell1->openFailure());
     for (int i = 0; i < lvUserInfo->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lvUserInfo->topLevelItem(i);
         const int sheet = Cell1->GetCurSheet();

@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "CllFile.h"
 #include "Database.h"
 #include "Prompts.h"
 #include "PublicVar.h"
@@ -80,6 +81,8 @@ QString userErrorText(std::exception_ptr error)
         const QString cause = vantrel::db::sqliteErrorText(e.code());
         if (!cause.isEmpty())
             return QStringLiteral("数据库操作失败：") + cause;
+    } catch (const vantrel::sheet::TemplateFileError& e) {
+        return e.userText(); // the file named; its cause is for the log
     } catch (...) {
     }
     return maskSecrets(exceptionText(error));

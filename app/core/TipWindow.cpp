@@ -7,11 +7,15 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TTipWindow::TTipWindow(const QString& objectName, QSize size, const QString& iniKey, const QString& checkName,
                        QWidget* parent)
@@ -59,6 +63,22 @@ bool TTipWindow::tipEnabled(const QString& iniKey)
 {
     vantrel::IniFile ini(programPath(QStringLiteral("Setup.ini")));
     return ini.readString(QStringLiteral("bTipShow"), iniKey, QStringLiteral("1")) == QStringLiteral("1");
+}
+
+QPoint placeInside(QPoint wanted, QSize size, const QRect& available)
+{
+    const auto within = [](int at, int length, int first, int room) {
+        return std::max(first, std::min(at, first + room - length));
+    };
+    return {within(wanted.x(), size.width(), available.left(), available.width()),
+            within(wanted.y(), size.height(), available.top(), available.height())};
+}
+
+void TTipWindow::showAt(QPoint wanted, const QWidget* anchor)
+{
+    const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    move(screen ? placeInside(wanted, frameGeometry().size(), screen->availableGeometry()) : wanted);
+    show();
 }
 
 // The borderless window is dragged by its body.

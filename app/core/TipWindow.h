@@ -11,6 +11,11 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+// Where a window of `size` goes that is to open at `wanted`: there when it lies wholly inside
+// `available` (a screen's area for windows), else moved left or up (right or down) just enough to
+// lie inside it; a window larger than the area keeps to its left or top edge.
+QPoint placeInside(QPoint wanted, QSize size, const QRect& available);
+
 class TTipWindow : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +27,9 @@ public:
 
     // Setup.ini [bTipShow] `iniKey` is "1" (the default).
     static bool tipEnabled(const QString& iniKey);
+    // Shows the tip at `wanted` (screen coordinates) where it lies wholly inside the available area
+    // of the screen that shows `anchor`, else as near to it as it does (placeInside).
+    void showAt(QPoint wanted, const QWidget* anchor);
 
 protected:
     // A bold label inside the group box; the subclass lays the tip text out in contentLines().

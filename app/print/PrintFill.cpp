@@ -85,7 +85,7 @@ bool TfrmPrint::openPrintTemplate()
 void TfrmPrint::requirePrintTemplate()
 {
     if (!openPrintTemplate())
-        throw std::runtime_error(vantrel::sheet::templateFileError(printTemplatePath()).toStdString());
+        throw vantrel::sheet::TemplateFileError(printTemplatePath(), Cell1->openFailure());
 }
 
 // Puts sheet `sheet` of the print template back as it was read, so that it is filled afresh (the

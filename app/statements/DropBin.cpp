@@ -39,14 +39,13 @@ TfrmDropBin::TfrmDropBin(QWidget* parent)
 
 bool tipShowEnabled() { return TTipWindow::tipEnabled(QStringLiteral("IFShow")); }
 
-void TipShow(int exitButtonLeft)
+void TipShow(const QWidget* exitButton)
 {
     if (!tipShowEnabled())
         return;
     if (!frmDropBin)
         frmDropBin = new TfrmDropBin;
-    frmDropBin->move(exitButtonLeft + 100, 50);
-    frmDropBin->show();
+    frmDropBin->showAt(QPoint(exitButton->mapToGlobal(QPoint(0, 0)).x() + 100, 50), exitButton);
 }
 
 void hideDropBin()

@@ -14,6 +14,7 @@ public:
 extern TfrmDropBin* frmDropBin;
 // Setup.ini [bTipShow] IFShow is "1" (the default).
 bool tipShowEnabled();
-// Shows the tip window when the settings allow it; `left` is the screen x of the caller's 关闭 button.
-void TipShow(int exitButtonLeft);
+// Shows the tip window when the settings allow it, at top 50 and 100 pixels right of the caller's
+// 关闭 button, kept on the screen (TTipWindow::showAt).
+void TipShow(const QWidget* exitButton);
 void hideDropBin();

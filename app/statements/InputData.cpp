@@ -176,10 +176,15 @@ void TfrmInputData::connectCommands()
     connectOutputCommands();
 
     connect(Cell1, &TCell::OnSheetChanged, this, &TfrmInputData::Cell1SheetChanged);
-    Cell1->setEditFinishHook([this](int col, int row, QString& text) {
+    Cell1->setEditFinishHook([this](int col, int row, QString& text, QString& why) {
         // Typing, pasting and clearing all end here: none of them reaches reported papers.
         if (refusedAsReported())
             return false;
+        if (Cell1->isPasting()) {
+            why = pastedEntryRefusal(text, Cell1->GetCellNumType(col, row, Cell1->GetCurSheet()) == 1);
+            if (!why.isEmpty())
+                return false;
+        }
         int approve = 0;
         Cell1EditFinish(col, row, text, approve);
         return true;

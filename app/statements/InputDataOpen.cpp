@@ -149,8 +149,9 @@ void TfrmInputData::openNodeWorkbook()
         Cell1->closefile();
         const QString templateFile = programPath(QStringLiteral("cell/Input/") + sLoadFileName);
         if (Cell1->OpenFile(templateFile, QString()) != 1) {
+            const vantrel::sheet::TemplateFileError refused(templateFile, Cell1->openFailure());
             showPlaceholder();
-            throw std::runtime_error(vantrel::sheet::templateFileError(templateFile).toStdString());
+            throw refused;
         }
         if (traits_.yearCopies && sProjType != QStringLiteral("F")) {
             years = services.expenseYears(sProjID, giYearLX);

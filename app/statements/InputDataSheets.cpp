@@ -221,7 +221,10 @@ void TfrmInputData::everyShow(int n)
     }
 }
 
-void TfrmInputData::TipShowHere() { TipShow(cmdExit->mapToGlobal(QPoint(0, 0)).x()); }
+void TfrmInputData::TipShowHere()
+{
+    TipShow(cmdExit);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Grid events

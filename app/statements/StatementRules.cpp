@@ -190,6 +190,11 @@ EntryCheck checkEntry(const QString& typed, bool numericCell)
     return r;
 }
 
+QString pastedEntryRefusal(const QString& pasted, bool numericCell)
+{
+    return checkEntry(pasted, numericCell).tooLarge ? QStringLiteral("数目过大") : QString();
+}
+
 int insertRowStart(int formatRow, int dataRows, int endRow, int currentRow)
 {
     const int limit = endRow + dataRows;

@@ -72,6 +72,10 @@ struct EntryCheck {
 // A typed text in a numeric cell: 0 and non-numbers stand as typed; amounts whose magnitude exceeds
 // 1e14 become "0"; others are rounded to two decimals.
 EntryCheck checkEntry(const QString& typed, bool numericCell);
+// Why a paste skips a field that typing would turn into "0" (an amount beyond the limit), told after
+// the value in the paste's one message; empty for every other field. A paste changes no cell it
+// refuses.
+QString pastedEntryRefusal(const QString& pasted, bool numericCell);
 // A typed amount rounded to two decimals: RoundEx(value × 100) / 100. From 2^53 cents on (nothing
 // left to round) and for NaN the amount comes back unchanged.
 double roundEntryAmount(double value);

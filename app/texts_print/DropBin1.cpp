@@ -43,14 +43,13 @@ TfrmDropBin1::TfrmDropBin1(QWidget* parent)
 
 bool textTipShowEnabled() { return TTipWindow::tipEnabled(QStringLiteral("IFShow1")); }
 
-void showTextTip(int exitButtonLeft)
+void showTextTip(const QWidget* exitButton)
 {
     if (!textTipShowEnabled())
         return;
     if (!frmDropBin1)
         frmDropBin1 = new TfrmDropBin1;
-    frmDropBin1->move(exitButtonLeft + 100, 50);
-    frmDropBin1->show();
+    frmDropBin1->showAt(QPoint(exitButton->mapToGlobal(QPoint(0, 0)).x() + 100, 50), exitButton);
 }
 
 void hideTextTip()

@@ -14,6 +14,7 @@ public:
 extern TfrmDropBin1* frmDropBin1;
 // Setup.ini [bTipShow] IFShow1 is "1" (the default).
 bool textTipShowEnabled();
-// Shows the tip window when the settings allow it; `exitButtonLeft` is the screen x of 关闭.
-void showTextTip(int exitButtonLeft);
+// Shows the tip window when the settings allow it, at top 50 and 100 pixels right of the caller's
+// 关闭 button, kept on the screen (TTipWindow::showAt).
+void showTextTip(const QWidget* exitButton);
 void hideTextTip();

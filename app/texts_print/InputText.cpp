@@ -373,7 +373,7 @@ void TfrmInputText::SetStatusShow(const QString& id)
 
 bool TfrmInputText::TipShow()
 {
-    showTextTip(cmdExit->mapToGlobal(QPoint(0, 0)).x());
+    showTextTip(cmdExit);
     return false;
 }
 

@@ -113,7 +113,8 @@ RAVL_API int32_t VerifyAccountInfo(const char *bankInfo, const char *accountNo, 
 /* Checks that an address names a province and a city: the error message, or empty when valid. */
 RAVL_API void VerifyAddress(char **result, const char *address);
 
-/* File and folder functions. */
+/* File and folder functions. A folder name is read as written, "." and ".." by their names:
+ * "a/b/.." names a, also when b is a symbolic link. */
 
 /* Deletes a folder with all its contents, without prompts (read-only entries included; symbolic
  * links are removed, never followed). True when the folder no longer exists afterwards; True at
@@ -121,7 +122,8 @@ RAVL_API void VerifyAddress(char **result, const char *address);
 RAVL_API RavlBool DeleteDir(const char *folder);
 /* Copies a folder: a destination that does not exist becomes the copy, an existing folder receives
  * the source folder inside it; files in the way are replaced, symbolic links are copied as links.
- * False when any part of the copy fails, or the destination lies inside the source. */
+ * False when any part of the copy fails, or the destination lies inside the source (the root of the
+ * file system holds every destination). */
 RAVL_API RavlBool CopyDir(const char *sourceFolder, const char *destination);
 /* CopyDir, then DeleteDir of the source when the copy succeeded. True when both succeeded. */
 RAVL_API RavlBool MoveDir(const char *sourceFolder, const char *destination);

@@ -74,13 +74,6 @@ bool removeEntry(const std::string& path)
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The path as written with "." and ".." resolved by their names, as the desktop shell reads a path:
 // "a/b/.." is "a", also when b is a link or missing. A relative path is taken from the current
 // folder; ".." above the root stays at the root.
@@ -331,9 +324,9 @@ bool copyLocal(const std::string& src, std::string target)
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         target += '/' + baseName(src);
-    // A copy into the source itself would never end.
+    // A copy into the source itself would never end; the root holds every destination.
     const std::string canonSrc = canonical(src), canonTarget = canonical(target);
-    if (canonTarget == canonSrc || canonTarget.starts_with(canonSrc + '/'))
+    if (canonSrc == "/" || canonTarget == canonSrc || canonTarget.starts_with(canonSrc + '/'))
         return false;
     if (!mayTake(kindOf(target), kind) || !makeFolders(parentOf(target)))
         return false;
@@ -425,20 +418,29 @@ bool deleteDir(std::string_view folder)
     return !exists(path);
 }
 
+namespace {
+
+// A source or destination of CopyDir and MoveDir, read as DeleteDir reads its folder: "." and ".."
+// by their names ("a/b/.." is a, also when b is a link), so that a copy or move acts on the folder
+// named and never beside or outside it. Empty when the name is empty or cannot be read.
+std::string folderNamed(std::string_view name)
+{
+    const std::optional<std::string> local = localPath(name);
+    return local && !local->empty() ? normalised(*local) : std::string();
+}
+
+} // namespace
+
 bool copyDir(std::string_view source, std::string_view destination)
 {
-    const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
-    return localSource && localTarget && copyLocal(withoutTrailingSlashes(*localSource), withoutTrailingSlashes(*localTarget));
+    return copyLocal(folderNamed(source), folderNamed(destination));
 }
 
 // A move is done only when the source is gone: a folder with its contents, or the file or link.
 bool moveDir(std::string_view source, std::string_view destination)
 {
-    const std::optional<std::string> localSource = localPath(source), localTarget = localPath(destination);
-    if (!localSource || !localTarget)
-        return false;
-    const std::string src = withoutTrailingSlashes(*localSource);
-    if (!copyLocal(src, withoutTrailingSlashes(*localTarget)))
+    const std::string src = folderNamed(source);
+    if (!copyLocal(src, folderNamed(destination)))
         return false;
     removeEntry(src);
     return !exists(src);

@@ -2,6 +2,7 @@
 #include "ResourceLimit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -141,6 +142,82 @@ TEST(DeleteDir, ANameWithDotDotDeletesTheFolderItNames)
     EXPECT_TRUE(deleteDir(a + QStringLiteral("/./b/../")));
     EXPECT_EQ(kindAt(a), '-');
     EXPECT_EQ(entries(tmp.path()), QStringList{QStringLiteral("keep.txt")});
+}
+
+// Everything below `root`, not following links, sorted: folders end in "/", links in "@".
+QStringList treeOf(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        out << relative + (info.isSymLink() ? QStringLiteral("@") : info.isDir() ? QStringLiteral("/") : QString());
+    }
+    out.sort();
+    return out;
+}
+
+// A name whose last parts are "." or ".." names the folder it comes to when read as written, as
+// DeleteDir reads it ("w/src/sub/.." is w/src, also when sub is a link): copies, moves and deletes
+// act on that folder, never beside or outside it, and a refusal changes nothing.
+TEST(Folders, NamesEndingInDotsNameTheFolderTheyComeTo)
+{
+    enum Op { Copy, Move, Delete };
+    const struct Case {
+        Op op;
+        const char* source;
+        const char* destination;
+        bool result, sourceGone, copiedIntoDest;
+    } cases[] = {
+        {Copy, "w/src/sub/..", "w/dest", true, false, true},
+        {Copy, "w/src/.", "w/dest/", true, false, true},
+        {Copy, "w/src/lnk/..", "w/dest", true, false, true},
+        {Move, "w/src/lnk/..", "w/dest", true, true, true},
+        {Move, "w/src/.", "w/dest", true, true, true},
+        {Move, "w/src/sub/..", "w/dest/.", true, true, true},
+        {Copy, "w/src", "w/dest/..", false, false, false},        // w/src onto itself
+        {Move, "w/src/sub/..", "w/src/sub", false, false, false}, // into itself
+        {Move, "w/dest/..", "w/dest", false, false, false},       // w into its own folder
+        {Copy, "w/src/sub/../..", "w/dest/lnk/..", false, false, false},
+        {Delete, "w/src/lnk/..", "", true, true, false},
+        {Delete, "w/src/.", "", true, true, false},
+    };
+    const QStringList before = {QStringLiteral("outside/"),        QStringLiteral("outside/x/"),
+                                QStringLiteral("outside/x/y.txt"), QStringLiteral("w/"),
+                                QStringLiteral("w/dest/"),         QStringLiteral("w/src/"),
+                                QStringLiteral("w/src/f.txt"),     QStringLiteral("w/src/lnk@"),
+                                QStringLiteral("w/src/sub/"),      QStringLiteral("w/src/sub/g.txt")};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.op == Copy   ? "CopyDir "
+                                             : c.op == Move ? "MoveDir "
+                                                            : "DeleteDir ") +
+                                 c.source + " " + c.destination;
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("outside/x/y.txt")), "y");
+        writeFile(tmp.filePath(QStringLiteral("w/src/f.txt")), "f");
+        writeFile(tmp.filePath(QStringLiteral("w/src/sub/g.txt")), "g");
+        QDir().mkpath(tmp.filePath(QStringLiteral("w/dest")));
+        ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("outside/x")), tmp.filePath(QStringLiteral("w/src/lnk"))));
+        ASSERT_EQ(treeOf(tmp.path()), before);
+
+        const QString source = tmp.filePath(QString::fromUtf8(c.source)),
+                      destination = tmp.filePath(QString::fromUtf8(c.destination));
+        const bool result = c.op == Copy   ? copyDir(source, destination)
+                            : c.op == Move ? moveDir(source, destination)
+                                           : deleteDir(source);
+        EXPECT_EQ(result, c.result) << what;
+        QStringList expected;
+        for (const QString& entry : before) {
+            if (!c.sourceGone || !entry.startsWith(QStringLiteral("w/src/")))
+                expected << entry;
+            if (c.copiedIntoDest && entry.startsWith(QStringLiteral("w/src/")))
+                expected << QStringLiteral("w/dest/") + entry.mid(2);
+        }
+        expected.sort();
+        EXPECT_EQ(treeOf(tmp.path()), expected) << what;
+        EXPECT_EQ(readFile(tmp.filePath(QStringLiteral("outside/x/y.txt"))), "y") << what;
+    }
 }
 
 // A copy goes beside the destination's file and takes its place only when whole: a source that

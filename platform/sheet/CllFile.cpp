@@ -410,9 +410,19 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
     QString dummy;
     QString& err = error ? *error : dummy;
     QJsonParseError parseError;
+    if (data.isEmpty()) {
+        err = QStringLiteral("the file is empty");
+        return false;
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
     if (doc.isNull() || !doc.isObject()) {
-        err = QStringLiteral("not a sheet file: %1").arg(parseError.errorString());
+        // Content that stops where the file does is a file cut short (a copy or download broken off).
+        if (parseError.error != QJsonParseError::NoError && parseError.offset >= data.size() - 1)
+            err = QStringLiteral("the file ends after %1 bytes, before its content does (cut short): %2")
+                      .arg(data.size())
+                      .arg(parseError.errorString());
+        else
+            err = QStringLiteral("not a sheet file: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset);
         return false;
     }
     const QJsonObject root = doc.object();
@@ -432,18 +442,25 @@ bool readCll(const QByteArray& data, Workbook& book, QString* error)
         return false;
     }
     qint64 declaredCells = 0;
+    int sheetIndex = 0;
     for (const QJsonValue& v : sheets) {
         const QJsonObject o = v.toObject();
         const qint64 cols = o.value(QStringLiteral("cols")).toInteger(0), rows = o.value(QStringLiteral("rows")).toInteger(0);
         if (cols < 0 || rows < 0 || cols > 16384 || rows > 1048576) {
-            err = QStringLiteral("sheet size out of range");
+            err = QStringLiteral("sheet %1 declares %2 x %3 cells, out of range").arg(sheetIndex).arg(cols).arg(rows);
             return false;
         }
         declaredCells += cols * rows;
         if (declaredCells > kMaxCllCells) {
-            err = QStringLiteral("the sheets declare more than %1 cells").arg(kMaxCllCells);
+            err = QStringLiteral("the sheets declare more than %1 cells (sheet %2 of %3 cols x %4 rows reaches %5)")
+                      .arg(kMaxCllCells)
+                      .arg(sheetIndex)
+                      .arg(cols)
+                      .arg(rows)
+                      .arg(declaredCells);
             return false;
         }
+        ++sheetIndex;
     }
     std::vector<CellFormat> styles;
     for (const QJsonValue& v : root.value(QStringLiteral("styles")).toArray())
@@ -481,13 +498,25 @@ QString templateFileError(const QString& path)
     return QStringLiteral("无法打开模板文件：%1").arg(QDir::toNativeSeparators(path));
 }
 
-bool loadCllFile(const QString& path, Workbook& book, QString* error)
+TemplateFileError::TemplateFileError(const QString& path, const QString& cause)
+    : std::runtime_error((cause.isEmpty() ? templateFileError(path)
+                                          : templateFileError(path) + QStringLiteral("（") + cause + QStringLiteral("）"))
+                             .toStdString()),
+      userText_(templateFileError(path))
+{}
+
+bool loadCllFile(const QString& path, Workbook& book, QString* error, QString* cause)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && readCll(file.readAll(), book))
+    QString why;
+    if (!file.open(QIODevice::ReadOnly))
+        why = QStringLiteral("cannot open the file: %1").arg(file.errorString());
+    else if (readCll(file.readAll(), book, &why))
         return true;
     if (error)
         *error = templateFileError(path);
+    if (cause)
+        *cause = why;
     return false;
 }
 
@@ -514,14 +543,14 @@ void forgetCached(const QString& path)
 
 } // namespace
 
-bool loadCllFileCached(const QString& path, Workbook& book, QString* error)
+bool loadCllFileCached(const QString& path, Workbook& book, QString* error, QString* cause)
 {
     std::vector<CacheEntry>& cache = templateCache();
     constexpr std::size_t kEntries = 16;
 
     const QFileInfo info(path);
     if (!info.exists())
-        return loadCllFile(path, book, error);
+        return loadCllFile(path, book, error, cause);
     const QString key = info.absoluteFilePath();
     for (std::size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].path == key && cache[i].size == info.size() && cache[i].modified == info.lastModified()) {
@@ -531,7 +560,7 @@ bool loadCllFileCached(const QString& path, Workbook& book, QString* error)
         }
     }
     Workbook loaded;
-    if (!loadCllFile(path, loaded, error))
+    if (!loadCllFile(path, loaded, error, cause))
         return false;
     std::erase_if(cache, [&](const CacheEntry& e) { return e.path == key; });
     cache.insert(cache.begin(), CacheEntry{key, info.size(), info.lastModified(), loaded});

@@ -306,7 +306,8 @@ int TCell::OpenFile(const QString& path, const QString& password)
     Q_UNUSED(password);
     closeEditor();
     Workbook loaded;
-    const bool ok = QFile::exists(path) && loadCllFileCached(path, loaded);
+    m_openFailure.clear();
+    const bool ok = loadCllFileCached(path, loaded, nullptr, &m_openFailure);
     m_book = ok ? std::move(loaded) : Workbook();
     m_book.setManualCalc(false);
     for (int s = 0; s < m_book.sheetCount(); ++s)

@@ -31,9 +31,12 @@ class TCell : public QAbstractScrollArea {
     Q_PROPERTY(bool AllowExtend READ AllowExtend WRITE setAllowExtend)
 
 public:
-    // Called synchronously when the user ends an edit: may rewrite `text`; false refuses the
-    // edit (the cell keeps its value).
-    using EditFinishHook = std::function<bool(int col, int row, QString& text)>;
+    // Called synchronously when the user ends an edit (typing, each field of a paste, clearing): may
+    // rewrite `text`; false refuses the edit (the cell keeps its value). A refusal that sets `why` is
+    // told as the grid tells its own, after the value ("“1e15”数目过大"): a paste lists it among the
+    // cells it skipped and goes on, a typed entry is told at once. A refusal without `why` has been
+    // told by the owner and ends a paste.
+    using EditFinishHook = std::function<bool(int col, int row, QString& text, QString& why)>;
 
     explicit TCell(QWidget* parent = nullptr);
     ~TCell() override;
@@ -45,6 +48,8 @@ public:
     // Loads every sheet; current sheet 0; no sheet-change event. A missing or unreadable file
     // leaves an empty control. 1 loaded, 0 not.
     int OpenFile(const QString& path, const QString& password = QString());
+    // Why the last OpenFile loaded nothing (loadCllFile's cause); empty after a file was loaded.
+    const QString& openFailure() const { return m_openFailure; }
     void closefile();
     int SaveFile(const QString& path);
     // Writes the workbook as .xlsx; 1 written, 0 not.
@@ -163,6 +168,8 @@ public:
     void setAllowExtend(bool allow) { m_allowExtend = allow; }
     void setEditFinishHook(EditFinishHook hook) { m_editFinishHook = std::move(hook); }
     bool isEditing() const;
+    // True while a paste enters its fields.
+    bool isPasting() const { return m_pasteSkips != nullptr; }
 
     // ---- Printing (the current sheet's page set-up unless a sheet is given)
     // 0 portrait, 1 landscape (2, the printer driver's landscape code, is accepted too).
@@ -261,6 +268,7 @@ private:
     bool m_committing = false;
     bool m_syncingTabs = false;
     bool m_forwardingKey = false;
+    QString m_openFailure;
     QStringList* m_pasteSkips = nullptr; // while a paste runs: the cells it skipped and why
     bool m_entryDeclined = false;        // the edit-finish hook refused the last entry
 };

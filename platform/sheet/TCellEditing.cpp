@@ -157,9 +157,15 @@ bool TCell::acceptEditedText(int col, int row, QString text)
     // A date cell takes dates only.
     if (cell->format.numType == 2 && !text.trimmed().isEmpty() && !Workbook::parseDate(text, &value))
         return refuse(QStringLiteral("不是有效的日期"));
-    if (m_editFinishHook && !m_editFinishHook(col, row, text)) {
-        m_entryDeclined = true; // the owner refused the entry and has said why
-        return false;
+    if (m_editFinishHook) {
+        QString entry = text, reason;
+        if (!m_editFinishHook(col, row, entry, reason)) {
+            if (!reason.isEmpty())
+                return refuse(reason);
+            m_entryDeclined = true; // the owner refused the entry and has said why
+            return false;
+        }
+        text = entry;
     }
     if (m_undoEnabled)
         m_undo.push_back({m_cur, col, row, *cell});
@@ -276,9 +282,10 @@ void TCell::copySelectionToClipboard() const
 }
 
 // Pastes the clipboard's tab-separated text from the current cell on, each field entered as if typed;
-// hidden rows are passed over, as the copy leaves them out. Fields that cannot go in (refused values,
-// locked or covered cells, beyond the sheet's edge) are skipped and told in one message at the end.
-// When the owner refuses an entry, the paste stops there: the owner has said why.
+// hidden rows are passed over, as the copy leaves them out. Fields that cannot go in (values refused
+// by the grid or, with a reason, by the owner; locked or covered cells; beyond the sheet's edge) are
+// skipped, their cells unchanged, and told in one message at the end. When the owner refuses an
+// entry without a reason, the paste stops there: the owner has said why.
 void TCell::pasteClipboard()
 {
     const QString text = QApplication::clipboard()->text();

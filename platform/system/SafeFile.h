@@ -34,8 +34,9 @@ bool commitFinishedFile(const QString& temp, const QString& target, QString* err
 bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr);
 
 // The longest file name, in bytes of the file system's encoding (QFile::encodeName), that the
-// program writes: a name takes 255 bytes, and the temporary file written beside it first adds its
-// suffix (".part", and the dot and six letters that libzip and mkstemp append to that).
+// program writes: a name takes at most 255 bytes, and the longest temporary name written beside a
+// chosen file is a package's, 12 bytes longer: ".part", then the dot and six characters that libzip
+// adds for its own temporary file. 4 bytes more are kept in reserve.
 inline constexpr qsizetype kLongestFileName = 255 - 16;
 
 // True when the last component of `path` is longer than kLongestFileName.

@@ -12,7 +12,9 @@
 #include "XlsxRead.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -390,7 +392,8 @@ TEST_F(SearchWindow, DropListsOfTheBasicSheetAndClearing)
 }
 
 // A typed amount is checked as in the statements: beyond 1e14 either way it is refused with the
-// message and the cell holds 0; an amount within the limit is rounded to two decimals.
+// message and the cell holds 0; an amount within the limit is rounded to two decimals. A paste
+// skips such an amount instead.
 TEST_F(SearchWindow, TypedAmountsBeyondTheLimitAreRefusedEitherWay)
 {
     openWindow();
@@ -417,6 +420,14 @@ TEST_F(SearchWindow, TypedAmountsBeyondTheLimitAreRefusedEitherWay)
         EXPECT_DOUBLE_EQ(cell->GetCellDouble(11, 6, 0), c.stored);
         EXPECT_EQ(!prompts.recorded.isEmpty() && prompts.lastText() == QStringLiteral("输入的数目过大，请重新输入！"), c.refused);
     }
+    // Pasted, such an amount is skipped and named in the paste's one message; the cell keeps its value.
+    prompts.recorded.clear();
+    cell->SetCellDouble(11, 6, 0, 7);
+    QApplication::clipboard()->setText(QStringLiteral("2e15"));
+    cell->MoveToCell(11, 6);
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cell->GetCellDouble(11, 6, 0), 7);
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("以下单元格未粘贴：\nK6：“2e15”数目过大")});
 }
 
 // A query by level and year with an amount condition, over the statistics tables: the project level

@@ -1,10 +1,11 @@
 #include "About.h"
 #include "PicInfo.h"
-#include "ProjectPanel.h"
 #include "Progress.h"
+#include "ProjectPanel.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
 #include "TestProgramFolder.h"
+#include "TipWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -105,4 +106,29 @@ TEST(ProjectIdEdit, TypesUpperCaseWhereTheCursorIs)
     QTest::keyClicks(&edit, QStringLiteral("b"));
     EXPECT_EQ(edit.text(), QStringLiteral("ZXB01"));
     EXPECT_EQ(edit.cursorPosition(), 3);
+}
+
+// A tip keeps the place asked for where it fits, and is moved left or up just enough to lie inside
+// the screen's available area where it does not: on a 1024 x 768 screen, the statements' tip (321 x
+// 178) asked at 关闭's left + 100 = 1024 and the report text's (397 x 142) asked at 879.
+TEST(TipWindow, APlaceOffTheScreenMovesJustInside)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const struct Case {
+        QPoint wanted;
+        QSize size;
+        QRect available;
+        QPoint placed;
+    } cases[] = {
+        {{1024, 50}, {321, 178}, screen, {703, 50}},
+        {{879, 50}, {397, 142}, screen, {627, 50}},
+        {{600, 50}, {321, 178}, screen, {600, 50}},                      // fits: the place asked for
+        {{703, 590}, {321, 178}, screen, {703, 590}},                    // touches the corner, inside
+        {{900, 700}, {321, 178}, screen, {703, 590}},                    // off to the right and below
+        {{1024, 50}, {321, 178}, QRect(0, 60, 1024, 668), {703, 60}},    // a panel at the top
+        {{-40, 50}, {321, 178}, QRect(1024, 0, 1280, 1024), {1024, 50}}, // a second screen on the right
+        {{100, 50}, {1100, 178}, screen, {0, 50}},                       // wider than the screen: its left edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placeInside(c.wanted, c.size, c.available), c.placed) << c.wanted.x() << "," << c.wanted.y();
 }

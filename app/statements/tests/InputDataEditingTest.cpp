@@ -253,7 +253,7 @@ TEST_F(InputDataEditingTest, TypedListValuesAndDatesAreKeptOrRefusedByName)
 }
 
 // A paste over cells of every kind fills what it can and says once, at its end, which cells it
-// skipped and why. Hidden rows are passed over, as the copy leaves them out, and each cell's
+// skipped and why; a cell it skips keeps its value. Hidden rows are passed over, as the copy leaves them out, and each cell's
 // amount is rounded as its own entry.
 TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
 {
@@ -263,6 +263,7 @@ TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
         QString clipboard;
         QStringList skipped;
         QList<std::tuple<int, int, QString>> shown;
+        QList<std::tuple<int, int, double>> held = {}; // amounts the cells hold before the paste
     } cases[] = {
         {"表8",
          2,
@@ -288,6 +289,19 @@ TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
          {QStringLiteral("E8：“外星机构”不是下拉列表中的选项")},
          {{5, 8, QString()}, {7, 8, QStringLiteral("单位类别")}, {9, 8, QStringLiteral("科研机构")}}},
         {"表1", 5, 8, QStringLiteral("企业\t\t单位类别"), {}, {{5, 8, QStringLiteral("企业")}}},
+        // Amounts beyond the limit are skipped and listed with the others; their cells keep what
+        // they held.
+        {"表6",
+         7,
+         11,
+         QStringLiteral("abc\t1e15\n2e15\t5\n"),
+         {QStringLiteral("G11：“abc”不是有效的数字"), QStringLiteral("H11：“1e15”数目过大"),
+          QStringLiteral("G12：“2e15”数目过大")},
+         {{7, 11, QStringLiteral("1.00")},
+          {8, 11, QStringLiteral("2.00")},
+          {7, 12, QStringLiteral("3.00")},
+          {8, 12, QStringLiteral("5.00")}},
+         {{7, 11, 1}, {8, 11, 2}, {7, 12, 3}, {8, 12, 4}}},
     };
     open(kProject);
     window->cmdEditClick();
@@ -296,6 +310,8 @@ TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
         ASSERT_GE(sheet, 0) << c.sheet;
         window->Cell1->SetCurSheet(sheet);
         SCOPED_TRACE(c.clipboard.toStdString());
+        for (const auto& [col, row, value] : c.held)
+            window->Cell1->SetCellDouble(col, row, sheet, value);
         prompts.clear();
         QApplication::clipboard()->setText(c.clipboard);
         window->Cell1->setFocus();
@@ -307,6 +323,11 @@ TEST_F(InputDataEditingTest, APasteSaysOnceWhichCellsItSkippedAndWhy)
         for (const auto& [col, row, text] : c.shown)
             EXPECT_EQ(window->Cell1->GetCellString(col, row, sheet), text) << col << "," << row;
     }
+    // Typed alone, an amount beyond the limit is answered as before: the message, and the cell 0.
+    prompts.clear();
+    type(8, 11, QStringLiteral("1e15"));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("输入的数目过大，请重新输入！")});
+    EXPECT_DOUBLE_EQ(window->Cell1->GetCellDouble(8, 11, window->Cell1->GetCurSheet()), 0);
 }
 
 // The last changed cell is rounded where it is now: it moves with inserted and deleted rows, and

@@ -13,9 +13,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -103,19 +104,33 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
 }
 
 // A statement template that cannot be read (declaring a grid far beyond any template's, cut short,
-// empty) is not shown as a blank workbook: the message names the file, the placeholder sheet is shown
-// and the project's commands stay off. Another project with a readable template opens as before.
+// empty, without sheets) is not shown as a blank workbook: the message names the file, the error log
+// says why, the placeholder sheet is shown and the project's commands stay off. Another project with a readable template opens as before.
 TEST_F(InputDataTest, ADamagedTemplateIsNamedAndNothingIsShownFromIt)
 {
     const QString path = programPath(QStringLiteral("cell/Input/BNE.cll"));
     const QByteArray whole = vantrel::readTestFile(path);
     ASSERT_FALSE(whole.isEmpty());
     const QByteArray huge(R"({"format":"vantrel-cll","version":1,"sheets":[{"label":"表1","cols":200,"rows":200000}]})");
-    for (const QByteArray& content : {huge, whole.left(whole.size() / 2), QByteArray()}) {
+    const QByteArray noSheet(R"({"format":"vantrel-cll","version":1,"sheets":[]})");
+    // The user is told which file; the error log keeps why (its size, its sheets, where it ends).
+    const struct {
+        QByteArray content;
+        QString cause;
+    } cases[] = {
+        {huge, QStringLiteral("the sheets declare more than 1000000 cells (sheet 0 of 200 cols x 200000 rows reaches 40000000)")},
+        {whole.left(whole.size() / 2),
+         QStringLiteral("the file ends after %1 bytes, before its content does (cut short)").arg(whole.size() / 2)},
+        {QByteArray(), QStringLiteral("the file is empty")},
+        {noSheet, QStringLiteral("a sheet file without sheets")},
+    };
+    for (const auto& [content, cause] : cases) {
         ASSERT_TRUE(vantrel::writeTestFile(path, content));
         prompts.clear();
         open(kProject);
         EXPECT_EQ(prompts.lastText(), vantrel::sheet::templateFileError(path)) << content.size();
+        EXPECT_TRUE(folder.errorLog().contains(vantrel::sheet::templateFileError(path) + QStringLiteral("（") + cause))
+            << folder.errorLog().toStdString();
         EXPECT_EQ(window->sProjType, QStringLiteral("title"));
         EXPECT_EQ(window->Cell1->GetTotalSheets(), 1);
         EXPECT_FALSE(window->cmdEdit->isEnabled());
@@ -458,12 +473,17 @@ TEST_F(InputDataTest, RowsAreAppendedInsertedAndRemovedInsideTheFloatingArea)
 TEST_F(InputDataTest, TheTipWindowFollowsItsSetting)
 {
     user(QStringLiteral("insert into tBNDE08 (sProjID, iYear, iRowID) values (?, 0, 1)"), {kProject});
+    window->show(); // maximised, 关闭 at the right end of the tool bar
+    QCoreApplication::processEvents();
     open(kProject);
     const int sheet = window->Cell1->workbook().indexOfLabel(QStringLiteral("表7"));
     window->cmdEditClick();
     window->Cell1->SetCurSheet(sheet);
     ASSERT_NE(frmDropBin, nullptr);
     EXPECT_TRUE(frmDropBin->isVisible());
+    // Beside 关闭, but wholly on the screen.
+    EXPECT_TRUE(window->cmdExit->screen()->availableGeometry().contains(frmDropBin->frameGeometry()))
+        << frmDropBin->frameGeometry().x() << " " << window->cmdExit->mapToGlobal(QPoint(0, 0)).x();
     // The gaps of the three steps show the faces of the row buttons.
     QStringList faces;
     for (const QLabel* l : frmDropBin->findChildren<QLabel*>())

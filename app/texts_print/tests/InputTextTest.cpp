@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -554,6 +555,9 @@ TEST_F(InputTextTest, TipWindowFollowsTheSetting)
     openNode(w, kProject);
     ASSERT_NE(frmDropBin1, nullptr);
     EXPECT_TRUE(frmDropBin1->isVisible());
+    // Beside 关闭, but wholly on the screen.
+    EXPECT_TRUE(w->cmdExit->screen()->availableGeometry().contains(frmDropBin1->frameGeometry()))
+        << frmDropBin1->frameGeometry().x() << " " << w->cmdExit->mapToGlobal(QPoint(0, 0)).x();
     frmDropBin1->CheckBox1->setChecked(true);
     frmDropBin1->Button1Click();
     EXPECT_FALSE(frmDropBin1->isVisible());

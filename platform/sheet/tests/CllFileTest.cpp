@@ -178,7 +178,8 @@ QByteArray declaredSheets(int sheets, int cols, int rows)
 } // namespace
 
 // A template that declares a grid far beyond any template's (a damaged or hand-made file), a file cut
-// short and an empty one are refused with the message that names the file, before any grid is built:
+// short and an empty one are refused with the message that names the file, and the cause for the
+// error log, before any grid is built:
 // the process's peak memory does not grow. The cheap cases come first, so that a reader that builds
 // what is declared stops at them.
 TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
@@ -191,15 +192,18 @@ TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
     struct Case {
         const char* what;
         QByteArray content;
+        QString cause; // the start of what the error log is given
     };
+    const QString tooMany = QStringLiteral("the sheets declare more than 1000000 cells");
     const Case cases[] = {
-        {"eleven sheets of 1,000 x 100", declaredSheets(11, 1000, 100)},
-        {"2,000 x 2,000", declaredSheets(1, 2000, 2000)},
-        {"200 x 200,000", declaredSheets(1, 200, 200000)},
-        {"16,384 x 1,048,576", declaredSheets(1, 16384, 1048576)},
-        {"cut short", whole.left(whole.size() / 2)},
-        {"empty", QByteArray()},
-        {"no sheet", R"({"format":"vantrel-cll","version":1,"sheets":[]})"},
+        {"eleven sheets of 1,000 x 100", declaredSheets(11, 1000, 100), tooMany + QStringLiteral(" (sheet 10 of 1000 cols")},
+        {"2,000 x 2,000", declaredSheets(1, 2000, 2000), tooMany},
+        {"200 x 200,000", declaredSheets(1, 200, 200000), tooMany},
+        {"16,384 x 1,048,576", declaredSheets(1, 16384, 1048576), tooMany},
+        {"16,385 x 2", declaredSheets(1, 16385, 2), QStringLiteral("sheet 0 declares 16385 x 2 cells, out of range")},
+        {"cut short", whole.left(whole.size() / 2), QStringLiteral("the file ends after %1 bytes").arg(whole.size() / 2)},
+        {"empty", QByteArray(), QStringLiteral("the file is empty")},
+        {"no sheet", R"({"format":"vantrel-cll","version":1,"sheets":[]})", QStringLiteral("a sheet file without sheets")},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("cell/Input/BNE.cll"));
@@ -207,9 +211,10 @@ TEST(CllFile, ADamagedTemplateIsRefusedNamingTheFileWithoutBuildingItsGrid)
         ASSERT_TRUE(vantrel::writeTestFile(path, c.content)) << c.what;
         Workbook book;
         book.addSheet(QStringLiteral("keep"), 1, 1);
-        QString error;
+        QString error, cause;
         const long before = peakMemoryKiB();
-        ASSERT_FALSE(loadCllFile(path, book, &error)) << c.what;
+        ASSERT_FALSE(loadCllFile(path, book, &error, &cause)) << c.what;
+        EXPECT_TRUE(cause.startsWith(c.cause)) << c.what << ": " << cause.toStdString();
         EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << c.what;
         EXPECT_EQ(error, QStringLiteral("无法打开模板文件：") + QDir::toNativeSeparators(path)) << c.what;
         EXPECT_EQ(error, templateFileError(path));

@@ -178,7 +178,7 @@ TEST_F(TCellTest, LockedCellsRefuseEditing)
 
 TEST_F(TCellTest, EditFinishHookRewritesOrRefuses)
 {
-    cell.setEditFinishHook([](int col, int row, QString& text) {
+    cell.setEditFinishHook([](int col, int row, QString& text, QString&) {
         EXPECT_EQ(col, 6);
         EXPECT_EQ(row, 5);
         if (text == QLatin1String("bad"))

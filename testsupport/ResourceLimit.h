@@ -4,7 +4,7 @@
 // of the process is lowered: a write past RLIMIT_FSIZE fails with EFBIG (the signal the kernel sends
 // along is ignored meanwhile), an open beyond RLIMIT_NOFILE with EMFILE. Keep its scope to the one
 // operation under test; the error log and the databases are files of the process too.
-// Header-only and free of the rest of platform/, so that the shared library's tests can use it.
+// Header-only and free of platform/, so that the shared library's tests can use it.
 
 #include <csignal>
 #include <sys/resource.h>
