@@ -376,7 +376,7 @@ protected:
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            PackageExchange::importPackage(row, QStringLiteral("M"), [position](int p, const QString&) {
+            PackageExchange::importPackage(row, QStringLiteral("M"), [position](int p, int, const QString&) {
                 if (p == position)
                     ::raise(SIGKILL);
             });
@@ -1410,13 +1410,14 @@ TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginA
     const int tables =
         Datam->cnLib.scalar(QStringLiteral("select count(*) from tDataTableList where sContentCode<>'F' and sModuleCode='M'"))
             .toInt();
-    // Steps: 1 and 2 stage the two documents, then each table is cleared and then filled.
-    for (const int step : {1, 3, 2 + 2 * tables}) {
+    // Steps: 1 and 2 check the two documents, 3 and 4 stage them, then each table is cleared and
+    // then filled.
+    for (const int step : {3, 5, 4 + 2 * tables}) {
         SCOPED_TRACE(step);
         useWorkbook(QStringLiteral("2013接收"));
         importKilledAtStep(row, step);
-        if (step == 1) { // a kill while the second document is copied leaves its part file
-            ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
+        if (step == 3) { // a kill while the second document is copied leaves part of it
+            ASSERT_TRUE(vantrel::writeTestFile(topic + QStringLiteral(".new"), "<html>to"));
         }
         ASSERT_TRUE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
         prompts.clear();
@@ -1476,7 +1477,7 @@ TEST_F(PackageExchangeTest, ADamagedJournalGoesWithItsStagedDocuments)
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
     const QString journal = importJournalPath(workbookFolder(gsWorkBook));
-    importKilledAtStep(row, 2); // both documents staged, the rows not yet replaced
+    importKilledAtStep(row, 4); // both documents staged, the rows not yet replaced
     ASSERT_TRUE(QFile::exists(project + QStringLiteral(".new")));
     ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
     ASSERT_TRUE(vantrel::writeTestFile(journal, QByteArray("VANTREL-IMP\0\x13\xff\ndocument\t", 25)));
