@@ -549,11 +549,12 @@ void TfrmOutput::ImportPackageData()
         for (size_t i = 0; i < packages_.size(); ++i)
             importListedPackage(i);
     });
-    // A finished import leaves the gauge full.
+    // A finished import leaves the gauge full, also when its last row was refused.
     if (!completed) {
         gProgram2->setValue(0);
         return;
     }
+    gProgram2->setValue(gProgram2->maximum());
     message(vantrel::MessageKind::Information, QStringLiteral("导入数据完毕！"));
     if (chkCloseAuto->isChecked())
         close();
