@@ -8,6 +8,10 @@
 //
 // Export: the programme's package of module N. Import: that package picked and merged into a
 // second workbook of the same year. Transfer: N -> M of one base topic (type E).
+//
+// The import of the large programme (10,100 report documents) also measures its limit in the same
+// iterations: every entry of the same package read with libzip alone (decrypted and inflated into
+// memory). The counters give the limit, the ratio import / limit and the goal for that ratio.
 
 #include "BenchMain.h"
 #include "Common.h"
@@ -23,10 +27,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <zip.h>
 
 #include <memory>
 
@@ -171,6 +177,36 @@ void exportProgramme(benchmark::State& state, bool large)
     state.counters["package_bytes"] = double(QFileInfo(zov).size());
 }
 
+double seconds(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// The limit of an import: every entry of the package read with libzip alone. The bytes read.
+qint64 readWithLibzip(const QString& zov)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(zov).constData(), ZIP_RDONLY, &code);
+    if (!za)
+        return -1;
+    const QByteArray password = gsZipPassword.toUtf8();
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_file_t* zf = zip_fopen_index_encrypted(za, static_cast<zip_uint64_t>(i), 0, password.constData());
+        if (!zf) {
+            total = -1;
+            break;
+        }
+        for (zip_int64_t n; (n = zip_fread(zf, buffer.data(), static_cast<zip_uint64_t>(buffer.size()))) > 0;)
+            total += n;
+        zip_fclose(zf);
+    }
+    zip_discard(za);
+    return total;
+}
+
 void importProgramme(benchmark::State& state, bool large)
 {
     Programme& p = programme(large);
@@ -179,7 +215,10 @@ void importProgramme(benchmark::State& state, bool large)
     if (!QFileInfo::exists(zov))
         PackageExchange::exportPackage(kProgramme, QStringLiteral("N"), zov);
     p.useWorkbook(QStringLiteral("2013接收"));
+    double import = 0, limit = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const QString root = programPath(QStringLiteral("Receivedata"));
         QDir(root).removeRecursively();
         QDir().mkpath(root);
@@ -189,6 +228,22 @@ void importProgramme(benchmark::State& state, bool large)
         const QString outcome = PackageExchange::importPackage(row, QStringLiteral("N"));
         if (outcome != QStringLiteral("完成"))
             state.SkipWithError(qPrintable(outcome));
+        import += seconds(t);
+        if (!large)
+            continue;
+        state.PauseTiming();
+        t.restart();
+        if (readWithLibzip(zov) <= 0)
+            state.SkipWithError("libzip could not read the package");
+        limit += seconds(t);
+        state.ResumeTiming();
+    }
+    if (large) {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["import_ms"] = import / n * 1e3;
+        state.counters["limit_ms"] = limit / n * 1e3;
+        state.counters["ratio"] = limit > 0 ? import / limit : 0;
+        state.counters["goal"] = 3;
     }
     p.useWorkbook(QStringLiteral("2013验收"));
 }

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -61,6 +64,25 @@ QWidget* withPicture(QWidget* content)
 }
 
 void message(vantrel::MessageKind kind, const QString& text) { vantrel::prompts().message(kind, gsSystemTitle, text); }
+
+// A gauge driven by the steps of an export, a reading or an import: the position is always shown,
+// pending window events run at most every few hundredths of a second (and at the end), so that
+// thousands of small steps cost little more than the work they show.
+PackageExchange::StepFn gaugeSteps(QProgressBar* gauge, const std::function<void(const QString&)>& status = {})
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    return [gauge, status, since](int position, int maximum, const QString& text) {
+        if (gauge->maximum() != maximum)
+            gauge->setMaximum(maximum);
+        gauge->setValue(position);
+        if (status)
+            status(text);
+        if (since->isValid() && since->elapsed() < 40 && position < maximum)
+            return;
+        vantrel::waits().processEvents();
+        since->start();
+    };
+}
 
 } // namespace
 
@@ -460,11 +482,8 @@ void TfrmOutput::ExportPackageData()
         }
         gProgram->setMaximum(5);
         try {
-            PackageExchange::exportPackage(sSelProjID, sIOModule, path, [&](int position, const QString& status) {
-                gProgram->setValue(position);
-                txtStatus->setText(status);
-                vantrel::waits().processEvents();
-            });
+            PackageExchange::exportPackage(sSelProjID, sIOModule, path,
+                                           gaugeSteps(gProgram, [this](const QString& status) { txtStatus->setText(status); }));
             finished = true; // only a package on the disk is reported as done
         } catch (...) {
             gProgram->hide();
@@ -496,6 +515,9 @@ void TfrmOutput::btnStep3importClick()
     // This program's own receive folder: another program in the same program folder keeps its own.
     const QString root = renewOwnReceiveFolder();
     vantrel::waits().pause(100);
+    // Window events run while a package is read: the wizard takes no commands meanwhile.
+    setBusy(true);
+    const PackageExchange::StepFn showStep = gaugeSteps(gProgram2);
     runGuarded(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"), [&] {
         for (const QString& file : files) {
             const QString name = QFileInfo(file).fileName().chopped(qMin(4, int(QFileInfo(file).fileName().size())));
@@ -505,14 +527,16 @@ void TfrmOutput::btnStep3importClick()
             gProgram2->setValue(0);
             vantrel::waits().processEvents();
             PackageExchange::PackageRow row;
-            if (!PackageExchange::readPackage(file, root, sIOModule, chkIgnore->isChecked(), row))
+            if (!PackageExchange::readPackage(file, root, sIOModule, chkIgnore->isChecked(), row, showStep))
                 continue;
             packages_.push_back(row);
             new QTreeWidgetItem(lvImpProject, {row.packageName, row.level, row.projID, row.projName,
                                                row.reported ? QStringLiteral("已上报") : QStringLiteral("非上报"), QString()});
         }
     });
+    setBusy(false);
     lblUnzipTip->hide();
+    gProgram2->setMaximum(100);
     gProgram2->setValue(0);
 }
 
@@ -528,9 +552,12 @@ void TfrmOutput::ImportPackageData()
         for (size_t i = 0; i < packages_.size(); ++i)
             importListedPackage(i);
     });
-    gProgram2->setValue(0);
-    if (!completed)
+    // A finished import leaves the gauge full, also when its last row was refused.
+    if (!completed) {
+        gProgram2->setValue(0);
         return;
+    }
+    gProgram2->setValue(gProgram2->maximum());
     message(vantrel::MessageKind::Information, QStringLiteral("导入数据完毕！"));
     if (chkCloseAuto->isChecked())
         close();
@@ -544,13 +571,8 @@ void TfrmOutput::importListedPackage(size_t i)
     item->setText(5, QStringLiteral("导入中"));
     gProgram2->setValue(0);
     vantrel::waits().processEvents();
-    const auto showStep = [this](int position, const QString&) {
-        gProgram2->setMaximum(qMax(gProgram2->maximum(), position));
-        gProgram2->setValue(position);
-        vantrel::waits().processEvents();
-    };
     try {
-        item->setText(5, PackageExchange::importPackage(packages_[i], sIOModule, showStep));
+        item->setText(5, PackageExchange::importPackage(packages_[i], sIOModule, gaugeSteps(gProgram2)));
     } catch (const PackageExchange::ImportFailed& e) {
         item->setText(5, QStringLiteral("未导入，") + e.reason());
         throw;

@@ -18,6 +18,7 @@
 #include "Workbooks.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -47,6 +48,7 @@ namespace {
 
 const QString kCaller = QStringLiteral("TfrmOutput");
 const QString kPackageAlias = QStringLiteral("pkg");
+const QString kImporting = QStringLiteral("导入中");
 
 struct StatementTable {
     QString name;
@@ -158,12 +160,37 @@ int pastDeadline(void* deadline)
     return Clock::now() > *static_cast<Clock::time_point*>(deadline) ? 1 : 0;
 }
 
+// Lets the window repaint while a long step runs without steps of its own (a check of a package's
+// database): `step` at an unchanged position, at most every few hundredths of a second.
+class Heartbeat {
+public:
+    Heartbeat(const StepFn& step, int position, int maximum, const QString& status)
+        : step_(step), position_(position), maximum_(maximum), status_(status)
+    {
+        since_.start();
+    }
+    void operator()()
+    {
+        if (!step_ || since_.elapsed() < 40)
+            return;
+        step_(position_, maximum_, status_);
+        since_.restart();
+    }
+
+private:
+    const StepFn& step_;
+    int position_;
+    int maximum_;
+    QString status_;
+    QElapsedTimer since_;
+};
+
 // A package's database, opened so that reading it runs nothing the file brings along: SQLite's
 // defensive mode, no trusted schema, no views or triggers, values bounded in length and every
-// statement's work bounded in time.
+// statement's work bounded in time. A heartbeat, when given, runs while statements run.
 class PackageDatabase {
 public:
-    explicit PackageDatabase(const QString& path)
+    explicit PackageDatabase(const QString& path, Heartbeat* heartbeat = nullptr) : heartbeat_(heartbeat)
     {
         cn.open(path, Connection::OpenCheck::Header);
         sqlite3* db = cn.handle();
@@ -173,7 +200,7 @@ public:
         sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
         deadline_ = Clock::now() + kCheckTime;
-        sqlite3_progress_handler(db, 1000, pastDeadline, &deadline_);
+        sqlite3_progress_handler(db, 1000, whileRunning, this);
     }
     ~PackageDatabase()
     {
@@ -186,7 +213,15 @@ public:
     Connection cn;
 
 private:
+    static int whileRunning(void* self)
+    {
+        auto* db = static_cast<PackageDatabase*>(self);
+        if (db->heartbeat_)
+            (*db->heartbeat_)();
+        return pastDeadline(&db->deadline_);
+    }
     Clock::time_point deadline_;
+    Heartbeat* heartbeat_;
 };
 
 // The workbook connection while a package is attached to it: defensive mode, no trusted schema,
@@ -557,11 +592,12 @@ struct CheckedPackage {
 // checked: the workbook's own objects only, every row inside the subtree and of values the program
 // shows, the top project present.
 std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& module, const std::vector<QString>& tables,
-                                      CheckedPackage& checked)
+                                      CheckedPackage& checked, const StepFn& step)
 {
     const QString& id = row.projID;
     try {
-        PackageDatabase guarded(row.folder + QLatin1Char('/') + gsDBFileName);
+        Heartbeat heartbeat(step, 0, 1, kImporting);
+        PackageDatabase guarded(row.folder + QLatin1Char('/') + gsDBFileName, &heartbeat);
         Connection& pkg = guarded.cn;
         const QString foreign = foreignSchemaObject(pkg);
         if (!foreign.isEmpty())
@@ -595,23 +631,6 @@ std::optional<Refusal> recheckPackage(const PackageRow& row, const QString& modu
     } catch (const vantrel::db::DbError& e) {
         recordClientError(kCaller, QStringLiteral("TfrmOutput.ImportPackageData"), e.message());
         return Refusal{QStringLiteral("文件") + unreadableReason(e) + QStringLiteral("。")};
-    }
-    return std::nullopt;
-}
-
-// The first report document of the package that the report-text workspace would not open (not
-// Word-compatible HTML, or beyond what its editor lays out), checked before any local document is
-// touched: it would replace a document the workspace opens by one it cannot.
-std::optional<Refusal> unopenableDocument(const PackageRow& row)
-{
-    const QStringList files = QDir(row.folder).entryList(QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        if (file.compare(gsDBFileName, Qt::CaseInsensitive) == 0 || !isPackageEntryName(file))
-            continue;
-        QString reason;
-        if (!vantrel::document::ReportDocument::opens(row.folder + QLatin1Char('/') + file, &reason))
-            return Refusal{QStringLiteral("文件中的报告文档【") + file + QStringLiteral("】无法在报告文本中打开：") + reason +
-                           QStringLiteral("。")};
     }
     return std::nullopt;
 }
@@ -667,46 +686,74 @@ Merge mergeOf(const PackageRow& row, const QString& module)
     return merge;
 }
 
-// The progress of a merge: one step for each document staged and each statement table cleared or filled.
-class MergeProgress {
+// The progress of an import: one step for each document checked and each staged, one for each
+// statement table cleared and each filled, and the last when the documents are in place.
+class ImportProgress {
 public:
-    explicit MergeProgress(const StepFn& step) : step_(step) {}
-    void advance()
+    ImportProgress(const StepFn& step, size_t documents, size_t tables)
+        : step_(step), maximum_(static_cast<int>(2 * documents + 2 * tables + 1))
+    {}
+    void advance(const QString& status = kImporting)
     {
         if (step_)
-            step_(++position_, QStringLiteral("导入中"));
+            step_(++position_, maximum_, status);
+    }
+    void finish()
+    {
+        position_ = maximum_ - 1;
+        advance(QStringLiteral("完成"));
     }
 
 private:
     const StepFn& step_;
+    int maximum_;
     int position_ = 0;
 };
 
-// The package's report documents of the subtree, each entered in the journal as a staged copy
-// beside its target. Returns the package's files, in the journal's order.
+// The package's report documents that the import takes: those of the acceptance year's projects of
+// the subtree in the module, each entered in the journal as a staged copy beside its target.
+// Returns the package's files, in the journal's order.
 std::vector<QString> documentsToStage(const PackageRow& row, const QStringList& projects, Merge& merge)
 {
-    const QStringList files = QDir(row.folder).entryList(QDir::Files);
+    // File names are matched without regard to case (the archive holds no two that differ in case only).
+    QHash<QString, QString> files;
+    for (const QString& file : QDir(row.folder).entryList(QDir::Files))
+        files.insert(file.toUpper(), file);
     std::vector<QString> sources;
     for (const QString& project : projects) {
         if (!isValidProjectID(project) || !project.startsWith(merge.id))
             continue;
-        const QString wanted = merge.module + QLatin1Char('_') + project + QStringLiteral(".DOC");
-        for (const QString& file : files) {
-            if (file.compare(wanted, Qt::CaseInsensitive) != 0)
-                continue;
-            const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, merge.module);
-            merge.journal.documents.emplace_back(target + QStringLiteral(".new"), target);
-            sources.push_back(row.folder + QLatin1Char('/') + file);
-        }
+        const auto file = files.constFind((merge.module + QLatin1Char('_') + project + QStringLiteral(".DOC")).toUpper());
+        if (file == files.cend())
+            continue;
+        const QString target = TCommon::GetTextFileName(project, {}, gsTaskCode, merge.module);
+        merge.journal.documents.emplace_back(target + QStringLiteral(".new"), target);
+        sources.push_back(row.folder + QLatin1Char('/') + file.value());
     }
     return sources;
 }
 
-// Copies the documents to their staged names, once the disk has room for them all. Journalled
-// before staging: a program that ends before the commit leaves staged documents that the next
-// login removes, one that ends after it leaves them for the next login to put in place.
-void stageDocuments(const std::vector<QString>& sources, Merge& merge, MergeProgress& progress)
+// The first report document the import takes that the report-text workspace would not open (not
+// Word-compatible HTML, or beyond what its editor lays out), checked before any local document is
+// touched: it would replace a document the workspace opens by one it cannot.
+std::optional<Refusal> unopenableDocument(const std::vector<QString>& sources, ImportProgress& progress)
+{
+    for (const QString& source : sources) {
+        QString reason;
+        if (!vantrel::document::ReportDocument::opens(source, &reason))
+            return Refusal{QStringLiteral("文件中的报告文档【") + QFileInfo(source).fileName() +
+                           QStringLiteral("】无法在报告文本中打开：") + reason + QStringLiteral("。")};
+        progress.advance(QStringLiteral("正在检查报告文档..."));
+    }
+    return std::nullopt;
+}
+
+// Copies the documents to their staged names, once the disk has room for them all, and makes the
+// batch durable at once: the files and their folder reach the disk before the rows are committed.
+// Journalled before staging: a program that ends before the commit leaves staged documents (whole
+// or not) that the next login removes, one that ends after it leaves them for the next login to put
+// in place.
+void stageDocuments(const std::vector<QString>& sources, Merge& merge, ImportProgress& progress)
 {
     if (sources.empty())
         return;
@@ -717,14 +764,23 @@ void stageDocuments(const std::vector<QString>& sources, Merge& merge, MergeProg
     if (available >= 0 && needed > available)
         throw ImportFailed(QStringLiteral("磁盘空间不足，报告文档未能导入。请清理磁盘空间后重试。"));
     writeImportJournal(merge.workbook, merge.journal);
+    QStringList staged;
+    QString folder;
     for (size_t k = 0; k < sources.size(); ++k) {
-        const auto& [staged, target] = merge.journal.documents[k];
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString& target = merge.journal.documents[k].second;
+        staged << merge.journal.documents[k].first;
+        if (const QString targetFolder = QFileInfo(target).absolutePath(); targetFolder != folder) {
+            folder = targetFolder;
+            QDir().mkpath(folder);
+        }
         QString error;
-        if (!vantrel::copyFileSafely(sources[k], staged, &error))
+        if (!vantrel::copyFileUnsynced(sources[k], staged.last(), &error))
             throw ImportFailed(error);
         progress.advance();
     }
+    QString error;
+    if (!vantrel::syncBatch(staged, &error))
+        throw ImportFailed(error);
 }
 
 // Copies the attached package's rows of `table` that meet `condition`, in the columns both sides
@@ -746,7 +802,7 @@ void copyPackageRows(Connection& cn, const QString& table, const QString& condit
 
 // The subtree's rows in the workbook replaced by the package's: the project, status (of the module)
 // and year rows of the acceptance year and the module's statement tables; its log rows go.
-void replaceSubtreeRows(Connection& cn, const Merge& merge, MergeProgress& progress)
+void replaceSubtreeRows(Connection& cn, const Merge& merge, ImportProgress& progress)
 {
     const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(merge.id.size());
     const QString inYear = subtree + QStringLiteral(" and iYearLX=?2");
@@ -775,7 +831,7 @@ void replaceSubtreeRows(Connection& cn, const Merge& merge, MergeProgress& progr
 
 // The rows replaced in one transaction with the package attached, which also writes the journal's
 // marker: the marker tells a commit from a rollback, whatever changes the rows afterwards.
-void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
+void commitRows(Connection& cn, Merge& merge, ImportProgress& progress)
 {
     MergeGuard guard(cn);
     cn.attach(merge.packageDb, kPackageAlias);
@@ -799,15 +855,14 @@ void commitRows(Connection& cn, Merge& merge, MergeProgress& progress)
 // is kept. A failure before the commit discards what was staged and the journal and ends as
 // ImportFailed, with the reason in words for the user and the workbook unchanged; after the commit
 // (the marker is in the workbook) the documents follow the rows.
-void stageAndMerge(const PackageRow& row, const QStringList& projects, Merge& merge, const StepFn& step)
+void stageAndMerge(const std::vector<QString>& documents, Merge& merge, ImportProgress& progress)
 {
     finishInterruptedImport(merge.workbook, Datam->cn);
     if (QFileInfo::exists(importJournalPath(merge.workbook)))
         throw ImportFailed(QStringLiteral("上次导入的报告文档尚未导入完毕，本次未导入。请排除其原因后重新导入。"));
-    MergeProgress progress(step);
     try {
         merge.journal.marker = newImportMarker(Datam->cn);
-        stageDocuments(documentsToStage(row, projects, merge), merge, progress);
+        stageDocuments(documents, merge, progress);
         commitRows(Datam->cn, merge, progress);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -962,14 +1017,17 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
 
 void exportPackage(const QString& selProjID, const QString& module, const QString& zovPath, const StepFn& step)
 {
+    // Five steps as the wizard shows them, each of a hundred parts: the packing, the longest, is
+    // followed as libzip writes the archive.
+    constexpr int kPart = 100;
     auto report = [&](int position, const QString& status) {
         if (step)
-            step(position, status);
+            step(position, 5 * kPart, status);
     };
     // What a killed write of this target left goes first: it may take the room this write needs,
     // and a write that fails early would leave it for good.
     vantrel::archive::removeLeftoverParts(zovPath);
-    report(1, QStringLiteral("正在导出报表数据..."));
+    report(1 * kPart, QStringLiteral("正在导出报表数据..."));
     const QString copy = programPath(QStringLiteral("DataBackup/")) + gsDBFileName;
     const ExportLock lock(QFileInfo(copy).absolutePath());
     try {
@@ -992,7 +1050,7 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
             throw std::runtime_error(
                 (QStringLiteral("对不起，无法导出：工作簿") + badRow + QStringLiteral("，导入时会拒绝这样的数据包。")).toStdString());
     }
-    report(2, QStringLiteral("正在导出文本数据..."));
+    report(2 * kPart, QStringLiteral("正在导出文本数据..."));
     std::vector<vantrel::archive::PackageEntry> entries{{gsDBFileName, copy}};
     DataSet ds(&Datam->cn);
     Common->ExecSQLQuery(ds, QStringLiteral("select distinct sProjID from tProjInfo where substr(sProjID,1,%1)=? order by sProjID")
@@ -1004,16 +1062,18 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
         if (QFileInfo(doc).isFile())
             entries.push_back({QFileInfo(doc).fileName(), doc});
     }
-    report(3, QStringLiteral("正在进行数据打包..."));
+    const QString packing = QStringLiteral("正在进行数据打包...");
+    report(3 * kPart, packing);
     try {
-        vantrel::archive::writePackage(zovPath, entries, gsZipPassword, packageLimits(), isPackageEntryName);
+        vantrel::archive::writePackage(zovPath, entries, gsZipPassword, packageLimits(), isPackageEntryName,
+                                       [&](double done) { report(3 * kPart + qRound(done * kPart), packing); });
     } catch (const vantrel::archive::ArchiveError& e) {
         if (!e.detail().isEmpty())
             recordClientError(kCaller, QStringLiteral("TfrmOutput.btnBeginClick"),
                               e.message() + QStringLiteral(" (") + e.detail() + QLatin1Char(')'));
         throw;
     }
-    report(5, QStringLiteral("导出完毕！"));
+    report(5 * kPart, QStringLiteral("导出完毕！"));
 }
 
 QString uniqueFolder(const QString& root, const QString& name)
@@ -1024,15 +1084,21 @@ QString uniqueFolder(const QString& root, const QString& name)
     return folder;
 }
 
-bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported,
-                 PackageRow& row)
+bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported, PackageRow& row,
+                 const StepFn& step)
 {
+    // The unpacking takes the first 90 of 100 parts, entry by entry; the checks of the database the rest.
+    const QString reading = QStringLiteral("正在读取...");
+    const auto unpacked = [&](double done) {
+        if (step)
+            step(qRound(done * 90), 100, reading);
+    };
     const QString name = QFileInfo(zovPath).fileName().chopped(qMin(4, int(QFileInfo(zovPath).fileName().size())));
     row = PackageRow{};
     row.packageName = name;
     row.folder = uniqueFolder(receiveRoot, name);
     try {
-        vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName, packageLimits());
+        vantrel::archive::extractPackage(zovPath, row.folder, gsZipPassword, isPackageEntryName, packageLimits(), unpacked);
     } catch (const vantrel::archive::ArchiveError& e) {
         if (!e.detail().isEmpty())
             recordClientError(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"),
@@ -1056,7 +1122,8 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
     if (stored != gsDBFileName)
         QFile::rename(row.folder + QLatin1Char('/') + stored, dbPath);
     try {
-        PackageDatabase guarded(dbPath);
+        Heartbeat heartbeat(step, 90, 100, reading);
+        PackageDatabase guarded(dbPath, &heartbeat);
         Connection& pkg = guarded.cn;
         const QString foreign = foreignSchemaObject(pkg);
         if (!foreign.isEmpty())
@@ -1103,6 +1170,8 @@ bool readPackage(const QString& zovPath, const QString& receiveRoot, const QStri
         row.projName = top.asString(QStringLiteral("sProjName"));
         row.level = TCommon::GetProjTypeByID(row.projID);
         row.reported = TCommon::PaddedDataStatus(top.asString(QStringLiteral("sDataStatus"))).at(4) == QLatin1Char('1');
+        if (step)
+            step(100, 100, reading);
     } catch (const vantrel::db::DbError& e) {
         recordClientError(kCaller, QStringLiteral("TfrmOutput.btnStep3importClick"), e.message());
         return refuse(unreadableReason(e));
@@ -1116,15 +1185,21 @@ QString importPackage(const PackageRow& row, const QString& module, const StepFn
         return refusedState(row, {QStringLiteral("项目（课题）编号无效。")});
     Merge merge = mergeOf(row, module);
     CheckedPackage package;
-    std::optional<Refusal> refusal = recheckPackage(row, module, merge.tables, package);
-    if (!refusal)
-        refusal = unopenableDocument(row);
+    std::optional<Refusal> refusal = recheckPackage(row, module, merge.tables, package, step);
     if (!refusal)
         refusal = checkWorkbookTakes(merge.id, module, package);
     if (refusal)
         return refusedState(row, *refusal);
-    stageAndMerge(row, package.projects, merge, step);
-    return finishDocuments(merge);
+    // Only the documents the import takes are checked, each a step of the import's progress.
+    const std::vector<QString> documents = documentsToStage(row, package.projects, merge);
+    ImportProgress progress(step, documents.size(), merge.tables.size());
+    refusal = unopenableDocument(documents, progress);
+    if (refusal)
+        return refusedState(row, *refusal);
+    stageAndMerge(documents, merge, progress);
+    const QString state = finishDocuments(merge);
+    progress.finish();
+    return state;
 }
 
 } // namespace PackageExchange

@@ -33,8 +33,9 @@ QString proposeFileName(const QString& module, int yearLX, const QString& id, co
 // The export path of a chosen name: ".zov" appended unless it already ends so (case-sensitive).
 QString exportPathOf(const QString& chosen);
 
-// Progress of an export or import step: position and the status text.
-using StepFn = std::function<void(int position, const QString& status)>;
+// Progress of an export, a reading or an import: the position out of `maximum`, and the status text.
+// An import ends with position == maximum.
+using StepFn = std::function<void(int position, int maximum, const QString& status)>;
 
 // The trimmed copy of the current workbook at `target`: the subtree of `selProjID` in the
 // acceptance year, the status rows of `module`, no log rows, the module's statement tables only
@@ -61,13 +62,15 @@ struct PackageRow {
 // plain tables of the workbook's names only, every row's project ID must lie in the package's
 // subtree, and its names, years, status values and amounts must be ones the program shows. A
 // refusal is shown (warning) and gives false; archive errors (wrong password, forbidden entries,
-// damage, not enough room) throw with a message for the user.
-bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported,
-                 PackageRow& row);
+// damage, not enough room) throw with a message for the user. `step` follows the unpacking entry by
+// entry and is called now and then while the database is checked.
+bool readPackage(const QString& zovPath, const QString& receiveRoot, const QString& module, bool forceUnreported, PackageRow& row,
+                 const StepFn& step = {});
 
-// Merges one package into the current workbook: checks (the database again, and every report
-// document as the report-text workspace opens it), its report documents staged beside their
-// targets, the subtree replaced in one transaction, then the documents renamed into place. Returns
+// Merges one package into the current workbook: checks (the database again, and each report
+// document it takes as the report-text workspace opens it, one step each), its report documents
+// staged beside their targets and made durable at once, the subtree replaced in one transaction,
+// then the documents renamed into place. Returns
 // the row's import state: "完成" or, for a refusal, "未导入，" + reason (shown as an error where the
 // reason is ours). A failure of the merge itself throws ImportFailed, with the workbook unchanged.
 QString importPackage(const PackageRow& row, const QString& module, const StepFn& step = {});

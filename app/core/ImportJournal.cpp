@@ -184,17 +184,24 @@ void writeImportJournal(const QString& workbookFolder, const ImportJournal& jour
 QStringList completeStagedDocuments(const ImportJournal& journal)
 {
     QStringList failed;
+    QStringList folders;
     for (const auto& [staged, target] : journal.documents) {
         if (!QFileInfo::exists(staged))
             continue; // renamed already
-        // The staged copy is already on the disk; the rename is made durable (its folder synced)
-        // before the journal can go. One that cannot be renamed now stays for the next login.
+        // The staged copies are already on the disk; the renames are made durable (their folders
+        // synced, once for all) before the journal can go. One that cannot be renamed now stays for
+        // the next login.
         QString error;
-        if (!vantrel::renameFileDurably(staged, target, &error)) {
+        if (!vantrel::renameFileUnsynced(staged, target, &error)) {
             recordClientError(kCaller, kOperation, error);
             failed << target;
+        } else {
+            const QString folder = QFileInfo(target).absolutePath();
+            if (!folders.contains(folder))
+                folders << folder;
         }
     }
+    vantrel::syncFolders(folders);
     return failed;
 }
 

@@ -42,8 +42,8 @@ bool importCommitted(vantrel::db::Connection& cn, const ImportJournal& journal);
 QByteArray subtreeFingerprint(vantrel::db::Connection& cn, const ImportJournal& journal);
 // Writes the journal (whole, synced to disk, or not at all); throws on failure.
 void writeImportJournal(const QString& workbookFolder, const ImportJournal& journal);
-// Renames every staged document that is still there over its target, durably; returns the targets
-// that failed (each logged with its cause).
+// Renames every staged document that is still there over its target, then syncs their folders once;
+// returns the targets that failed (each logged with its cause).
 QStringList completeStagedDocuments(const ImportJournal& journal);
 // Removes the staged documents and what a copy cut short left of them.
 void discardStagedDocuments(const ImportJournal& journal);

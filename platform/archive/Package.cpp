@@ -316,9 +316,10 @@ bool aesAuthenticates(zip_t* za, const CheckedEntry& entry, const QByteArray& pa
     return code.left(10) == stored.right(10);
 }
 
-// Copies one entry into `path`, reading no more than its stated size.
-void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, const QString& password,
-                  const QString& packageName)
+// Copies one entry into `path`, reading no more than its stated size. `copied` (optional) is told
+// the bytes of each piece written.
+void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, const QString& password, const QString& packageName,
+                  const std::function<void(qint64)>& copied = {})
 {
     const QByteArray pw = password.toUtf8();
     ZipFilePtr zf(zip_fopen_index_encrypted(za, entry.index, 0, pw.constData()));
@@ -375,6 +376,8 @@ void extractEntry(zip_t* za, const CheckedEntry& entry, const QString& path, con
                                QStringLiteral("数据包【%1】中的文件【%2】大小异常。").arg(packageName, entry.name));
         if (out.write(buffer.constData(), n) != n)
             throw ArchiveError(Kind::Io, QStringLiteral("无法写入文件：") + path);
+        if (copied)
+            copied(n);
     }
     if (written != entry.size)
         throw ArchiveError(Kind::Corrupt, QStringLiteral("数据包【%1】已损坏。").arg(packageName));
@@ -523,14 +526,23 @@ QStringList extractPackage(const QString& zipPath, const QString& targetFolder, 
         throw ArchiveError(Kind::DiskFull, QStringLiteral("磁盘空间不足：解压数据包【%1】需要 %2，而磁盘上只有 %3 可用。")
                                                .arg(packageName, sizeText(total, true), sizeText(available, false)));
     const QString folder = QDir(targetFolder).absolutePath() + QLatin1Char('/');
+    // The progress counts the bytes written and, for what opening an entry costs (its key is derived
+    // anew), a fixed amount per entry: a large database and many small documents both move it.
+    constexpr qint64 kEntryCost = 64 * 1024;
+    const double work = double(total) + double(kEntryCost) * double(entries.size());
+    qint64 done = 0;
+    const std::function<void(qint64)> copied = [&](qint64 bytes) {
+        done += bytes;
+        if (progress)
+            progress(double(done) / work);
+    };
     QStringList written;
     try {
         for (size_t k = 0; k < entries.size(); ++k) {
             const QString path = folder + entries[k].name;
-            extractEntry(za.get(), entries[k], path, password, packageName);
+            extractEntry(za.get(), entries[k], path, password, packageName, copied);
             written << entries[k].name;
-            if (progress)
-                progress(double(k + 1) / double(entries.size()));
+            copied(kEntryCost);
         }
     } catch (...) {
         for (const QString& name : written)

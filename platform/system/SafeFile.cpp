@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -154,6 +155,41 @@ bool replaceWith(const QString& target, QString* error, Fill fill)
     return true;
 }
 
+// Opens `source` for a copy; -1 with `error` set when it cannot be read (or is a folder).
+int openSource(const QString& source, QString* error)
+{
+    const int in = ::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const int readError = in < 0 ? errno : ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (readError == 0)
+        return in;
+    if (in >= 0)
+        ::close(in);
+    if (error)
+        *error = fileReadErrorText(source, readError);
+    return -1;
+}
+
+// Copies what is left of `in` into `out`; the errno of a failure, else 0. A failed read also sets
+// `readError`.
+int copyAll(int in, int out, const QString& target, int& readError)
+{
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            readError = errno;
+            return readError;
+        }
+        if (n == 0)
+            return 0;
+        if (const int e = writeAll(out, buffer.constData(), n, target))
+            return e;
+    }
+}
+
 } // namespace
 
 QString partFileOf(const QString& target)
@@ -168,36 +204,96 @@ bool writeFileSafely(const QString& target, const QByteArray& bytes, QString* er
 
 bool copyFileSafely(const QString& source, const QString& target, QString* error)
 {
-    const int in = ::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    int readError = in < 0 ? errno : ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (readError != 0) {
-        if (in >= 0)
-            ::close(in);
-        if (error)
-            *error = fileReadErrorText(source, readError);
+    const int in = openSource(source, error);
+    if (in < 0)
         return false;
-    }
-    const bool ok = replaceWith(target, error, [&](int fd) {
-        QByteArray buffer(1 << 16, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                readError = errno;
-                return readError;
-            }
-            if (n == 0)
-                return 0;
-            if (const int e = writeAll(fd, buffer.constData(), n, target))
-                return e;
-        }
-    });
+    int readError = 0;
+    const bool ok = replaceWith(target, error, [&](int fd) { return copyAll(in, fd, target, readError); });
     ::close(in);
     if (readError != 0 && error)
         *error = fileReadErrorText(source, readError);
     return ok;
+}
+
+bool copyFileUnsynced(const QString& source, const QString& target, QString* error)
+{
+    const int in = openSource(source, error);
+    if (in < 0)
+        return false;
+    const QByteArray name = nativeName(target);
+    int e = ::unlink(name.constData()) == 0 || errno == ENOENT ? 0 : errno;
+    const int out = e != 0 ? -1 : ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (e == 0 && out < 0)
+        e = errno;
+    int readError = 0;
+    if (out >= 0) {
+        e = copyAll(in, out, target, readError);
+        if (::close(out) != 0 && e == 0)
+            e = errno;
+        if (e != 0)
+            ::unlink(name.constData());
+    }
+    ::close(in);
+    if (e == 0)
+        return true;
+    if (error)
+        *error = readError != 0 ? fileReadErrorText(source, readError) : fileWriteErrorText(target, e);
+    return false;
+}
+
+bool syncBatch(const QStringList& files, QString* error)
+{
+    for (const QString& file : files)
+        if (const int injected = takeFault(SafeFileStep::Sync, file))
+            return failed(error, file, injected);
+    // syncfs writes every file of the file system with its folder entries in one journal commit,
+    // where a flush of each file would commit the journal once per file.
+    QStringList folders;
+    QStringList firstFiles;
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder)) {
+            folders << folder;
+            firstFiles << file;
+        }
+    }
+    QSet<dev_t> synced;
+    for (qsizetype k = 0; k < folders.size(); ++k) {
+        const int fd = ::open(nativeName(folders[k]).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return failed(error, firstFiles[k], errno);
+        struct stat st;
+        int e = ::fstat(fd, &st) != 0 ? errno : 0;
+        if (e == 0 && !synced.contains(st.st_dev)) {
+            e = ::syncfs(fd) == 0 ? 0 : errno;
+            synced.insert(st.st_dev);
+        }
+        if (e == 0 && ::fsync(fd) != 0)
+            e = errno;
+        ::close(fd);
+        if (e != 0)
+            return failed(error, firstFiles[k], e);
+    }
+    return true;
+}
+
+bool renameFileUnsynced(const QString& from, const QString& to, QString* error)
+{
+    int e = takeFault(SafeFileStep::Rename, to);
+    if (e == 0 && ::rename(nativeName(from).constData(), nativeName(to).constData()) != 0)
+        e = errno;
+    return e == 0 || failed(error, to, e);
+}
+
+void syncFolders(const QStringList& folders)
+{
+    QStringList done;
+    for (const QString& folder : folders) {
+        if (done.contains(folder))
+            continue;
+        done << folder;
+        syncFolder(folder);
+    }
 }
 
 bool commitFinishedFile(const QString& temp, const QString& target, QString* error)

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace vantrel {
 
@@ -32,6 +33,23 @@ bool commitFinishedFile(const QString& temp, const QString& target, QString* err
 // Renames `from` to `to` in the same folder, replacing `to`, and makes the rename durable. On
 // failure (`error` set) both files are as they were.
 bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr);
+
+// A batch of new files made durable together before one commit (the report documents an import
+// stages): each is written without a flush of its own, and syncBatch then flushes them all with
+// their folders at once. One flush for the batch instead of one per file, which on a journalling
+// file system costs a journal commit each.
+//
+// Copies `source` to the new file `target` (a file or link of that name is removed first, never
+// followed), not flushed. On failure `error` names the cause and no `target` is left.
+bool copyFileUnsynced(const QString& source, const QString& target, QString* error = nullptr);
+// Flushes the files of a batch and the folders that hold them to the disk: each file system once,
+// each folder once. `error` names the first file whose data did not reach the disk.
+bool syncBatch(const QStringList& files, QString* error = nullptr);
+// Renames `from` to `to` in the same folder, replacing `to`, without flushing the folder: a batch of
+// renames is made durable by syncFolders afterwards. On failure both files are as they were.
+bool renameFileUnsynced(const QString& from, const QString& to, QString* error = nullptr);
+// Flushes each of the folders once (a folder that cannot be opened is left as it is).
+void syncFolders(const QStringList& folders);
 
 // The longest file name, in bytes of the file system's encoding (QFile::encodeName), that the
 // program writes: a name takes at most 255 bytes, and the longest temporary name written beside a

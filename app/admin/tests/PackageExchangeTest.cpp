@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -42,6 +43,7 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -377,7 +379,7 @@ protected:
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            PackageExchange::importPackage(row, QStringLiteral("M"), [position](int p, const QString&) {
+            PackageExchange::importPackage(row, QStringLiteral("M"), [position](int p, int, const QString&) {
                 if (p == position)
                     ::raise(SIGKILL);
             });
@@ -1303,6 +1305,111 @@ TEST_F(PackageExchangeTest, AReportDocumentTheWorkspaceCannotOpenRefusesThePacka
     }
 }
 
+// Only the report documents the import takes are checked: those of the package's projects of the
+// subtree in the acceptance year, of the module. Each check is a step of the import's progress,
+// taken before anything is staged; a document of another project or module, which the workspace
+// could not open, is neither checked nor taken. The last step fills the gauge.
+TEST_F(PackageExchangeTest, OnlyTheDocumentsTheImportTakesAreCheckedEachAStepBeforeStaging)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole += QByteArray(4096, '\0');
+    const QString zov = craftPackage(QStringLiteral("docs.zov"), reportedSubtree,
+                                     {{QStringLiteral("M_01010101001.DOC"), "<html>project</html>"},
+                                      {QStringLiteral("M_01010101001001.DOC"), "<html>topic</html>"},
+                                      {QStringLiteral("M_01010101001002.DOC"), ole},   // no such project
+                                      {QStringLiteral("N_01010101001001.DOC"), ole}}); // another module
+    PackageExchange::PackageRow row;
+    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
+    struct Step {
+        int position;
+        int maximum;
+        QString status;
+        bool staging; // the journal of the staged documents exists
+    };
+    std::vector<Step> steps;
+    const QString journal = importJournalPath(workbookFolder(gsWorkBook));
+    const QString state =
+        PackageExchange::importPackage(row, QStringLiteral("M"), [&](int position, int maximum, const QString& status) {
+            if (position > 0) // position 0: the database is being checked
+                steps.push_back({position, maximum, status, QFile::exists(journal)});
+        });
+    EXPECT_EQ(state, QStringLiteral("完成"));
+    ASSERT_GE(steps.size(), 4u);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(steps[k].position, int(k) + 1);
+        EXPECT_EQ(steps[k].maximum, steps.back().maximum);
+        EXPECT_EQ(steps[k].status == QStringLiteral("正在检查报告文档..."), k < 2);
+        EXPECT_EQ(steps[k].staging, k >= 2 && k + 1 < steps.size());
+    }
+    EXPECT_EQ(steps.back().position, steps.back().maximum);
+    EXPECT_EQ(steps.back().status, QStringLiteral("完成"));
+    const QString docs =
+        QFileInfo(TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"))).absolutePath();
+    EXPECT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("M_01010101001.DOC"), QStringLiteral("M_01010101001001.DOC")}));
+    EXPECT_EQ(vantrel::readTestFile(docs + QStringLiteral("/M_01010101001001.DOC")), QByteArray("<html>topic</html>"));
+}
+
+// The wizard's gauges follow the work: the export's packing and the reading of a picked package
+// move them entry by entry, not only at their start and end, and an import that ends with 完成
+// leaves its gauge full.
+TEST_F(PackageExchangeTest, TheGaugesFollowPackingAndReadingAndAnImportEndsFull)
+{
+    buildSubtree();
+    for (int k = 2; k <= 40; ++k) {
+        const QString id = QStringLiteral("01010101001%1").arg(k, 3, 10, QLatin1Char('0'));
+        addProject(id, 1);
+        setStatus(id, QStringLiteral("M"), QStringLiteral("0000100000"));
+        writeDocument(QStringLiteral("M"), id, "<html>" + id.toLatin1() + "</html>");
+    }
+    // The parts of the gauge shown, in order.
+    const auto follow = [](QProgressBar* gauge, QList<double>& shown) {
+        return QObject::connect(gauge, &QProgressBar::valueChanged, gauge,
+                                [gauge, &shown](int value) { shown << double(value) / qMax(1, gauge->maximum()); });
+    };
+    const auto between = [](const QList<double>& shown, double from, double to) {
+        return std::count_if(shown.begin(), shown.end(), [&](double part) { return part > from && part < to; });
+    };
+    QDir().mkpath(folder.file(QStringLiteral("out")));
+    const QString zov = folder.file(QStringLiteral("out/包.zov"));
+    TfrmOutput* exporter = openExportWizardFor(QStringLiteral("01010101001"), zov);
+    QList<double> exported;
+    follow(exporter->gProgram, exported);
+    prompts.clear();
+    exporter->btnBegin->click();
+    ASSERT_EQ(prompts.lastText(), QStringLiteral("导出完毕！"));
+    // The packing runs from three fifths of the gauge to its end.
+    EXPECT_GE(between(exported, 0.6, 1.0), 5) << exported.size();
+    closeWizard(exporter);
+
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    auto* importer = new TfrmOutput;
+    importer->show();
+    importer->RadioGroup2->button(1)->click();
+    importer->RadioGroup1->button(0)->click();
+    importer->btnNext->click();
+    QList<double> read, imported;
+    const QMetaObject::Connection reading = follow(importer->gProgram2, read);
+    prompts.fileLists.push_back({zov});
+    importer->btnStep3import->click();
+    ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1);
+    EXPECT_GE(between(read, 0.0, 1.0), 5) << read.size();
+    QObject::disconnect(reading);
+    follow(importer->gProgram2, imported);
+    beginImport(importer);
+    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("完成"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("导入数据完毕！"));
+    EXPECT_GT(importer->gProgram2->value(), 0);
+    EXPECT_EQ(importer->gProgram2->value(), importer->gProgram2->maximum());
+    // Each of the 41 documents is checked and staged in a step of its own.
+    EXPECT_GE(between(imported, 0.0, 1.0), 2 * 41) << imported.size();
+    closeWizard(importer);
+}
+
 // The clean-up of the receive folder removes a link in it, never what the link points to: neither
 // for the folder of an ended program nor for this program's own folder.
 TEST_F(PackageExchangeTest, TheReceiveFolderCleanUpRemovesLinksWithoutFollowingThem)
@@ -1526,13 +1633,14 @@ TEST_F(PackageExchangeTest, AnImportKilledBeforeItsCommitIsUndoneAtTheNextLoginA
     const int tables =
         Datam->cnLib.scalar(QStringLiteral("select count(*) from tDataTableList where sContentCode<>'F' and sModuleCode='M'"))
             .toInt();
-    // Steps: 1 and 2 stage the two documents, then each table is cleared and then filled.
-    for (const int step : {1, 3, 2 + 2 * tables}) {
+    // Steps: 1 and 2 check the two documents, 3 and 4 stage them, then each table is cleared and
+    // then filled.
+    for (const int step : {3, 5, 4 + 2 * tables}) {
         SCOPED_TRACE(step);
         useWorkbook(QStringLiteral("2013接收"));
         importKilledAtStep(row, step);
-        if (step == 1) { // a kill while the second document is copied leaves its part file
-            ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
+        if (step == 3) { // a kill while the second document is copied leaves part of it
+            ASSERT_TRUE(vantrel::writeTestFile(topic + QStringLiteral(".new"), "<html>to"));
         }
         ASSERT_TRUE(QFile::exists(importJournalPath(workbookFolder(gsWorkBook))));
         prompts.clear();
@@ -1592,7 +1700,7 @@ TEST_F(PackageExchangeTest, ADamagedJournalGoesWithItsStagedDocuments)
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
     const QString journal = importJournalPath(workbookFolder(gsWorkBook));
-    importKilledAtStep(row, 2); // both documents staged, the rows not yet replaced
+    importKilledAtStep(row, 4); // both documents staged, the rows not yet replaced
     ASSERT_TRUE(QFile::exists(project + QStringLiteral(".new")));
     ASSERT_TRUE(vantrel::writeTestFile(vantrel::partFileOf(topic + QStringLiteral(".new")), "<html>to"));
     ASSERT_TRUE(vantrel::writeTestFile(journal, QByteArray("VANTREL-IMP\0\x13\xff\ndocument\t", 25)));

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,6 +129,21 @@ TEST_F(PackageTest, WritesDeflateAes256InOrderAndReadsItBack)
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(doc.readAll()), QStringLiteral("<html>报告</html>"));
     EXPECT_EQ(QFileInfo(target + QStringLiteral("/VANTRELdb.mdb")).size(), 100003);
+}
+
+// The extraction's progress moves while a large entry is written, not only between entries, never
+// goes back, and ends at 1.
+TEST_F(PackageTest, ExtractionProgressFollowsTheBytesWithinAnEntry)
+{
+    const QString zipPath = writeSample();
+    std::vector<double> positions;
+    extractPackage(zipPath, path(QStringLiteral("recv")), kPassword, acceptPackageNames, {},
+                   [&](double position) { positions.push_back(position); });
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_DOUBLE_EQ(positions.back(), 1.0);
+    // The first entry (100,003 bytes) is written in pieces of 64 KiB.
+    EXPECT_GE(std::count_if(positions.begin(), positions.end(), [](double p) { return p > 0 && p < 0.5; }), 2);
 }
 
 TEST_F(PackageTest, SevenZipListsAndExtractsWithThePassword)

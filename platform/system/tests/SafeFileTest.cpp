@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -151,4 +152,40 @@ TEST(SafeFile, UnreadableSourceIsNamed)
         EXPECT_EQ(contentOf(target), kOld);
         EXPECT_FALSE(QFile::exists(vantrel::partFileOf(target)));
     }
+}
+
+// A batch of staged copies: each replaces a file or link of its name without following the link,
+// a copy that fails leaves no file of its name, and a flush of the batch that fails names a file
+// of it and its cause.
+TEST(SafeFile, StagedBatchCopiesReplaceLinksAndReportFailures)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    const QString staged = dir.filePath(QStringLiteral("N_11.DOC.new"));
+    const QString second = dir.filePath(QStringLiteral("N_12.DOC.new"));
+    put(source, kNew);
+    put(outside, kOld);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(staged).constData()), 0);
+    QString error;
+    EXPECT_TRUE(vantrel::copyFileUnsynced(source, staged, &error)) << error.toStdString();
+    EXPECT_TRUE(vantrel::copyFileUnsynced(source, second, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(staged).isSymLink());
+    EXPECT_EQ(contentOf(staged), kNew);
+    EXPECT_EQ(contentOf(outside), kOld);
+    EXPECT_TRUE(vantrel::syncBatch({staged, second}, &error)) << error.toStdString();
+
+    vantrel::injectSafeFileFault(SafeFileStep::Sync, EIO, second);
+    EXPECT_FALSE(vantrel::syncBatch({staged, second}, &error));
+    EXPECT_EQ(error, vantrel::fileWriteErrorText(second, EIO));
+
+    vantrel::injectSafeFileFault(SafeFileStep::Write, ENOSPC);
+    EXPECT_FALSE(vantrel::copyFileUnsynced(source, second, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("磁盘空间不足"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(second));
+
+    const QString folder = dir.filePath(QStringLiteral("N_13.DOC.new"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(vantrel::copyFileUnsynced(source, folder, &error));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
