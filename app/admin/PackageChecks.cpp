@@ -1,5 +1,7 @@
 #include "PackageChecks.h"
 
+#include "ColumnRules.h"
+#include "Common.h"
 #include "Datam.h"
 #include "PackageExchange.h"
 #include "ProjInfo.h"
@@ -137,19 +139,111 @@ QString shownValue(const QString& value)
     return value.size() > 40 ? value.left(40) + QStringLiteral("…") : value;
 }
 
+// The refusal of a value that breaks its column's rule.
+QString brokenValue(const QString& table, const QString& projID, const QString& column, const QString& value)
+{
+    return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的%3【%4】无效")
+        .arg(table, shownValue(projID), column, shownValue(value));
+}
+
+// The condition, in SQL on the row, under which the row that `rule`'s column names is missing
+// (?1 is the acceptance year); empty when the rule names none.
+QString missingParent(const ColumnRule& rule)
+{
+    switch (rule.parent) {
+    case Parent::None: return {};
+    case Parent::Project: return QStringLiteral("(sProjID, iYearLX) not in (select sProjID, iYearLX from tProjInfo)");
+    case Parent::ProjectOfYear: return QStringLiteral("sProjID not in (select sProjID from tProjInfo where iYearLX=?1)");
+    case Parent::BudgetYear:
+        return QStringLiteral("(sProjID, iYear) not in (select sProjID, iYear from tProjYear where iYearLX=?1)");
+    }
+    return {};
+}
+
+QString missingParentText(const ColumnRule& rule)
+{
+    return rule.parent == Parent::BudgetYear ? QStringLiteral("在数据表【tProjYear】中没有对应的年度")
+                                             : QStringLiteral("在数据表【tProjInfo】中没有对应的项目（课题）");
+}
+
+// The first value of the package's `rules.table` that breaks its column's rule or whose parent row
+// is missing, as a refusal text; empty when every value keeps its rule. The columns the package's
+// table lacks are left to the workbook's defaults. All conditions are tested in one pass over the
+// table; the column found is then read once more for its value.
+QString brokenRule(Connection& pkg, const TableRules& rules)
+{
+    const QStringList present = columnsOf(pkg, QStringLiteral("main"), rules.table);
+    struct Test {
+        const ColumnRule* rule;
+        QString condition;
+        bool parent;
+    };
+    std::vector<Test> tests;
+    for (const ColumnRule& rule : rules.columns) {
+        if (!present.contains(rule.column, Qt::CaseInsensitive))
+            continue;
+        if (const QString bad = breaksRule(rule); !bad.isEmpty())
+            tests.push_back({&rule, bad, false});
+        if (const QString missing = missingParent(rule); !missing.isEmpty())
+            tests.push_back({&rule, missing, true});
+        if (rule.rule == ValueRule::ProjectName) {
+            DataSet ds(&pkg);
+            ds.open(QStringLiteral("select sProjID, %1 as v, typeof(%1) as t from %2 not indexed")
+                        .arg(identifier(rule.column), identifier(rules.table)));
+            for (; !ds.eof(); ds.next()) {
+                const QString name = ds.asString(QStringLiteral("v"));
+                if (ds.asString(QStringLiteral("t")) != QLatin1String("text") || !isStoredProjName(name))
+                    return brokenValue(rules.table, ds.asString(QStringLiteral("sProjID")), rule.column, name);
+            }
+        }
+    }
+    if (tests.empty())
+        return {};
+    QStringList cases, any;
+    for (size_t k = 0; k < tests.size(); ++k) {
+        cases << QStringLiteral("when %1 then %2").arg(tests[k].condition).arg(k);
+        any << tests[k].condition;
+    }
+    const QString table = identifier(rules.table);
+    const QString anyCondition = any.join(QStringLiteral(" or "));
+    // The acceptance year, for the conditions that name it.
+    const auto yearOf = [](const QString& condition) {
+        return condition.contains(QStringLiteral("?1")) ? QVariantList{giYearLX} : QVariantList{};
+    };
+    const QVariant found = pkg.scalar(QStringLiteral("select case %1 end from %2 not indexed where %3 limit 1")
+                                          .arg(cases.join(QLatin1Char(' ')), table, anyCondition),
+                                      yearOf(anyCondition));
+    if (!found.isValid())
+        return {};
+    const Test& test = tests[found.toULongLong()];
+    DataSet ds(&pkg);
+    ds.open(QStringLiteral("select sProjID, cast(%1 as text) as v from %2 not indexed where %3 limit 1")
+                .arg(identifier(test.rule->column), table, test.condition),
+            yearOf(test.condition));
+    const QString projID = ds.eof() ? QString() : ds.asString(QStringLiteral("sProjID"));
+    const QString value = ds.eof() ? QString() : ds.asString(QStringLiteral("v"));
+    if (test.parent)
+        return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的%3【%4】")
+                   .arg(rules.table, shownValue(projID), test.rule->column, shownValue(value)) +
+               missingParentText(*test.rule);
+    return brokenValue(rules.table, projID, test.rule->column, value);
+}
+
+const TableRules& rulesOf(const char* table)
+{
+    for (const TableRules& rules : projectTableRules())
+        if (rules.table == QLatin1String(table))
+            return rules;
+    throw std::logic_error("no rules declared for a project table");
+}
+
 } // namespace
 
-// The first status value of a package that is not text (the status of a project is ten digits);
-// the refusal text, or empty when there is none.
+// The first value of the package's status rows that breaks its rule; the refusal text, or empty
+// when there is none.
 QString invalidStatusValue(Connection& pkg)
 {
-    DataSet ds(&pkg);
-    ds.open(QStringLiteral("select sProjID, cast(sDataStatus as text) as v from tDataStatus not indexed "
-                           "where sDataStatus is not null and typeof(sDataStatus)<>'text' limit 1"));
-    if (ds.eof())
-        return {};
-    return QStringLiteral("中的项目（课题）【%1】的上报状态【%2】无效")
-        .arg(shownValue(ds.asString(QStringLiteral("sProjID"))), shownValue(ds.asString(QStringLiteral("v"))));
+    return brokenRule(pkg, rulesOf("tDataStatus"));
 }
 
 // The first project ID of the rows an import reads (the project, status and year rows and the
@@ -183,98 +277,59 @@ QString foreignRowID(Connection& pkg, const QString& topID, const std::vector<QS
 
 namespace {
 
-// The years a package may hold: the year rows of a project and the yearly rows of the statements
-// (0 there is the row of the whole period). Beyond them lies nothing the program can show.
-constexpr int kEarliestYear = 1900;
-constexpr int kLatestYear = 2100;
-
-// The first value of a statement table that the program cannot show: a year outside the span, an
-// amount that is not a finite number. The refusal text, or empty when every value is one.
-QString invalidStatementValue(Connection& pkg, const QString& table)
+// The first project of the package's acceptance year below the top (longer IDs than `topID`, or
+// than the shortest ID when the top is not known yet) whose parent is not in the package: the merge
+// replaces the subtree, so it would stand without its parent. The refusal text, or empty.
+QString projectWithoutParent(Connection& pkg, const QString& topID)
 {
-    const QStringList columns = columnsOf(pkg, QStringLiteral("main"), table);
-    if (columns.contains(QStringLiteral("iYear"), Qt::CaseInsensitive)) {
-        DataSet ds(&pkg);
-        ds.open(
-            QStringLiteral("select sProjID, cast(iYear as text) as v from ") + identifier(table) +
-                QStringLiteral(" not indexed where typeof(iYear)<>'integer' or (iYear<>0 and (iYear<?1 or iYear>?2)) limit 1"),
-            {kEarliestYear, kLatestYear});
-        if (!ds.eof())
-            return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的年度【%3】无效")
-                .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
-    }
-    // The amount columns: those the workbook declares REAL.
-    QStringList amounts;
-    for (const QString& column : columnsOf(Datam->cn, QStringLiteral("main"), table, QStringLiteral("REAL")))
-        if (columns.contains(column, Qt::CaseInsensitive))
-            amounts << column;
-    if (amounts.isEmpty())
-        return {};
-    QStringList bad, shown;
-    // Infinity is compared as it is: abs() of the smallest integer would fail the whole query.
-    for (qsizetype k = 0; k < amounts.size(); ++k) {
-        const QString test =
-            QStringLiteral("typeof(%1) not in ('integer','real','null') or %1 in (9e999, -9e999)").arg(identifier(amounts[k]));
-        bad << test;
-        shown << QStringLiteral("case when %1 then cast(%2 as text) end as v%3").arg(test, identifier(amounts[k])).arg(k);
-    }
     DataSet ds(&pkg);
-    ds.open(QStringLiteral("select sProjID, ") + shown.join(QLatin1Char(',')) + QStringLiteral(" from ") + identifier(table) +
-            QStringLiteral(" not indexed where ") + bad.join(QStringLiteral(" or ")) + QStringLiteral(" limit 1"));
-    if (ds.eof())
-        return {};
-    for (qsizetype k = 0; k < amounts.size(); ++k) {
-        const QVariant value = ds.value(QStringLiteral("v%1").arg(k));
-        if (!value.isNull())
-            return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的金额【%3】（%4）不是有效的数字")
-                .arg(table, ds.asString(QStringLiteral("sProjID")), shownValue(value.toString()), amounts[k]);
+    ds.open(QStringLiteral("select sProjID from tProjInfo not indexed where iYearLX=?1 order by length(sProjID)"), {giYearLX});
+    QSet<QString> projects;
+    qsizetype topLength = topID.size();
+    for (; !ds.eof(); ds.next()) {
+        const QString id = ds.asString(QStringLiteral("sProjID"));
+        if (topLength == 0)
+            topLength = id.size();
+        if (id.size() > topLength && !projects.contains(TCommon::GetParentProjID(id)))
+            return QStringLiteral("中的数据表【tProjInfo】中项目（课题）【%1】的上级【%2】不在文件中")
+                .arg(id, TCommon::GetParentProjID(id));
+        projects.insert(id);
     }
-    return QStringLiteral("中的数据表【%1】中项目（课题）【%2】的金额不是有效的数字")
-        .arg(table, ds.asString(QStringLiteral("sProjID")));
+    return {};
 }
 
-// The first project, year or status value of a package that the program cannot show or the project
-// editor would not have stored: a name the editor refuses or changes, a year outside the span, more
-// years for one project than a budget period has, a status that is not text, and in the statement
-// tables a year outside the span or an amount that is not a finite number. The refusal text, or
-// empty when every value is one. Read from the tables themselves, as foreignRowID reads the IDs.
-QString invalidRowValue(Connection& pkg, const std::vector<QString>& statementTables)
+// The first value of the package that breaks its column's rule (ColumnRules.h): the project tables
+// as declared, then the module's statement tables as the workbook declares them. The year rows of a
+// project are also no more than a budget period has. The refusal text, or empty.
+QString invalidRowValue(Connection& pkg, const QString& topID, const std::vector<QString>& statementTables)
 {
     if (!columnsOf(pkg, QStringLiteral("main"), QStringLiteral("tProjInfo"))
              .contains(QStringLiteral("sProjName"), Qt::CaseInsensitive))
         return QStringLiteral("中的数据表【tProjInfo】缺少项目（课题）名称");
-    {
-        DataSet ds(&pkg);
-        ds.open(QStringLiteral("select sProjID, sProjName, typeof(sProjName) as t from tProjInfo not indexed"));
-        for (; !ds.eof(); ds.next()) {
-            const QString name = ds.asString(QStringLiteral("sProjName"));
-            if (ds.asString(QStringLiteral("t")) != QLatin1String("text") || !isStoredProjName(name))
-                return QStringLiteral("中的项目（课题）【%1】的名称【%2】无效")
-                    .arg(ds.asString(QStringLiteral("sProjID")), shownValue(name));
+    for (const TableRules& rules : projectTableRules()) {
+        if (const QString bad = brokenRule(pkg, rules); !bad.isEmpty())
+            return bad;
+        if (rules.maxRowsPerProject > 0) {
+            DataSet ds(&pkg);
+            ds.open(QStringLiteral("select sProjID, count(*) as n from %1 not indexed group by sProjID, iYearLX "
+                                   "having count(*)>?1 limit 1")
+                        .arg(identifier(rules.table)),
+                    {rules.maxRowsPerProject});
+            if (!ds.eof())
+                return QStringLiteral("中的项目（课题）【%1】有%2个年度，多于实施期间最多的%3个年度")
+                    .arg(ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("n")))
+                    .arg(rules.maxRowsPerProject);
         }
     }
-    {
-        DataSet ds(&pkg);
-        ds.open(QStringLiteral("select sProjID, cast(iYear as text) as v from tProjYear not indexed "
-                               "where typeof(iYear)<>'integer' or iYear<?1 or iYear>?2 limit 1"),
-                {kEarliestYear, kLatestYear});
-        if (!ds.eof())
-            return QStringLiteral("中的项目（课题）【%1】的年度【%2】无效")
-                .arg(ds.asString(QStringLiteral("sProjID")), shownValue(ds.asString(QStringLiteral("v"))));
-        ds.open(QStringLiteral("select sProjID, count(*) as n from tProjYear not indexed group by sProjID, iYearLX "
-                               "having count(*)>?1 limit 1"),
-                {kMaxBudgetYears});
-        if (!ds.eof())
-            return QStringLiteral("中的项目（课题）【%1】有%2个年度，多于实施期间最多的%3个年度")
-                .arg(ds.asString(QStringLiteral("sProjID")), ds.asString(QStringLiteral("n")))
-                .arg(kMaxBudgetYears);
-    }
-    if (const QString status = invalidStatusValue(pkg); !status.isEmpty())
-        return status;
+    if (const QString orphan = projectWithoutParent(pkg, topID); !orphan.isEmpty())
+        return orphan;
     for (const QString& table : statementTables) {
         if (!pkg.hasTable(table) || !Datam->cn.hasTable(table))
             continue;
-        if (const QString bad = invalidStatementValue(pkg, table); !bad.isEmpty())
+        const QString dataType =
+            Datam->cnLib.scalar(QStringLiteral("select sDataTypeCode from tDataTableList where sTableName=?"), {table})
+                .toString();
+        if (const QString bad = brokenRule(pkg, statementTableRules(Datam->cn, table, dataType)); !bad.isEmpty())
             return bad;
     }
     return {};
@@ -289,7 +344,7 @@ QString refusedRow(Connection& pkg, const QString& topID, const std::vector<QStr
 {
     if (const QString badID = foreignRowID(pkg, topID, statementTables); !badID.isEmpty())
         return badID;
-    return invalidRowValue(pkg, statementTables);
+    return invalidRowValue(pkg, topID, statementTables);
 }
 
 // The module's statement tables of the library's list.

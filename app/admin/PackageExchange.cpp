@@ -47,17 +47,19 @@ const QString kPackageAlias = QStringLiteral("pkg");
 struct StatementTable {
     QString name;
     QString module;
+    QString dataType;
 };
 
 // The statement tables of the library's table list (content code not "F"), in table order.
 std::vector<StatementTable> statementTables()
 {
     DataSet ds(&Datam->cnLib);
-    Common->ExecSQLQuery(ds, QStringLiteral("select sTableName, sModuleCode from tDataTableList where sContentCode<>'F' "
-                                            "order by iTableID"));
+    Common->ExecSQLQuery(ds, QStringLiteral("select sTableName, sModuleCode, sDataTypeCode from tDataTableList "
+                                            "where sContentCode<>'F' order by iTableID"));
     std::vector<StatementTable> tables;
     for (; !ds.eof(); ds.next())
-        tables.push_back({ds.asString(QStringLiteral("sTableName")), ds.asString(QStringLiteral("sModuleCode"))});
+        tables.push_back({ds.asString(QStringLiteral("sTableName")), ds.asString(QStringLiteral("sModuleCode")),
+                          ds.asString(QStringLiteral("sDataTypeCode"))});
     return tables;
 }
 
@@ -208,16 +210,26 @@ void keepSubtreeRows(Connection& copy, const QString& outside, const QString& se
                  params);
     copy.execute(QStringLiteral("delete from tProjYear where") + outside + QStringLiteral(" or iYearLX<>?2"), params.mid(0, 2));
     copy.execute(QStringLiteral("delete from tLogs"));
+    // Status and year rows of a project that the copy does not hold (the login's clean-up would
+    // remove them, and the import takes no row without its project).
+    for (const char* table : {"tDataStatus", "tProjYear"})
+        copy.execute(QStringLiteral("delete from %1 where (sProjID, iYearLX) not in (select sProjID, iYearLX from tProjInfo)")
+                         .arg(QLatin1String(table)));
 }
 
-// Export: the statement tables of `module` keep the subtree's rows; the other modules' tables are
-// dropped, and with them the views that used them.
+// Export: the statement tables of `module` keep the subtree's rows of the copy's projects (a yearly
+// table those of the project's years, any other the rows of the whole period, as the login's
+// clean-up keeps them); the other modules' tables are dropped, and with them the views that used them.
 void keepModuleTables(Connection& copy, const QString& outside, const QString& selProjID, const QString& module)
 {
     QStringList dropped;
     for (const StatementTable& table : statementTables()) {
         if (table.module.compare(module, Qt::CaseInsensitive) == 0) {
-            copy.execute(QStringLiteral("delete from ") + identifier(table.name) + QStringLiteral(" where") + outside,
+            const bool yearly = table.dataType.compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0;
+            copy.execute(QStringLiteral("delete from ") + identifier(table.name) + QStringLiteral(" where") + outside +
+                             QStringLiteral(" or sProjID not in (select sProjID from tProjInfo) or ") +
+                             (yearly ? QStringLiteral("(sProjID, iYear) not in (select sProjID, iYear from tProjYear)")
+                                     : QStringLiteral("iYear<>0")),
                          {selProjID});
         } else {
             copy.execute(QStringLiteral("drop table if exists ") + identifier(table.name));
@@ -653,11 +665,11 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     } catch (const std::exception&) {
         throw std::runtime_error("对不起，导出数据失败！");
     }
-    // Project IDs that an import would refuse (they came in before the import checked them as it does
-    // now) are named here rather than in a package no workbook can read.
+    // Rows that an import would refuse (they came in before the import checked them as it does now)
+    // are named here rather than in a package no workbook can read.
     {
         PackageDatabase written(copy);
-        const QString badRow = foreignRowID(written.cn, selProjID, moduleTables(module));
+        const QString badRow = refusedRow(written.cn, selProjID, moduleTables(module));
         if (!badRow.isEmpty())
             throw std::runtime_error(
                 (QStringLiteral("对不起，无法导出：工作簿") + badRow + QStringLiteral("，导入时会拒绝这样的数据包。")).toStdString());
