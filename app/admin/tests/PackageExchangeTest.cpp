@@ -306,6 +306,24 @@ protected:
             cn.execute(statements);
         });
     }
+    // The warning of picking package `name` refused for `reason`, and the row's state when 开始
+    // refuses the project 01010101001 for it.
+    static QString pickRefused(const QString& name, const QString& reason)
+    {
+        return QStringLiteral("对不起，文件【") + name + QStringLiteral("】") + reason +
+               QStringLiteral("，无法导入，系统将忽略该数据文件！");
+    }
+    static QString importRefused(const QString& reason)
+    {
+        return QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + reason + QStringLiteral("。");
+    }
+    // Picks `zov` and imports it: the row's import state.
+    QString pickAndImport(const QString& zov)
+    {
+        PackageExchange::PackageRow row;
+        const QString refused = pick(zov, QStringLiteral("M"), false, &row);
+        return refused.isEmpty() ? PackageExchange::importPackage(row, QStringLiteral("M")) : refused;
+    }
     // Picks the `clean` package, then puts the database of `swapped` in its place before 开始:
     // the import's state of the row.
     QString importSwapped(const QString& clean, const QString& swapped)
@@ -1201,18 +1219,14 @@ TEST_F(PackageExchangeTest, EachColumnRuleRefusesAValueOneStepAside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement.toStdString());
         const QString zov = hostilePackage(QStringLiteral("rules.zov"), years + c.statement);
-        EXPECT_EQ(pick(zov, QStringLiteral("M"), false),
-                  QStringLiteral("对不起，文件【rules】") + c.reason + QStringLiteral("，无法导入，系统将忽略该数据文件！"));
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false), pickRefused(QStringLiteral("rules"), c.reason));
         // 开始 checks again with the same rules: a few cases show it.
         if (&c - cases < 3) {
-            EXPECT_EQ(importSwapped(clean, zov),
-                      QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + c.reason + QStringLiteral("。"));
+            EXPECT_EQ(importSwapped(clean, zov), importRefused(c.reason));
         }
         EXPECT_EQ(workbookState(), before);
     }
-    PackageExchange::PackageRow row;
-    ASSERT_EQ(pick(clean, QStringLiteral("M"), false, &row), QString());
-    EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    EXPECT_EQ(pickAndImport(clean), QStringLiteral("完成"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDF01 where sProjID='01010101001001'")), 1);
 }
 
@@ -1280,9 +1294,7 @@ TEST_F(PackageExchangeTest, AnExportWithEveryTableFilledImportsWhole)
     const QString zov = exportSubtree(project);
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
-    PackageExchange::PackageRow row;
-    ASSERT_EQ(pick(zov, QStringLiteral("M"), false, &row), QString());
-    ASSERT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
+    ASSERT_EQ(pickAndImport(zov), QStringLiteral("完成"));
     const QString source = folder.file(QStringLiteral("UserData/2013验收/VANTRELdb.mdb"));
     sql(QStringLiteral("attach ? as src"), {source});
     for (const QString& table : tables) {
@@ -1457,25 +1469,37 @@ TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsIntoAPackageTheI
               QByteArray("<html>01010101101100</html>"));
 }
 
-// A value beyond any a workbook holds stops the merge: through the wizard the row and an error box
-// give the reason in Chinese, "导入数据完毕！" is not shown, and the workbook is unchanged.
-TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoCompletion)
+// A value beyond any a workbook holds is refused when the package is picked. A package that the
+// workbook itself refuses at the merge (a table without its key, holding a project twice) stops the
+// merge: through the wizard the row and an error box give the reason in Chinese, "导入数据完毕！" is
+// not shown, and the workbook is unchanged.
+TEST_F(PackageExchangeTest, AMergeTheWorkbookRefusesFailsTheImportWithAnErrorAndNoCompletion)
 {
-    const QString zov =
+    const QString big =
         hostilePackage(QStringLiteral("big.zov"), QStringLiteral("update tProjInfo set sOldProjID=printf('%.*c', 1500000, 'x') "
                                                                  "where sProjID='01010101001001'"));
+    const QString zov = hostilePackage(
+        QStringLiteral("twice.zov"),
+        QStringLiteral("create table tKeep as select * from tProjInfo; drop table tProjInfo; "
+                       "create table tProjInfo (sOldProjID TEXT, sProjID TEXT, sProjName TEXT, iYearLX INTEGER, sProjIDZX TEXT, "
+                       "iBaseFlag INTEGER, sClassLevel TEXT, iClassPeriodFlag INTEGER, iClassPeriodYear INTEGER, "
+                       "iClassPeriodMonth INTEGER); "
+                       "insert into tProjInfo select * from tKeep; drop table tKeep; "
+                       "insert into tProjInfo select * from tProjInfo where sProjID='01010101001001'"));
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QMap<QString, QByteArray> before = workbookState();
+    EXPECT_NE(pick(big, QStringLiteral("M"), false), QString());
     auto* importer = openImportWizardWith(zov);
     importer->chkCloseAuto->setChecked(false);
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1) << prompts.lastText().toStdString();
     prompts.clear();
     beginImport(importer);
-    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));
+    const QString reason = QStringLiteral("文件中的数据不符合本系统的要求（数据过长、重复或缺少必填内容）。");
+    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，") + reason);
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
-    EXPECT_EQ(prompts.lastText(), QStringLiteral("文件中的数据过长。"));
+    EXPECT_EQ(prompts.lastText(), reason);
     for (const auto& p : prompts.recorded)
         EXPECT_NE(p.text, QStringLiteral("导入数据完毕！"));
     EXPECT_TRUE(importer->btnBegin->isEnabled());
