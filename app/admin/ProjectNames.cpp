@@ -14,6 +14,11 @@ QString projNameFault(const QString& name)
         return QStringLiteral("名称不能为空");
     if (name.size() > kMaxProjNameLength)
         return QStringLiteral("名称不能超过%1个字符").arg(kMaxProjNameLength);
+    // A control character shows as nothing and would go into proposed file names.
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("名称中不能含有控制字符（U+") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) + QStringLiteral("）");
     // The administration filter looks names up through code page 936: a name it cannot hold could
     // never be found again.
     if (const QString c = vantrel::ravl::firstCharOutsideGbk(name); !c.isEmpty())

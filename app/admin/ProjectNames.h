@@ -1,7 +1,8 @@
 #pragma once
 // The rule for a project's name, the same for a name typed into the project editor and a name that
 // a data package brings: at most 100 characters, not empty, stored trimmed and passed through
-// ChangeString, and every character one that the administration filter can look up.
+// ChangeString, no control characters, and every character one that the administration filter can
+// look up.
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "SetProjInfo.h"
 
+#include "ColumnRules.h"
 #include "Common.h"
 #include "Datam.h"
 #include "ErrorLog.h"
@@ -83,7 +84,7 @@ QLayout* TfrmSetProjInfo::createIdRow()
     edtYear->setFixedWidth(80);
     edtZXCode = named(new QLineEdit(this), "edtZXCode");
     edtZXCode->setToolTip(QStringLiteral("专项序号"));
-    edtZXCode->setMaxLength(12);
+    edtZXCode->setMaxLength(kMaxProgrammeCodeLength);
     edtZXCode->setReadOnly(true);
     edtZXCode->setFixedWidth(50);
     edtXMCode = codeEdit(this, "edtXMCode", QStringLiteral("项目序号"));
@@ -117,7 +118,7 @@ void TfrmSetProjInfo::createLevelControls()
     edtProjName = named(new QLineEdit(this), "edtProjName");
     edtProjName->setMaxLength(kMaxProjNameLength);
     edtOldProjID = named(new QLineEdit(this), "edtOldProjID");
-    edtOldProjID->setMaxLength(100);
+    edtOldProjID->setMaxLength(kMaxOldProjIDLength);
 }
 
 // Base or summary data.
@@ -154,14 +155,14 @@ QLayout* TfrmSetProjInfo::createPeriodRow()
 QLayout* TfrmSetProjInfo::createSecrecyRow()
 {
     cmbClassLevel = named(new QComboBox(this), "cmbClassLevel");
-    cmbClassLevel->addItems({QString(), QStringLiteral("秘密"), QStringLiteral("机密"), QStringLiteral("绝密")});
+    cmbClassLevel->addItems(classLevels());
     lblClassPeriod = named(new QLabel(QStringLiteral("保密期限："), this), "lblClassPeriod");
     chkClassPeriodFlag = named(new QCheckBox(QStringLiteral("长期"), this), "chkClassPeriodFlag");
     spinClassPeriodYear = named(new QSpinBox(this), "spinClassPeriodYear");
-    spinClassPeriodYear->setRange(0, 30);
+    spinClassPeriodYear->setRange(0, kMaxClassPeriodYears);
     lblClassPeriodYear = named(new QLabel(QStringLiteral("年"), this), "lblClassPeriodYear");
     spinClassPeriodMonth = named(new QSpinBox(this), "spinClassPeriodMonth");
-    spinClassPeriodMonth->setRange(0, 11);
+    spinClassPeriodMonth->setRange(0, kMaxClassPeriodMonths);
     lblClassPeriodMonth = named(new QLabel(QStringLiteral("个月"), this), "lblClassPeriodMonth");
     auto* secrecyRow = new QHBoxLayout;
     secrecyRow->addWidget(cmbClassLevel);

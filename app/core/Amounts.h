@@ -7,6 +7,10 @@
 
 #include <QString>
 
+// The largest magnitude of an amount a user can type (larger entries are refused); a received
+// package holds none larger either.
+inline constexpr double kAmountLimit = 1e14;
+
 // `value` rounded to `decimals` places (0 to 15), half away from zero, decided on the shortest
 // decimal text that reads back as `value`. Infinite and NaN values come back unchanged; a result of
 // zero is always +0.

@@ -3,6 +3,7 @@
 // from the status string, the stray-row clean-up, cover texts, drop lists, the entry check of a typed
 // amount, row positions of the row commands, the funding totals of 表2 and the filter statement.
 
+#include "Amounts.h"
 #include "StatementTraits.h"
 #include "UnitKinds.h"
 
@@ -60,7 +61,6 @@ QString dropListText(const QStringList& entries);
 BoundSql cityQuery(const StatementTraits& traits, const QString& province, bool atEditStart);
 
 // --- Entry of a typed value ---
-inline constexpr double kAmountLimit = 1e14;
 // Rounding half away from zero of the entry: integer part of f ± 0.500000001.
 long long RoundEx(double fIn);
 struct EntryCheck {

@@ -120,8 +120,11 @@ std::string createTable(const TableDef& t) {
     s << "CREATE TABLE " << t.name << " (sProjID TEXT NOT NULL, iYear INTEGER NOT NULL DEFAULT 0";
     if (t.floating) s << ", iRowID INTEGER NOT NULL";
     for (const auto& c : t.columns) {
-        if (c.text) s << ", " << c.name << " TEXT CHECK (length(" << c.name << ") <= " << c.length << ")";
-        else s << ", " << c.name << " REAL";
+        // A date is declared DATE TEXT or DATE REAL: the same affinity as other texts and amounts,
+        // and a type by which the import tells dates from them.
+        const char* date = c.date ? "DATE " : "";
+        if (c.text) s << ", " << c.name << " " << date << "TEXT CHECK (length(" << c.name << ") <= " << c.length << ")";
+        else s << ", " << c.name << " " << date << "REAL";
     }
     s << ", PRIMARY KEY (sProjID, iYear" << (t.floating ? ", iRowID" : "") << "))";
     return s.str();

@@ -1,5 +1,6 @@
 // Build-time checks between the sources: every bound column exists in its statement table (or is
-// a column of a view or project table the binding may name), no cell is bound twice to one table.
+// a column of a view or project table the binding may name), a date cell binds a date column and
+// only it, no cell is bound twice to one table.
 #include "Build.h"
 
 #include <set>
@@ -20,6 +21,8 @@ std::vector<std::string> checkModel(const Model& model) {
                 if (!t) faults.push_back(where + "unknown table " + b.table);
                 else if (!t->find(b.field)) faults.push_back(where + "table " + b.table + " has no column " + b.field);
                 else if (t->floating == b.fixed) faults.push_back(where + b.table + ": fixed/floating binding disagrees with the table");
+                else if (t->find(b.field)->date != b.date)
+                    faults.push_back(where + b.table + "." + b.field + ": a date cell binds a date column, and only it");
             }
             if (!seen.insert({b.sheetIndex, b.row, b.col, upper(b.table)}).second)
                 faults.push_back(where + "bound twice to " + b.table);

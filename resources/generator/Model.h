@@ -12,7 +12,8 @@ namespace resgen {
 struct Column {
     std::string name;
     bool text = false;
-    int length = 0;  // text columns: longest accepted entry
+    int length = 0;     // text columns: longest accepted entry
+    bool date = false;  // a date: a day number (REAL) or the shown text yyyy-MM-dd (TEXT)
 };
 
 struct TableDef {
@@ -50,6 +51,7 @@ struct Binding {
     int row = 0, col = 0, title = 0, save = 1, changeStr = 0;
     std::string format;   // "", "2", "3", "4"
     std::string control;  // "" or "3"
+    bool date = false;    // the cell takes dates only
 };
 
 struct HelpRow {

@@ -208,7 +208,18 @@ std::vector<TableDef> parseTables(const std::string& path) {
                     for (int r : rows)
                         for (int cc : cols) t.columns.push_back({"F" + two(r) + two(cc), false, 0});
                 } else if (auto colon = c.find(':'); colon != std::string::npos) {
-                    t.columns.push_back({c.substr(0, colon), true, line.toInt(c.substr(colon + 1), "text length")});
+                    // NAME:LEN a text, NAME:date a date, NAME:LEN:date a date kept as text
+                    Column column{c.substr(0, colon), false, 0};
+                    std::stringstream options(c.substr(colon + 1));
+                    for (std::string option; std::getline(options, option, ':');) {
+                        if (option == "date") {
+                            column.date = true;
+                        } else {
+                            column.text = true;
+                            column.length = line.toInt(option, "text length");
+                        }
+                    }
+                    t.columns.push_back(column);
                 } else if (c[0] == 'F' && c.find('-') != std::string::npos) {
                     auto dash = c.find('-');
                     int a = line.toInt(c.substr(1, dash - 1), "range");
@@ -486,6 +497,7 @@ struct TemplateParser {
             c.align = line.key("align", c.align);
             int save = line.keyInt("save", format == "2" ? 0 : 1);
             bind(line, s, col, row, table, field, format, save);
+            spec.bindings.back().date = c.date;
             span(s, line, col, row);
             extend(s, col, row);
         } else if (d == "block") {

@@ -58,6 +58,17 @@ TEST(Generator, RefusesABindingToAnUndeclaredColumn) {
     EXPECT_FALSE(run.built);
 }
 
+// The import tells dates from amounts and texts by the declared column: a date cell must bind a
+// column declared a date, and a column declared a date only date cells.
+TEST(Generator, RefusesADateCellAndADateColumnThatDisagree) {
+    for (const char* line : {"cell 2 2 tBNDE10 F01 date=1\n", "cell 2 2 TBNDE0 F05\n"}) {
+        auto run = generate([&](const fs::path& src) { append(src / "templates" / "BNE.tpl", line); });
+        EXPECT_NE(run.status, 0) << line;
+        EXPECT_NE(run.output.find("a date cell binds a date column, and only it"), std::string::npos) << run.output;
+        EXPECT_FALSE(run.built);
+    }
+}
+
 TEST(Generator, NamesTheFileAndLineOfAFault) {
     auto run = generate([](const fs::path& src) { append(src / "templates" / "title.tpl", "frobnicate 1 2\n"); });
     EXPECT_NE(run.status, 0);

@@ -6,6 +6,7 @@
 
 #include "Common.h"
 #include "Datam.h"
+#include "DayNumber.h"
 #include "ImportJournal.h"
 #include "Login.h"
 #include "Package.h"
@@ -307,6 +308,24 @@ protected:
             reportedSubtree(cn);
             cn.execute(statements);
         });
+    }
+    // The warning of picking package `name` refused for `reason`, and the row's state when 开始
+    // refuses the project 01010101001 for it.
+    static QString pickRefused(const QString& name, const QString& reason)
+    {
+        return QStringLiteral("对不起，文件【") + name + QStringLiteral("】") + reason +
+               QStringLiteral("，无法导入，系统将忽略该数据文件！");
+    }
+    static QString importRefused(const QString& reason)
+    {
+        return QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + reason + QStringLiteral("。");
+    }
+    // Picks `zov` and imports it: the row's import state.
+    QString pickAndImport(const QString& zov)
+    {
+        PackageExchange::PackageRow row;
+        const QString refused = pick(zov, QStringLiteral("M"), false, &row);
+        return refused.isEmpty() ? PackageExchange::importPackage(row, QStringLiteral("M")) : refused;
     }
     // Picks the `clean` package, then puts the database of `swapped` in its place before 开始:
     // the import's state of the row.
@@ -1183,33 +1202,38 @@ TEST_F(PackageExchangeTest, APackageWithValuesTheProgramCannotShowIsRefusedAsAWh
         QString reason; // after "文件"
     };
     const Case cases[] = {
-        {"years 1 to 20,000", years.arg(1).arg(20000), QStringLiteral("中的项目（课题）【01010101001001】的年度【1】无效")},
+        {"years 1 to 20,000", years.arg(1).arg(20000),
+         QStringLiteral("中的数据表【tProjYear】中项目（课题）【01010101001001】的iYear【1】无效")},
         {"year as text", QStringLiteral("insert into tProjYear values ('01010101001001', '2011年', 2013)"),
-         QStringLiteral("中的项目（课题）【01010101001001】的年度【2011年】无效")},
-        {"200 years within the span", years.arg(1900).arg(2099),
-         QStringLiteral("中的项目（课题）【01010101001001】有200个年度，多于实施期间最多的13个年度")},
+         QStringLiteral("中的数据表【tProjYear】中项目（课题）【01010101001001】的iYear【2011年】无效")},
+        // A year table without its key, holding one year twice.
+        {"14 years within the span",
+         QStringLiteral("drop table tProjYear; create table tProjYear (sProjID TEXT, iYear INTEGER, iYearLX INTEGER); ") +
+             years.arg(2008).arg(2020) + QStringLiteral("; insert into tProjYear values ('01010101001001', 2020, 2013)"),
+         QStringLiteral("中的项目（课题）【01010101001001】有14个年度，多于实施期间最多的13个年度")},
         {"statement row of year 20,000",
          QStringLiteral("insert into tBMDE02 (sProjID, iYear, F0101) values ('01010101001001', 20000, 1)"),
-         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的年度【20000】无效")},
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的iYear【20000】无效")},
         {"amount as text", QStringLiteral("update tBMDE02 set F0102='abc'"),
-         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【abc】（F0102）不是有效的数字")},
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的F0102【abc】无效")},
         {"amount with a thousands separator", QStringLiteral("update tBMDE02 set F2405='1,000'"),
-         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【1,000】（F2405）不是有效的数字")},
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的F2405【1,000】无效")},
         {"infinite amount", QStringLiteral("update tBMDE02 set F0103=1e999"),
-         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的金额【Inf】（F0103）不是有效的数字")},
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001001】的F0103【Inf】无效")},
         {"name of 500 characters", topic.arg(QStringLiteral("printf('%.*c', 500, 'x')")),
-         QStringLiteral("中的项目（课题）【01010101001001】的名称【") + QString(40, QLatin1Char('x')) +
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001001】的sProjName【") + QString(40, QLatin1Char('x')) +
              QStringLiteral("…】无效")},
         {"name with a line feed", topic.arg(QStringLiteral("'课题'||char(10)||'一'")),
-         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题\n一】无效")},
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001001】的sProjName【课题\n一】无效")},
         {"name with a slash", topic.arg(QStringLiteral("'课题/一'")),
-         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题/一】无效")},
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001001】的sProjName【课题/一】无效")},
         {"name with a trailing blank", topic.arg(QStringLiteral("'课题一 '")),
-         QStringLiteral("中的项目（课题）【01010101001001】的名称【课题一 】无效")},
-        {"no name", topic.arg(QStringLiteral("NULL")), QStringLiteral("中的项目（课题）【01010101001001】的名称【】无效")},
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001001】的sProjName【课题一 】无效")},
+        {"no name", topic.arg(QStringLiteral("NULL")),
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001001】的sProjName【】无效")},
         {"status that is not text",
          QStringLiteral("update tDataStatus set sDataStatus=cast('0000100000' as blob) where sProjID='01010101001001'"),
-         QStringLiteral("中的项目（课题）【01010101001001】的上报状态【0000100000】无效")},
+         QStringLiteral("中的数据表【tDataStatus】中项目（课题）【01010101001001】的sDataStatus【0000100000】无效")},
     };
     const QString clean = hostilePackage(QStringLiteral("clean.zov"), QStringLiteral("select 1"));
     for (const Case& c : cases) {
@@ -1221,15 +1245,191 @@ TEST_F(PackageExchangeTest, APackageWithValuesTheProgramCannotShowIsRefusedAsAWh
                   QStringLiteral("未导入，无法导入项目【01010101001】的数据，原因：文件") + c.reason + QStringLiteral("。"));
         EXPECT_EQ(workbookState(), before);
     }
-    // Thirteen years, amounts of every kind of number and a name the editor stores are taken.
+    // Thirteen years, amounts of every kind of number up to the entry limit and a name the editor
+    // stores are taken.
     const QString good =
-        hostilePackage(QStringLiteral("good.zov"),
-                       years.arg(2008).arg(2020) + QStringLiteral("; update tBMDE02 set F0102=-1.5e300, F0103=NULL, F0104=7; ") +
-                           topic.arg(QStringLiteral("'课题（一）：第1期'")));
+        hostilePackage(QStringLiteral("good.zov"), years.arg(2008).arg(2020) +
+                                                       QStringLiteral("; update tBMDE02 set F0102=-1e14, F0103=NULL, F0104=7; ") +
+                                                       topic.arg(QStringLiteral("'课题（一）：第1期'")));
     PackageExchange::PackageRow row;
     ASSERT_EQ(pick(good, QStringLiteral("M"), false, &row), QString());
     EXPECT_EQ(PackageExchange::importPackage(row, QStringLiteral("M")), QStringLiteral("完成"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tProjYear where sProjID='01010101001001'")), 13);
+}
+
+// Every column of every table the import takes has its rule: a value the program could not have
+// written there, or a row whose parent row is missing, refuses the whole package when picked and
+// again at 开始, naming the file, the table, the column and the value; the workbook and its
+// documents stay byte for byte.
+TEST_F(PackageExchangeTest, EachColumnRuleRefusesAValueOneStepAside)
+{
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    writeDocument(QStringLiteral("M"), QStringLiteral("01010101001001"), "<html>local</html>");
+    const QMap<QString, QByteArray> before = workbookState();
+    // The topic's budget years 2011 to 2013, each with a yearly row, and its cover.
+    const QString years = QStringLiteral("insert into tProjYear values ('01010101001001', 2011, 2013), "
+                                         "('01010101001001', 2012, 2013), ('01010101001001', 2013, 2013); "
+                                         "insert into tBMDF01 (sProjID, iYear, F0101) values ('01010101001001', 2012, 1); "
+                                         "insert into TBMDE0 (sProjID, iYear, C02, F05, F06) "
+                                         "values ('01010101001001', 0, '2013-05-01', 40000, 41000); ");
+    const QString project = QStringLiteral("update tProjInfo set %1 where sProjID='01010101001001'");
+    const QString status = QStringLiteral("update tDataStatus set %1 where sProjID='01010101001001'");
+    const QString topic = QStringLiteral("中的数据表【%1】中项目（课题）【01010101001001】的%2【%3】无效");
+    struct Case {
+        QString statement;
+        QString reason; // after "文件"
+    };
+    const Case cases[] = {
+        {QStringLiteral("update tBMDE02 set F0101=1.7e308"), topic.arg(QStringLiteral("tBMDE02"), "F0101", "1.7e+308")},
+        {QStringLiteral("update tBMDE02 set F0102=-2e14"), topic.arg(QStringLiteral("tBMDE02"), "F0102", "-200000000000000.0")},
+        {QStringLiteral("insert into tBMDF01 (sProjID, iYear, F0101) values ('01010101001001', 2015, 1)"),
+         QStringLiteral(
+             "中的数据表【tBMDF01】中项目（课题）【01010101001001】的iYear【2015】在数据表【tProjYear】中没有对应的年度")},
+        {QStringLiteral("insert into tBMDF01 (sProjID, iYear, F0101) values ('01010101001001', 2099, 1)"),
+         topic.arg(QStringLiteral("tBMDF01"), "iYear", "2099")},
+        {QStringLiteral("update tBMDE02 set iYear=2013"), topic.arg(QStringLiteral("tBMDE02"), "iYear", "2013")},
+        {QStringLiteral("insert into tBMDE08 (sProjID, iYear, iRowID) values ('01010101001001', 0, 0)"),
+         topic.arg(QStringLiteral("tBMDE08"), "iRowID", "0")},
+        {project.arg(QStringLiteral("iBaseFlag=7")), topic.arg(QStringLiteral("tProjInfo"), "iBaseFlag", "7")},
+        {project.arg(QStringLiteral("iBaseFlag='abc'")), topic.arg(QStringLiteral("tProjInfo"), "iBaseFlag", "abc")},
+        {project.arg(QStringLiteral("iBaseFlag=NULL")), topic.arg(QStringLiteral("tProjInfo"), "iBaseFlag", "")},
+        {project.arg(QStringLiteral("iClassPeriodYear='abc'")),
+         topic.arg(QStringLiteral("tProjInfo"), "iClassPeriodYear", "abc")},
+        {project.arg(QStringLiteral("iClassPeriodYear=1e300")),
+         topic.arg(QStringLiteral("tProjInfo"), "iClassPeriodYear", "1.0e+300")},
+        {project.arg(QStringLiteral("iClassPeriodMonth=12")), topic.arg(QStringLiteral("tProjInfo"), "iClassPeriodMonth", "12")},
+        {project.arg(QStringLiteral("sClassLevel='公开'")), topic.arg(QStringLiteral("tProjInfo"), "sClassLevel", "公开")},
+        {project.arg(QStringLiteral("sProjIDZX=printf('%.*c', 100000, '1')")),
+         topic.arg(QStringLiteral("tProjInfo"), "sProjIDZX", QString(40, QLatin1Char('1')) + QStringLiteral("…"))},
+        {project.arg(QStringLiteral("sOldProjID=x'4142'")), topic.arg(QStringLiteral("tProjInfo"), "sOldProjID", "AB")},
+        {project.arg(QStringLiteral("sProjName='课题'||char(1)||'一'")),
+         topic.arg(QStringLiteral("tProjInfo"), "sProjName", QStringLiteral("课题") + QChar(0x01) + QStringLiteral("一"))},
+        {status.arg(QStringLiteral("sDataStatus='abcdefghij'")),
+         topic.arg(QStringLiteral("tDataStatus"), "sDataStatus", "abcdefghij")},
+        {status.arg(QStringLiteral("sDataStatus=''")), topic.arg(QStringLiteral("tDataStatus"), "sDataStatus", "")},
+        {status.arg(QStringLiteral("sDataStatus=NULL")), topic.arg(QStringLiteral("tDataStatus"), "sDataStatus", "")},
+        {status.arg(QStringLiteral("sDataStatus='0000100000'||printf('%.*c', 500000, '0')")),
+         topic.arg(QStringLiteral("tDataStatus"), "sDataStatus",
+                   QStringLiteral("0000100000") + QString(30, QLatin1Char('0')) + QStringLiteral("…"))},
+        {status.arg(QStringLiteral("sTaskCode='X'")), topic.arg(QStringLiteral("tDataStatus"), "sTaskCode", "X")},
+        {status.arg(QStringLiteral("fReportDate='abc'")), topic.arg(QStringLiteral("tDataStatus"), "fReportDate", "abc")},
+        {status.arg(QStringLiteral("fReportDate=1e999")), topic.arg(QStringLiteral("tDataStatus"), "fReportDate", "Inf")},
+        // A sub-topic whose topic is neither in the package nor in the workbook.
+        {QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) "
+                        "values ('01010101001002-001', 'x', 2013, 1)"),
+         QStringLiteral("中的数据表【tProjInfo】中项目（课题）【01010101001002-001】的上级【01010101001002】不在文件中")},
+        {QStringLiteral("insert into tBMDE02 (sProjID, iYear, F0101) values ('01010101001002', 0, 1)"),
+         QStringLiteral("中的数据表【tBMDE02】中项目（课题）【01010101001002】的sProjID【01010101001002】"
+                        "在数据表【tProjInfo】中没有对应的项目（课题）")},
+        {QStringLiteral("insert into tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode, sDataStatus) "
+                        "values ('01010101001002', 2013, 'B', 'M', '0000000000')"),
+         QStringLiteral("中的数据表【tDataStatus】中项目（课题）【01010101001002】的sProjID【01010101001002】"
+                        "在数据表【tProjInfo】中没有对应的项目（课题）")},
+        {QStringLiteral("update TBMDE0 set C02='2025-13-45'"), topic.arg(QStringLiteral("TBMDE0"), "C02", "2025-13-45")},
+        {QStringLiteral("update TBMDE0 set C02='2025-02-30'"), topic.arg(QStringLiteral("TBMDE0"), "C02", "2025-02-30")},
+        {QStringLiteral("update TBMDE0 set F05=1e300"), topic.arg(QStringLiteral("TBMDE0"), "F05", "1.0e+300")},
+        {QStringLiteral("update TBMDE0 set F06=-1e15"), topic.arg(QStringLiteral("TBMDE0"), "F06", "-1.0e+15")},
+        {QStringLiteral("update TBMDE0 set F05=40000.5"), topic.arg(QStringLiteral("TBMDE0"), "F05", "40000.5")},
+    };
+    const QString clean = hostilePackage(QStringLiteral("clean.zov"), years);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        const QString zov = hostilePackage(QStringLiteral("rules.zov"), years + c.statement);
+        EXPECT_EQ(pick(zov, QStringLiteral("M"), false), pickRefused(QStringLiteral("rules"), c.reason));
+        // 开始 checks again with the same rules: a few cases show it.
+        if (&c - cases < 3) {
+            EXPECT_EQ(importSwapped(clean, zov), importRefused(c.reason));
+        }
+        EXPECT_EQ(workbookState(), before);
+    }
+    EXPECT_EQ(pickAndImport(clean), QStringLiteral("完成"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDF01 where sProjID='01010101001001'")), 1);
+}
+
+// A package the program writes itself, with a row in every statement table of the module and every
+// column filled with a value at the edge of its rule, imports whole; statement rows of a project the
+// acceptance year does not hold stay behind, as the login's clean-up would remove them.
+TEST_F(PackageExchangeTest, AnExportWithEveryTableFilledImportsWhole)
+{
+    const QString project = QStringLiteral("01010101001");
+    const QString topic = QStringLiteral("01010101001001");
+    addProject(QStringLiteral("01010101"), 0);
+    sql(QStringLiteral("insert into tProjInfo values (?, ?, '项目（一）', 2013, '01', 0, '绝密', 0, 30, 11), "
+                       "(?, ?, '课题（一）', 2013, '01', 1, '秘密', 1, 0, 0)"),
+        {QString(100, QLatin1Char('x')), project, QString(), topic});
+    addProject(QStringLiteral("01010101001002"), 1, 2012);
+    sql(QStringLiteral("insert into tProjYear values (?1, 2008, 2013), (?1, 2009, 2013), (?1, 2020, 2013)"), {topic});
+    for (const QString& id : {project, topic})
+        sql(QStringLiteral("insert into tDataStatus values (?, 2013, 'B', 'M', '1100100010', ?)"),
+            {id, vantrel::db::toDayNumber(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)))});
+    // One row per table: the summary project's for type D, the topic's for E and for each of its years for F.
+    QStringList tables;
+    vantrel::db::DataSet list(&Datam->cnLib);
+    list.open(QStringLiteral("select sTableName, sDataTypeCode from tDataTableList where sModuleCode='M' and sContentCode<>'F'"));
+    for (; !list.eof(); list.next()) {
+        const QString table = list.asString(QStringLiteral("sTableName"));
+        const QString type = list.asString(QStringLiteral("sDataTypeCode"));
+        QStringList columns{QStringLiteral("sProjID"), QStringLiteral("iYear")};
+        QStringList values{QStringLiteral("?1"), QStringLiteral("?2")};
+        const QString ddl = Datam->cn.scalar(QStringLiteral("select sql from sqlite_master where name=?"), {table}).toString();
+        vantrel::db::DataSet info(&Datam->cn);
+        info.open(QStringLiteral("select name, type from pragma_table_info(?)"), {table});
+        for (; !info.eof(); info.next()) {
+            const QString name = info.asString(QStringLiteral("name"));
+            const QString kind = info.asString(QStringLiteral("type"));
+            if (name == QLatin1String("sProjID") || name == QLatin1String("iYear"))
+                continue;
+            columns << name;
+            if (name == QLatin1String("iRowID"))
+                values << QStringLiteral("2147483647");
+            else if (kind == QLatin1String("DATE TEXT"))
+                values << QStringLiteral("'2024-02-29'");
+            else if (kind == QLatin1String("DATE REAL"))
+                values << QString::number(QDate(1899, 12, 30).daysTo(QDate(1, 1, 1)));
+            else if (kind == QLatin1String("TEXT"))
+                values << QStringLiteral("printf('%.*c', %1, 'x')")
+                              .arg(QRegularExpression(QStringLiteral("length\\(") + name + QStringLiteral("\\) <= (\\d+)"))
+                                       .match(ddl)
+                                       .captured(1));
+            else
+                values << QStringLiteral("-1e14");
+        }
+        const QString insert =
+            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), values.join(u','));
+        if (type == QLatin1String("D"))
+            sql(insert, {project, 0});
+        else if (type == QLatin1String("E"))
+            sql(insert, {topic, 0});
+        else
+            for (int year : {2008, 2009, 2020})
+                sql(insert, {topic, year});
+        sql(insert, {QStringLiteral("01010101001002"), type == QLatin1String("F") ? 2008 : 0});
+        tables << table;
+    }
+    ASSERT_GT(tables.size(), 40);
+    const QString zov = exportSubtree(project);
+    useWorkbook(QStringLiteral("2013接收"));
+    addProject(QStringLiteral("01010101"), 0);
+    ASSERT_EQ(pickAndImport(zov), QStringLiteral("完成"));
+    const QString source = folder.file(QStringLiteral("UserData/2013验收/VANTRELdb.mdb"));
+    sql(QStringLiteral("attach ? as src"), {source});
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from (select * from src.%1 where sProjID<>'01010101001002' "
+                                       "except select * from main.%1)")
+                            .arg(table)),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from main.%1").arg(table)),
+                  count(QStringLiteral("select count(*) from src.%1 where sProjID<>'01010101001002'").arg(table)));
+    }
+    for (const char* table : {"tProjInfo", "tProjYear", "tDataStatus"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from (select * from src.%1 where iYearLX=2013 and sProjID like "
+                                       "'01010101001%' except select * from main.%1)")
+                            .arg(QLatin1String(table))),
+                  0)
+            << table;
+    sql(QStringLiteral("detach src"));
 }
 
 // A top project that no status row matches because its ID ends in a blank, or whose status is not
@@ -1246,7 +1446,7 @@ TEST_F(PackageExchangeTest, AnInvalidTopIDOrStatusIsNamedRatherThanTakenForUnrep
         {"ID with a trailing blank", QStringLiteral("01010101001 "), QStringLiteral("'0000100000'"),
          QStringLiteral("中的项目（课题）编号【01010101001 】无效")},
         {"status as bytes", QStringLiteral("01010101001"), QStringLiteral("cast('0000100000' as blob)"),
-         QStringLiteral("中的项目（课题）【01010101001】的上报状态【0000100000】无效")},
+         QStringLiteral("中的数据表【tDataStatus】中项目（课题）【01010101001】的sDataStatus【0000100000】无效")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1492,25 +1692,37 @@ TEST_F(PackageExchangeTest, AProgrammeOfTenThousandTopicsExportsIntoAPackageTheI
               QByteArray("<html>01010101101100</html>"));
 }
 
-// A value beyond any a workbook holds stops the merge: through the wizard the row and an error box
-// give the reason in Chinese, "导入数据完毕！" is not shown, and the workbook is unchanged.
-TEST_F(PackageExchangeTest, AnOversizedValueFailsTheImportWithAnErrorAndNoCompletion)
+// A value beyond any a workbook holds is refused when the package is picked. A package that the
+// workbook itself refuses at the merge (a table without its key, holding a project twice) stops the
+// merge: through the wizard the row and an error box give the reason in Chinese, "导入数据完毕！" is
+// not shown, and the workbook is unchanged.
+TEST_F(PackageExchangeTest, AMergeTheWorkbookRefusesFailsTheImportWithAnErrorAndNoCompletion)
 {
-    const QString zov =
+    const QString big =
         hostilePackage(QStringLiteral("big.zov"), QStringLiteral("update tProjInfo set sOldProjID=printf('%.*c', 1500000, 'x') "
                                                                  "where sProjID='01010101001001'"));
+    const QString zov = hostilePackage(
+        QStringLiteral("twice.zov"),
+        QStringLiteral("create table tKeep as select * from tProjInfo; drop table tProjInfo; "
+                       "create table tProjInfo (sOldProjID TEXT, sProjID TEXT, sProjName TEXT, iYearLX INTEGER, sProjIDZX TEXT, "
+                       "iBaseFlag INTEGER, sClassLevel TEXT, iClassPeriodFlag INTEGER, iClassPeriodYear INTEGER, "
+                       "iClassPeriodMonth INTEGER); "
+                       "insert into tProjInfo select * from tKeep; drop table tKeep; "
+                       "insert into tProjInfo select * from tProjInfo where sProjID='01010101001001'"));
     useWorkbook(QStringLiteral("2013接收"));
     addProject(QStringLiteral("01010101"), 0);
     const QMap<QString, QByteArray> before = workbookState();
+    EXPECT_NE(pick(big, QStringLiteral("M"), false), QString());
     auto* importer = openImportWizardWith(zov);
     importer->chkCloseAuto->setChecked(false);
     ASSERT_EQ(importer->lvImpProject->topLevelItemCount(), 1) << prompts.lastText().toStdString();
     prompts.clear();
     beginImport(importer);
-    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，文件中的数据过长。"));
+    const QString reason = QStringLiteral("文件中的数据不符合本系统的要求（数据过长、重复或缺少必填内容）。");
+    EXPECT_EQ(importer->lvImpProject->topLevelItem(0)->text(5), QStringLiteral("未导入，") + reason);
     ASSERT_FALSE(prompts.recorded.isEmpty());
     EXPECT_EQ(prompts.recorded.last().kind, vantrel::MessageKind::Error);
-    EXPECT_EQ(prompts.lastText(), QStringLiteral("文件中的数据过长。"));
+    EXPECT_EQ(prompts.lastText(), reason);
     for (const auto& p : prompts.recorded)
         EXPECT_NE(p.text, QStringLiteral("导入数据完毕！"));
     EXPECT_TRUE(importer->btnBegin->isEnabled());
@@ -1570,13 +1782,13 @@ TEST_F(PackageExchangeTest, AnImportCutBetweenCommitAndDocumentsIsFinishedOrUndo
 }
 
 // Whether an import committed is told by its marker in the workbook, not by the rows: rows that
-// the login's orphan clean-up removes (statement rows of a topic that exists only in another
-// acceptance year travel with the package) or a figure changed after a rename that failed do not
-// cost the staged documents. The next login puts them in place before anything else.
+// the login's orphan clean-up removes (statement rows of a topic deleted after the import) or a
+// figure changed after a rename that failed do not cost the staged documents. The next login puts
+// them in place before anything else.
 TEST_F(PackageExchangeTest, ACommittedImportGetsItsDocumentsAtTheNextLoginWhateverChangedItsRows)
 {
     buildSubtree();
-    addProject(QStringLiteral("01010101001002"), 1, 2012);
+    addProject(QStringLiteral("01010101001002"), 1);
     addFigures(QStringLiteral("tBMDE02"), QStringLiteral("01010101001002"), 4);
     const QString zov = exportSubtree();
     useWorkbook(QStringLiteral("2013接收"));
@@ -1584,7 +1796,7 @@ TEST_F(PackageExchangeTest, ACommittedImportGetsItsDocumentsAtTheNextLoginWhatev
     const QString topic = TCommon::GetTextFileName(QStringLiteral("01010101001001"), {}, gsTaskCode, QStringLiteral("M"));
     const QString project = TCommon::GetTextFileName(QStringLiteral("01010101001"), {}, gsTaskCode, QStringLiteral("M"));
     const std::function<void()> afterImport[] = {
-        [] {}, // the login's clean-up removes the orphaned rows of 01010101001002
+        [] { sql(QStringLiteral("delete from tProjInfo where sProjID='01010101001002'")); }, // the login removes its rows
         [] {
             sql(QStringLiteral("delete from tBMDE02 where sProjID='01010101001002'"));
             sql(QStringLiteral("update tBMDE02 set F0101=13 where sProjID='01010101001001'"));

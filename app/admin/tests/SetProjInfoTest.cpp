@@ -188,6 +188,10 @@ TEST_F(Editor, ChecksStopAtTheFirstFaultWithItsMessageAndFocus)
         {"name outside code page 936", [](TfrmSetProjInfo* d) { d->edtProjName->setText(QStringLiteral("课题😀一")); },
          QStringLiteral("名称中的字符“😀”（U+1F600）不受支持，无法按名称查找，请改用其他字符。"),
          [](TfrmSetProjInfo* d) -> QWidget* { return d->edtProjName; }},
+        // A control character shows as nothing and would go into proposed file names.
+        {"name with a control character",
+         [](TfrmSetProjInfo* d) { d->edtProjName->setText(QStringLiteral("课题") + QChar(0x01) + QStringLiteral("一")); },
+         QStringLiteral("名称中不能含有控制字符（U+0001）"), [](TfrmSetProjInfo* d) -> QWidget* { return d->edtProjName; }},
         {"project code", [](TfrmSetProjInfo* d) { d->edtXMCode->setText(QStringLiteral("01")); },
          QStringLiteral("项目编号不能为空，并且是3位数字或字母"), [](TfrmSetProjInfo* d) -> QWidget* { return d->edtXMCode; }},
         {"topic code", [](TfrmSetProjInfo* d) { d->edtKTCode->clear(); }, QStringLiteral("课题编号不能为空，并且是3位数字或字母"),
