@@ -639,9 +639,9 @@ TEST_F(PackageExchangeTest, AnExportWhileAnotherProgramExportsIsRefusedAndEachPa
         int code = 1;
         try {
             PackageExchange::exportPackage(QStringLiteral("01010101001"), QStringLiteral("M"), otherZov,
-                                           [&](int p, const QString&) {
+                                           [&](int, int, const QString& status) {
                                                char c = 0;
-                                               if (p == 2 && (::write(paused[1], "x", 1) != 1 || ::read(resume[0], &c, 1) != 1))
+                                               if (status == QStringLiteral("正在导出文本数据...") && (::write(paused[1], "x", 1) != 1 || ::read(resume[0], &c, 1) != 1))
                                                    ::_exit(2);
                                            });
             code = 0;
