@@ -53,16 +53,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(false);
 
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("sheetLabels"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setFocusPolicy(Qt::NoFocus);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_syncingTabs && index >= 0)
-            SetCurSheet(index);
-    });
+    createTabBar();
     syncTabs();
 }
 
@@ -100,14 +91,45 @@ void TCell::changed()
     viewport()->update();
 }
 
+// The sheet labels under the grid: an empty bar, hidden until syncTabs() fills it.
+void TCell::createTabBar()
+{
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("sheetLabels"));
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->hide();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_syncingTabs || index < 0)
+            return;
+        ++m_tabSignals;
+        SetCurSheet(index);
+        --m_tabSignals;
+    });
+}
+
+// Brings every tab up to date with the workbook. The tabs change while the bar is hidden: a shown
+// bar lays all its tabs out again for each tab added, dropped or renamed. A bar with tabs to drop
+// is replaced by an empty one, since QTabBar drops a tab at the cost of a pass over all the others.
+// While the control is hidden (by hide(), as a batch of sheet changes does) nothing is done until it
+// is shown again.
 void TCell::syncTabs()
 {
+    m_tabsStale = m_hidden;
+    if (m_tabsStale)
+        return;
     m_syncingTabs = true;
-    while (m_tabs->count() > m_book.sheetCount())
+    const int n = m_book.sheetCount();
+    if (m_tabs->count() > n && m_tabSignals == 0) {
+        delete m_tabs;
+        createTabBar();
+    }
+    m_tabs->hide();
+    while (m_tabs->count() > n)
         m_tabs->removeTab(m_tabs->count() - 1);
-    for (int i = 0; i < m_book.sheetCount(); ++i) {
-        // A tab whose text changes lays the whole bar out again: only changed labels are set, so
-        // that a grid of hundreds of sheets (a batch audit's findings) stays quick to change.
+    for (int i = 0; i < n; ++i) {
         if (i < m_tabs->count()) {
             if (m_tabs->tabText(i) != m_book.sheet(i).label())
                 m_tabs->setTabText(i, m_book.sheet(i).label());
@@ -115,6 +137,15 @@ void TCell::syncTabs()
             m_tabs->addTab(m_book.sheet(i).label());
         }
     }
+    m_syncingTabs = false;
+    tabsChanged();
+}
+
+// After tabs were added, dropped or renamed one by one: the current tab, the bar's visibility and
+// the space it takes.
+void TCell::tabsChanged()
+{
+    m_syncingTabs = true;
     if (m_cur >= 0 && m_cur < m_tabs->count())
         m_tabs->setCurrentIndex(m_cur);
     m_syncingTabs = false;
@@ -124,6 +155,20 @@ void TCell::syncTabs()
     resizeEvent(nullptr);
     updateScrollBars();
     viewport()->update();
+}
+
+bool TCell::tabsWait()
+{
+    m_tabsStale = m_tabsStale || m_hidden;
+    return m_tabsStale;
+}
+
+void TCell::setVisible(bool visible)
+{
+    m_hidden = !visible;
+    QAbstractScrollArea::setVisible(visible);
+    if (visible && m_tabsStale)
+        syncTabs();
 }
 
 double TCell::zoomFactor() const
@@ -376,7 +421,8 @@ void TCell::SetCurSheet(int sheet)
     m_cur = sheet;
     m_curCol = m_curRow = m_anchorCol = m_anchorRow = 1;
     m_firstRow = m_firstCol = 1;
-    syncTabs();
+    if (!tabsWait())
+        tabsChanged();
     emit OnSheetChanged(old, sheet);
 }
 
@@ -390,7 +436,8 @@ void TCell::SetSheetLabel(int sheet, const QString& label)
     if (!m_book.hasSheet(sheet))
         return;
     m_book.sheet(sheet).setLabel(label);
-    syncTabs();
+    if (!tabsWait() && m_tabs->tabText(sheet) != label)
+        m_tabs->setTabText(sheet, label);
 }
 
 void TCell::InsertSheet(int sheet, int count)
@@ -404,7 +451,13 @@ void TCell::InsertSheet(int sheet, int count)
         m_cur += count;
     if (m_cur >= m_book.sheetCount())
         m_cur = 0;
-    syncTabs();
+    if (tabsWait())
+        return;
+    m_syncingTabs = true;
+    for (int i = 0; i < count; ++i)
+        m_tabs->insertTab(sheet + i, m_book.sheet(sheet + i).label());
+    m_syncingTabs = false;
+    tabsChanged();
 }
 
 void TCell::DeleteSheet(int sheet, int count)
@@ -412,22 +465,29 @@ void TCell::DeleteSheet(int sheet, int count)
     if (!m_book.hasSheet(sheet))
         return;
     closeEditor();
-    for (int i = 0; i < count && m_book.hasSheet(sheet); ++i)
+    int removed = 0;
+    for (; removed < count && m_book.hasSheet(sheet); ++removed)
         m_book.removeSheet(sheet);
     if (m_cur >= m_book.sheetCount())
         m_cur = std::max(0, m_book.sheetCount() - 1);
-    syncTabs();
+    if (tabsWait())
+        return;
+    m_syncingTabs = true;
+    for (int i = 0; i < removed; ++i)
+        m_tabs->removeTab(sheet);
+    m_syncingTabs = false;
+    tabsChanged();
 }
 
 void TCell::CopySheet(int dest, int source)
 {
     if (!m_book.hasSheet(dest) || !m_book.hasSheet(source) || dest == source)
         return;
-    const QString label = m_book.sheet(dest).label();
-    m_book.sheet(dest) = m_book.sheet(source);
-    m_book.sheet(dest).setLabel(label);
-    m_book.setModified(true);
-    syncTabs();
+    m_book.copySheetOver(dest, source);
+    if (dest == m_cur) {
+        updateScrollBars();
+        viewport()->update();
+    }
 }
 
 void TCell::ShowSheetLabel(bool show, int sheet)
