@@ -273,7 +273,9 @@ void BM_BatchAudit(benchmark::State& state)
         });
         toProgress = watch.shownAfterMs();
         sheets = w->Cell2->GetTotalSheets();
+        // The topic opened after the audit, and the same open from the programme node once more.
         nextOpen = secondsOf([&] { openNode(w.get(), topic); });
+        openNode(w.get(), kProgramme);
         freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The checks alone: every record through the engine, no grid, in one transaction and one
         // progress window as the command runs them (after the audit: its statements are prepared).

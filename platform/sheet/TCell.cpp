@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QTabBar>
 
 #include <numeric>
 
@@ -53,7 +52,13 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(false);
 
-    createTabBar();
+    m_tabs = new SheetTabs(this);
+    m_tabs->setObjectName(QStringLiteral("sheetLabels"));
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    connect(m_tabs, &SheetTabs::currentChanged, this, [this](int index) {
+        if (!m_syncingTabs && index >= 0)
+            SetCurSheet(index);
+    });
     syncTabs();
 }
 
@@ -91,58 +96,26 @@ void TCell::changed()
     viewport()->update();
 }
 
-// The sheet labels under the grid: an empty bar, hidden until syncTabs() fills it.
-void TCell::createTabBar()
-{
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("sheetLabels"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setFocusPolicy(Qt::NoFocus);
-    m_tabs->hide();
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_syncingTabs || index < 0)
-            return;
-        ++m_tabSignals;
-        SetCurSheet(index);
-        --m_tabSignals;
-    });
-}
-
-// Brings every tab up to date with the workbook. The tabs change while the bar is hidden: a shown
-// bar lays all its tabs out again for each tab added, dropped or renamed. A bar with tabs to drop
-// is replaced by an empty one, since QTabBar drops a tab at the cost of a pass over all the others.
-// While the control is hidden (by hide(), as a batch of sheet changes does) nothing is done until it
-// is shown again.
+// Brings every tab up to date with the workbook (after it was opened, emptied or changed through
+// workbook()); the sheet operations change their own tabs only.
 void TCell::syncTabs()
 {
-    m_tabsStale = m_hidden;
-    if (m_tabsStale)
-        return;
     m_syncingTabs = true;
     const int n = m_book.sheetCount();
-    if (m_tabs->count() > n && m_tabSignals == 0) {
-        delete m_tabs;
-        createTabBar();
-    }
-    m_tabs->hide();
     while (m_tabs->count() > n)
         m_tabs->removeTab(m_tabs->count() - 1);
     for (int i = 0; i < n; ++i) {
-        if (i < m_tabs->count()) {
-            if (m_tabs->tabText(i) != m_book.sheet(i).label())
-                m_tabs->setTabText(i, m_book.sheet(i).label());
-        } else {
+        if (i < m_tabs->count())
+            m_tabs->setTabText(i, m_book.sheet(i).label());
+        else
             m_tabs->addTab(m_book.sheet(i).label());
-        }
     }
     m_syncingTabs = false;
     tabsChanged();
 }
 
-// After tabs were added, dropped or renamed one by one: the current tab, the bar's visibility and
-// the space it takes.
+// After tabs were added, dropped or renamed: the current tab, the bar's visibility and the space it
+// takes.
 void TCell::tabsChanged()
 {
     m_syncingTabs = true;
@@ -155,20 +128,6 @@ void TCell::tabsChanged()
     resizeEvent(nullptr);
     updateScrollBars();
     viewport()->update();
-}
-
-bool TCell::tabsWait()
-{
-    m_tabsStale = m_tabsStale || m_hidden;
-    return m_tabsStale;
-}
-
-void TCell::setVisible(bool visible)
-{
-    m_hidden = !visible;
-    QAbstractScrollArea::setVisible(visible);
-    if (visible && m_tabsStale)
-        syncTabs();
 }
 
 double TCell::zoomFactor() const
@@ -421,8 +380,7 @@ void TCell::SetCurSheet(int sheet)
     m_cur = sheet;
     m_curCol = m_curRow = m_anchorCol = m_anchorRow = 1;
     m_firstRow = m_firstCol = 1;
-    if (!tabsWait())
-        tabsChanged();
+    tabsChanged();
     emit OnSheetChanged(old, sheet);
 }
 
@@ -436,8 +394,7 @@ void TCell::SetSheetLabel(int sheet, const QString& label)
     if (!m_book.hasSheet(sheet))
         return;
     m_book.sheet(sheet).setLabel(label);
-    if (!tabsWait() && m_tabs->tabText(sheet) != label)
-        m_tabs->setTabText(sheet, label);
+    m_tabs->setTabText(sheet, label);
 }
 
 void TCell::InsertSheet(int sheet, int count)
@@ -451,8 +408,6 @@ void TCell::InsertSheet(int sheet, int count)
         m_cur += count;
     if (m_cur >= m_book.sheetCount())
         m_cur = 0;
-    if (tabsWait())
-        return;
     m_syncingTabs = true;
     for (int i = 0; i < count; ++i)
         m_tabs->insertTab(sheet + i, m_book.sheet(sheet + i).label());
@@ -470,8 +425,6 @@ void TCell::DeleteSheet(int sheet, int count)
         m_book.removeSheet(sheet);
     if (m_cur >= m_book.sheetCount())
         m_cur = std::max(0, m_book.sheetCount() - 1);
-    if (tabsWait())
-        return;
     m_syncingTabs = true;
     for (int i = 0; i < removed; ++i)
         m_tabs->removeTab(sheet);

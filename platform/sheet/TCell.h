@@ -18,9 +18,10 @@
 
 class QComboBox;
 class QLineEdit;
-class QTabBar;
 
 namespace vantrel::sheet {
+
+class SheetTabs;
 
 class TCell : public QAbstractScrollArea {
     Q_OBJECT
@@ -65,9 +66,6 @@ public:
     void ShowSheetLabel(bool show, int sheet = -1);
     // Brings the sheet tabs up to date after the workbook was changed through workbook().
     void RefreshSheetLabels() { syncTabs(); }
-    // Hidden (hide()), the control keeps its sheet tabs as they are however many sheets come and
-    // go; show() brings them up to date at once.
-    void setVisible(bool visible) override;
     void ShowTopLabel(bool show, int sheet = -1);
     void ShowSideLabel(bool show, int sheet = -1);
     void ShowGridLine(bool show, int sheet = -1);
@@ -220,11 +218,8 @@ private:
     Sheet* sheetPtr(int sheet);
     const Sheet* sheetPtr(int sheet) const;
     void changed();
-    void createTabBar();
     void syncTabs();
     void tabsChanged();
-    // True when the tabs wait for show() (the control is hidden): sheet changes leave them alone.
-    bool tabsWait();
     void updateScrollBars();
     double zoomFactor() const;
     int topLabelHeight() const;
@@ -261,15 +256,12 @@ private:
     CellBlock m_clip;
     EditFinishHook m_editFinishHook;
 
-    QTabBar* m_tabs = nullptr;
+    SheetTabs* m_tabs = nullptr;
     QLineEdit* m_editor = nullptr;
     QComboBox* m_combo = nullptr;
     int m_editCol = 0, m_editRow = 0;
     bool m_committing = false;
     bool m_syncingTabs = false;
-    int m_tabSignals = 0;     // inside a tab bar's own signal: it must not be deleted
-    bool m_hidden = false;    // hidden by hide(): the tabs wait for show()
-    bool m_tabsStale = false; // the tabs do not show the workbook's sheets yet
     bool m_forwardingKey = false;
     QStringList* m_pasteSkips = nullptr; // while a paste runs: the cells it skipped and why
     bool m_entryDeclined = false;        // the edit-finish hook refused the last entry

@@ -9,13 +9,13 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
+#include "SheetTabs.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QSpinBox>
-#include <QTabBar>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -85,7 +85,7 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
     ASSERT_GE(l.size(), 3);
     EXPECT_EQ(l.mid(l.size() - 2), (QStringList{QStringLiteral("表5-2011"), QStringLiteral("表5-2013")}));
     // The tabs under the grid show the same sheets right after the open.
-    const auto* tabs = window->Cell1->findChild<QTabBar*>(QStringLiteral("sheetLabels"));
+    const auto* tabs = window->Cell1->findChild<vantrel::sheet::SheetTabs*>(QStringLiteral("sheetLabels"));
     ASSERT_NE(tabs, nullptr);
     QStringList tabTexts;
     for (int i = 0; i < tabs->count(); ++i)
