@@ -284,7 +284,7 @@ void fillScaleWorkbook(sqlite3* db, const ScaleShape& shape)
     if (shape.moduleM)
         for (const Table& t : tables) {
             QString m = t.name;
-            m[3] = m.at(3).isUpper() ? QLatin1Char('M') : QLatin1Char('m');
+            m[2] = QLatin1Char('M');
             const int exists = sqlite3_table_column_metadata(db, nullptr, m.toUtf8().constData(), "sProjID", nullptr, nullptr,
                                                              nullptr, nullptr, nullptr);
             if (exists == SQLITE_OK)
