@@ -4,8 +4,8 @@
 //   BM_AuditProgramme    a programme of 100 base projects with three years each, every record
 //                        audited into its own sheet of the findings grid, as the batch audit does;
 //   BM_AuditProgrammeNoGrid  the same without a grid: the SQL share of the batch;
-//   BM_BatchAudit/<topics>/<module>  审核 of a programme node with everything below it in the
-//                        statement window (shown), against the same records through the same
+//   BM_BatchAudit/<topics>/<module>  审核 of a generated programme (ScaleWorkbook.h) with
+//                        everything below it in the statement window (shown), against the same records through the same
 //                        checks without the findings grid: the ratio (goal 2), the time from the
 //                        command to its progress window (goal 0.5 s) and the next node opened
 //                        after the audit against the same open on a fresh grid (goal 1).
@@ -21,6 +21,7 @@
 #include "ProgramFolder.h"
 #include "Progress.h"
 #include "PublicVar.h"
+#include "ScaleWorkbook.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
@@ -141,32 +142,6 @@ BENCHMARK(BM_AuditProgrammeNoGrid)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 // ---- The batch audit of a programme in the statement window ---------------------------------
 
-// A programme of `topics` topics (14-character IDs) under projects of 100 topics each, every topic
-// with three years whose yearly table does not add up (a finding on each year record) and a cover.
-void fillProgramme(int topics)
-{
-    auto& cn = Datam->cn;
-    vantrel::db::Transaction t(cn);
-    const auto project = [&](const QString& id, int base) {
-        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, ?, 2013, ?)"),
-                   {id, QStringLiteral("项目") + id, base});
-    };
-    project(kProgramme, 0);
-    for (int i = 0; i < topics; ++i) {
-        const QString parent = kProgramme + QStringLiteral("%1").arg(i / 100 + 1, 3, 10, QLatin1Char('0'));
-        if (i % 100 == 0)
-            project(parent, 0);
-        const QString id = parent + QStringLiteral("%1").arg(i % 100 + 1, 3, 10, QLatin1Char('0'));
-        project(id, 1);
-        for (int y : {2011, 2012, 2013}) {
-            cn.execute(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, ?, 2013)"), {id, y});
-            cn.execute(QStringLiteral("insert into tBNDF02 (sProjID, iYear, F0101, F0201, F2401) values (?, ?, 10, 3, 5)"), {id, y});
-        }
-        cn.execute(QStringLiteral("insert into TBNDE0 (sProjID, iYear, C01, F05, F06) values (?, 0, '单位', 40544, 41639)"), {id});
-    }
-    t.commit();
-}
-
 // The window's node of a project ID (and year text), made current and opened.
 bool openNode(TfrmInputData* w, const QString& id)
 {
@@ -231,17 +206,15 @@ double peakMiB()
 
 void BM_BatchAudit(benchmark::State& state)
 {
-    const int topics = int(state.range(0));
-    const QString module = state.range(1) == 0 ? QStringLiteral("N") : QStringLiteral("M");
-    vantrel::ScriptedPrompts prompts;
-    prompts.defaultYes = true; // the confirmation and the batch question
-    TestProgramFolder folder;
-    folder.start();
-    giYearLX = 2013;
-    gsTaskCode = QStringLiteral("B");
+    ScaleShape shape;
+    shape.topics = int(state.range(0));
+    shape.moduleM = state.range(1) != 0;
+    const QString module = shape.moduleM ? QStringLiteral("M") : QStringLiteral("N");
+    ScaleWorkbook book(shape);
+    book.prompts().defaultYes = true; // the confirmation and the batch question
     gsModuleCode = module;
-    fillProgramme(topics);
-    const QString topic = kProgramme + QStringLiteral("001001");
+    const QString programme = scaleProgrammeID();
+    const QString topic = scaleTopicID(0);
 
     std::unique_ptr<TfrmInputData> w;
     if (module == QStringLiteral("N"))
@@ -265,7 +238,7 @@ void BM_BatchAudit(benchmark::State& state)
     int sheets = 0;
     for (auto _ : state) {
         openNode(w.get(), topic); // its workbook read once, as for any open
-        if (!openNode(w.get(), kProgramme))
+        if (!openNode(w.get(), programme))
             state.SkipWithError("no programme node");
         audit = secondsOf([&] {
             watch.start();
@@ -275,7 +248,7 @@ void BM_BatchAudit(benchmark::State& state)
         sheets = w->Cell2->GetTotalSheets();
         // The topic opened after the audit, and the same open from the programme node once more.
         nextOpen = secondsOf([&] { openNode(w.get(), topic); });
-        openNode(w.get(), kProgramme);
+        openNode(w.get(), programme);
         freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The checks alone: every record through the engine, no grid, in one transaction and one
         // progress window as the command runs them (after the audit: its statements are prepared).
@@ -303,8 +276,6 @@ void BM_BatchAudit(benchmark::State& state)
     state.counters["next_open_ms"] = nextOpen * 1000;
     state.counters["open_ratio"] = nextOpen / freshOpen;
     state.counters["peak_MiB"] = peakMiB();
-    w.reset();
-    folder.stop();
 }
 BENCHMARK(BM_BatchAudit)
     ->ArgNames({"topics", "M"})
