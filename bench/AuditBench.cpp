@@ -33,9 +33,7 @@
 #include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 using vantrel::sheet::TCell;
 
@@ -191,17 +189,6 @@ double secondsOf(const std::function<void()>& work)
     clock.start();
     work();
     return double(clock.nsecsElapsed()) / 1e9;
-}
-
-// The peak resident memory of the process so far (VmHWM).
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 void BM_BatchAudit(benchmark::State& state)
