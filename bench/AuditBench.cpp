@@ -215,7 +215,8 @@ void BM_BatchAudit(benchmark::State& state)
     QList<QPair<QString, int>> records;
     {
         vantrel::db::DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, QStringLiteral("select sProjID, iYear from vProjYear where iYearLX=2013 order by sProjID, iYear"), {});
+        Common->ExecSQLQuery(
+            ds, QStringLiteral("select sProjID, iYear from vProjYear where iYearLX=2013 order by sProjID, iYear"), {});
         for (ds.first(); !ds.eof(); ds.next())
             records << qMakePair(ds.asString(QStringLiteral("sProjID")), ds.asInteger(QStringLiteral("iYear")));
     }

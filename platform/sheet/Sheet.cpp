@@ -25,7 +25,6 @@ void LinkMark::noteGained(bool gained)
         gLinkEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-
 Sheet::Sheet(const QString& label, int cols, int rows) : m_label(label)
 {
     resize(cols, rows);
