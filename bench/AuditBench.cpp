@@ -3,23 +3,37 @@
 //                        20 cells (the findings grid is written);
 //   BM_AuditProgramme    a programme of 100 base projects with three years each, every record
 //                        audited into its own sheet of the findings grid, as the batch audit does;
-//   BM_AuditProgrammeNoGrid  the same without a grid: the SQL share of the batch.
+//   BM_AuditProgrammeNoGrid  the same without a grid: the SQL share of the batch;
+//   BM_BatchAudit/<topics>/<module>  审核 of a generated programme (ScaleWorkbook.h) with
+//                        everything below it in the statement window (shown), against the same records through the same
+//                        checks without the findings grid: the ratio (goal 2), the time from the
+//                        command to its progress window (goal 0.5 s) and the next node opened
+//                        after the audit against the same open on a fresh grid (goal 1).
 //
 //   bench_audit
+//   bench_audit --benchmark_filter=BM_BatchAudit/1000
 
 #include "AuditBatch.h"
 #include "BenchMain.h"
 #include "Common.h"
 #include "Datam.h"
+#include "InputData.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
 #include "PublicVar.h"
+#include "ScaleWorkbook.h"
 #include "ScriptedPrompts.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using vantrel::sheet::TCell;
 
@@ -123,6 +137,144 @@ void BM_AuditProgrammeNoGrid(benchmark::State& state)
     auditRecords(state, programmeRecords(100), false);
 }
 BENCHMARK(BM_AuditProgrammeNoGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- The batch audit of a programme in the statement window ---------------------------------
+
+// The window's node of a project ID (and year text), made current and opened.
+bool openNode(TfrmInputData* w, const QString& id)
+{
+    for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
+        if ((*it)->data(0, TCommon::StringDataRole).toString() == id &&
+            (*it)->data(0, TCommon::StringData2Role).toString().isEmpty()) {
+            w->UnitTree->setCurrentItem(*it);
+            w->UnitTreeDblClick();
+            return true;
+        }
+    return false;
+}
+
+// Milliseconds from the start of the watch to the first time the progress window is shown.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch() : window_(frmProgress) { window_->installEventFilter(this); }
+    ~ProgressWatch() override
+    {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    void start()
+    {
+        shownAfter_ = -1;
+        clock_.start();
+    }
+    double shownAfterMs() const { return shownAfter_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && shownAfter_ < 0)
+            shownAfter_ = double(clock_.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QPointer<QObject> window_;
+    QElapsedTimer clock_;
+    double shownAfter_ = -1;
+};
+
+double secondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void BM_BatchAudit(benchmark::State& state)
+{
+    ScaleShape shape;
+    shape.topics = int(state.range(0));
+    shape.moduleM = state.range(1) != 0;
+    const QString module = shape.moduleM ? QStringLiteral("M") : QStringLiteral("N");
+    ScaleWorkbook book(shape);
+    book.prompts().defaultYes = true; // the confirmation and the batch question
+    gsModuleCode = module;
+    const QString programme = scaleProgrammeID();
+    const QString topic = scaleTopicID(0);
+
+    std::unique_ptr<TfrmInputData> w;
+    if (module == QStringLiteral("N"))
+        w = std::make_unique<TfrmInputDataN>();
+    else
+        w = std::make_unique<TfrmInputDataM>();
+    w->resize(1280, 800);
+    w->show();
+    QCoreApplication::processEvents();
+
+    QList<QPair<QString, int>> records;
+    {
+        vantrel::db::DataSet ds(&Datam->cn);
+        Common->ExecSQLQuery(
+            ds, QStringLiteral("select sProjID, iYear from vProjYear where iYearLX=2013 order by sProjID, iYear"), {});
+        for (ds.first(); !ds.eof(); ds.next())
+            records << qMakePair(ds.asString(QStringLiteral("sProjID")), ds.asInteger(QStringLiteral("iYear")));
+    }
+
+    ProgressWatch watch;
+    double checks = 0, audit = 0, toProgress = 0, nextOpen = 0, freshOpen = 0;
+    int sheets = 0;
+    for (auto _ : state) {
+        openNode(w.get(), topic); // its workbook read once, as for any open
+        if (!openNode(w.get(), programme))
+            state.SkipWithError("no programme node");
+        audit = secondsOf([&] {
+            watch.start();
+            w->cmdVerifyClick();
+        });
+        toProgress = watch.shownAfterMs();
+        sheets = w->Cell2->GetTotalSheets();
+        // The topic opened after the audit, and the same open from the programme node once more.
+        nextOpen = secondsOf([&] { openNode(w.get(), topic); });
+        openNode(w.get(), programme);
+        freshOpen = secondsOf([&] { openNode(w.get(), topic); });
+        // The checks alone: every record through the engine, no grid, in one transaction and one
+        // progress window as the command runs them (after the audit: its statements are prepared).
+        checks = secondsOf([&] {
+            const AuditBatch batch(Datam->cn);
+            const ProgressHold progress;
+            for (const auto& r : records) {
+                int line = 2;
+                bool e = false, wn = false, c = false, t = false;
+                const QString type = Common->GetDataTypeCodeFromProjID(r.first, r.second);
+                Common->VerifyRelation(r.first, r.second, type, module, nullptr, nullptr, line, e, wn, c, t);
+                QCoreApplication::processEvents();
+            }
+        });
+        state.SetIterationTime(audit);
+    }
+    state.counters["records"] = records.size();
+    state.counters["sheets"] = sheets;
+    state.counters["audit_s"] = audit;
+    state.counters["checks_s"] = checks;
+    state.counters["ratio"] = audit / checks;
+    state.counters["ratio_goal"] = 2;
+    state.counters["to_progress_ms"] = toProgress;
+    state.counters["to_progress_goal_ms"] = 500;
+    state.counters["next_open_ms"] = nextOpen * 1000;
+    state.counters["open_ratio"] = nextOpen / freshOpen;
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_BatchAudit)
+    ->ArgNames({"topics", "M"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

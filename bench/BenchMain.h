@@ -7,6 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+
+// The process's peak resident memory so far (VmHWM), in MiB.
+inline double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 class BenchApp {
 public:
     BenchApp(int& argc, char** argv)

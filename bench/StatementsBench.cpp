@@ -23,8 +23,6 @@
 #include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
 #include "QuietPrompts.h"
 
 namespace {
@@ -80,17 +78,6 @@ private:
 
 Fixture* fixture = nullptr;
 double peakAtStartMiB = 0;
-
-// The process's peak resident memory so far (VmHWM).
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 void BM_OpenAndShowEverySheet(benchmark::State& state)
 {

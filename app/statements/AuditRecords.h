@@ -9,6 +9,7 @@
 struct AuditRecord {
     QString id;
     int year = 0;
+    QString label; // of its sheet in the findings grid
 };
 
 // Which records a node's audit can cover: a summary node (A, D: the batch question), a base node

@@ -166,7 +166,6 @@ private:
     void TipShowHere();
     void createAuditCommands();
     bool prepareAudit(bool comparison, QList<AuditRecord>& records);
-    bool keepAuditSheet(int k, bool error, bool warning);
     void showAuditPane(bool findings);
     void setReported(bool reported);
     bool reportCommandAllowed(const QString& saveFirst);

@@ -24,6 +24,79 @@
 using vantrel::MessageKind;
 using vantrel::db::DataSet;
 
+namespace {
+
+// The findings grid of one run: each record's sheet is made when the record's turn comes, a copy of
+// the first sheet as it stood before any finding, and a clean record's sheet goes again unless it
+// would be the only sheet left. The grid ends as it did when every record had its sheet made before
+// the run, but a run of thousands of records does not wait for them before its progress shows, nor
+// keeps the sheets of clean records. The grid stays hidden while the run changes its sheets and is
+// shown at the end; a run that stops on an error leaves the records it did not reach their sheets,
+// as before.
+class AuditSheets {
+public:
+    AuditSheets(TCell* grid, const QList<AuditRecord>& records) : grid_(grid), records_(records)
+    {
+        grid_->hide();
+        // The copy the sheets are made from stays last while the run lasts.
+        if (records_.size() > 1) {
+            grid_->InsertSheet(1, 1);
+            grid_->CopySheet(1, 0);
+        }
+    }
+    ~AuditSheets() { finish(); }
+    AuditSheets(const AuditSheets&) = delete;
+    AuditSheets& operator=(const AuditSheets&) = delete;
+
+    // Makes the next record's sheet the current one.
+    void next()
+    {
+        // The first record has sheet 0, labelled before the run.
+        if (next_ > 0)
+            addSheet(kept_, records_[next_]);
+        ++next_;
+        grid_->SetCurSheet(kept_);
+    }
+    // After the record: its sheet stays when it holds findings.
+    void done(bool findings)
+    {
+        grid_->SetCellAlign(2, 1, kept_, 36);
+        if (findings || (kept_ == 0 && next_ == records_.size()))
+            ++kept_;
+        else
+            grid_->DeleteSheet(kept_, 1);
+    }
+    // The end of the run, or of its records so far: the copy goes and the grid shows.
+    void finish()
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        while (next_ < records_.size())
+            addSheet(grid_->GetTotalSheets() - 1, records_[next_++]);
+        if (records_.size() > 1)
+            grid_->DeleteSheet(grid_->GetTotalSheets() - 1, 1);
+        grid_->show();
+    }
+
+private:
+    void addSheet(int index, const AuditRecord& r)
+    {
+        grid_->InsertSheet(index, 1);
+        grid_->CopySheet(index, grid_->GetTotalSheets() - 1);
+        grid_->SetCellString(5, 2, index, QStringLiteral("编号：") + r.id);
+        grid_->SetSheetLabel(index, r.label);
+    }
+
+    TCell* grid_;
+    const QList<AuditRecord>& records_;
+    qsizetype next_ = 0; // records whose sheet was made
+    int kept_ = 0;       // sheets kept so far: the next record's sheet goes there
+    bool finished_ = false;
+};
+
+} // namespace
+
 void TfrmInputData::createAuditCommands()
 {
     auto* bar = new QHBoxLayout;
@@ -62,8 +135,8 @@ void TfrmInputData::cmdVerifyPrintClick() { Cell2->PrintSheet(1, Cell2->GetCurSh
 
 void TfrmInputData::cmdVerifyPreviewClick() { Cell2->PrintPreview(1, Cell2->GetCurSheet()); }
 
-// Steps shared by both commands: guards, the batch question, a fresh findings grid with one sheet
-// per record. False when the command ends here.
+// Steps shared by both commands: guards, the batch question, a fresh findings grid whose first sheet
+// is the first record's (AuditSheets makes the others). False when the command ends here.
 bool TfrmInputData::prepareAudit(bool comparison, QList<AuditRecord>& records)
 {
     if (sProjID.isEmpty()) {
@@ -99,37 +172,19 @@ bool TfrmInputData::prepareAudit(bool comparison, QList<AuditRecord>& records)
     DataSet ds(&Datam->cn);
     Common->ExecSQLQuery(ds, q.sql, q.params);
     records.clear();
-    for (ds.first(); !ds.eof(); ds.next())
-        records << AuditRecord{ds.asString(QStringLiteral("sProjID")), projectInfo ? 0 : ds.asInteger(QStringLiteral("iYear"))};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        AuditRecord r{ds.asString(QStringLiteral("sProjID")), projectInfo ? 0 : ds.asInteger(QStringLiteral("iYear")), {}};
+        r.label = projectInfo ? r.id : VerifySheetLabel(r.id, r.year);
+        records << r;
+    }
     if (records.isEmpty()) {
         vantrel::prompts().message(MessageKind::Information, gsSystemTitle, kNothingToAudit);
         return false;
     }
-    const auto label = [&](const AuditRecord& r) { return projectInfo ? r.id : VerifySheetLabel(r.id, r.year); };
     Cell2->SetCellString(5, 2, 0, QStringLiteral("编号：") + records[0].id);
-    Cell2->SetSheetLabel(0, label(records[0]));
-    Cell2->hide();
-    for (int k = 1; k < records.size(); ++k) {
-        Cell2->InsertSheet(k, 1);
-        Cell2->CopySheet(k, 0);
-        Cell2->SetCellString(5, 2, k, QStringLiteral("编号：") + records[k].id);
-        Cell2->SetSheetLabel(k, label(records[k]));
-    }
-    Cell2->show();
+    Cell2->SetSheetLabel(0, records[0].label);
     pageDown->setCurrentWidget(tsErrorMsg);
     return true;
-}
-
-// After a record: sheets without findings go (while another sheet remains); true when the record's
-// sheet stays.
-bool TfrmInputData::keepAuditSheet(int k, bool error, bool warning)
-{
-    Cell2->SetCellAlign(2, 1, k, 36);
-    if (error || warning)
-        return true;
-    if (Cell2->GetTotalSheets() > 1)
-        Cell2->DeleteSheet(k, 1);
-    return false;
 }
 
 void TfrmInputData::showAuditPane(bool findings)
@@ -157,9 +212,9 @@ void TfrmInputData::cmdVerifyClick()
         const ProgressHold progress; // the progress window stays up from one record to the next
         auto& services = statementServices();
         bool runError = false, runWarning = false;
-        int k = 0;
+        AuditSheets sheets(Cell2, records);
         for (const AuditRecord& r : records) {
-            Cell2->SetCurSheet(k);
+            sheets.next();
             iCurrentLine = 2;
             const QString type = services.GetDataTypeCodeFromProjID(r.id, r.year);
             bool bError = false, bWarning = false, bCellError = false, bTextError = false;
@@ -167,8 +222,7 @@ void TfrmInputData::cmdVerifyClick()
                                    bTextError);
             runError = runError || bError;
             runWarning = runWarning || bWarning;
-            if (keepAuditSheet(k, bError, bWarning))
-                ++k;
+            sheets.done(bError || bWarning);
             int result = 0;
             if (services.GetDataStatusValue(r.id, gsTaskCode, gsModuleCode, TCommon::StatusReported, result) ==
                 QStringLiteral("1")) {
@@ -186,6 +240,7 @@ void TfrmInputData::cmdVerifyClick()
             }
             vantrel::waits().processEvents();
         }
+        sheets.finish();
         // The outcome is stored before it is told: a store that fails fails the audit, with its reason.
         batch.commit();
         int result = 0;
@@ -219,10 +274,10 @@ void TfrmInputData::compareVerifyClick()
         AuditBatch batch(Datam->cn);
         const ProgressHold progress; // the progress window stays up from one record to the next
         bool runError = false, runWarning = false;
-        int k = 0;
         const bool acceptance = traits_.moduleCode == QStringLiteral("P");
+        AuditSheets sheets(Cell2, records);
         for (const AuditRecord& r : records) {
-            Cell2->SetCurSheet(k);
+            sheets.next();
             iCurrentLine = 2;
             QString type = statementServices().GetDataTypeCodeFromProjID(r.id, r.year);
             QString module = QStringLiteral("XM");
@@ -234,10 +289,10 @@ void TfrmInputData::compareVerifyClick()
             Common->VerifyFunction(r.id, r.year, type, module, 1, Cell1, Cell2, iCurrentLine, bError, bWarning);
             runError = runError || bError;
             runWarning = runWarning || bWarning;
-            if (keepAuditSheet(k, bError, bWarning))
-                ++k;
+            sheets.done(bError || bWarning);
             vantrel::waits().processEvents();
         }
+        sheets.finish();
         batch.commit();
         showAuditPane(runError || runWarning);
         QString message = QStringLiteral("报表对比审核完毕！");

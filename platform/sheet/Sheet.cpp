@@ -5,9 +5,25 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vantrel::sheet {
+
+namespace {
+std::atomic<std::uint64_t> gLinkEpoch{1};
+}
+
+std::uint64_t LinkMark::epoch()
+{
+    return gLinkEpoch.load(std::memory_order_relaxed);
+}
+
+void LinkMark::noteGained(bool gained)
+{
+    if (gained)
+        gLinkEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 Sheet::Sheet(const QString& label, int cols, int rows) : m_label(label)
 {
@@ -248,18 +264,18 @@ void Sheet::deleteCols(int at, int count)
 
 void Sheet::noteFormula(const QString& text)
 {
-    if (m_externalRefs || !text.contains(u'!'))
+    if (m_externalRefs.isSet() || !text.contains(u'!'))
         return;
     for (const formula::RefSpan& span : formula::references(text))
         if (!span.sheet.isEmpty()) {
-            m_externalRefs = true;
+            m_externalRefs.set(true);
             return;
         }
 }
 
 void Sheet::rescanFormulas()
 {
-    m_externalRefs = false;
+    m_externalRefs.set(false);
     for (const Row& r : m_rowData)
         for (const Cell& c : r.cells)
             if (c.hasFormula())

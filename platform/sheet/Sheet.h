@@ -5,9 +5,36 @@
 #include "SheetTypes.h"
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace vantrel::sheet {
+
+// The mark of a sheet with a formula that reads another sheet. A process-wide count moves on each
+// time any sheet gains the mark (a formula noted, a marked sheet copied in), so that a workbook can
+// keep the list of its marked sheets and build it again only when the count moved.
+class LinkMark {
+public:
+    LinkMark() = default;
+    LinkMark(const LinkMark& other) : m_on(other.m_on) { noteGained(m_on); }
+    LinkMark& operator=(const LinkMark& other)
+    {
+        m_on = other.m_on;
+        noteGained(m_on);
+        return *this;
+    }
+    bool isSet() const { return m_on; }
+    void set(bool on)
+    {
+        noteGained(on && !m_on);
+        m_on = on;
+    }
+    static std::uint64_t epoch();
+
+private:
+    static void noteGained(bool gained);
+    bool m_on = false;
+};
 
 class Sheet {
 public:
@@ -90,7 +117,7 @@ public:
     void setReadOnlyColor(ColorRef color) { m_readOnlyColor = color; }
 
     // Whether any formula of the sheet reads another sheet.
-    bool hasExternalRefs() const { return m_externalRefs; }
+    bool hasExternalRefs() const { return m_externalRefs.isSet(); }
     void noteFormula(const QString& formula);
     void rescanFormulas();
 
@@ -116,7 +143,7 @@ private:
     bool m_showTopLabel = true;
     bool m_showSideLabel = true;
     ColorRef m_readOnlyColor = 15853019;
-    bool m_externalRefs = false;
+    LinkMark m_externalRefs;
 };
 
 // The text a cell shows: its text, or its number in the cell's number format.

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QTabBar>
 
 #include <numeric>
 
@@ -53,13 +52,10 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(false);
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new SheetTabs(this);
     m_tabs->setObjectName(QStringLiteral("sheetLabels"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
     m_tabs->setFocusPolicy(Qt::NoFocus);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+    connect(m_tabs, &SheetTabs::currentChanged, this, [this](int index) {
         if (!m_syncingTabs && index >= 0)
             SetCurSheet(index);
     });
@@ -100,21 +96,29 @@ void TCell::changed()
     viewport()->update();
 }
 
+// Brings every tab up to date with the workbook (after it was opened, emptied or changed through
+// workbook()); the sheet operations change their own tabs only.
 void TCell::syncTabs()
 {
     m_syncingTabs = true;
-    while (m_tabs->count() > m_book.sheetCount())
+    const int n = m_book.sheetCount();
+    while (m_tabs->count() > n)
         m_tabs->removeTab(m_tabs->count() - 1);
-    for (int i = 0; i < m_book.sheetCount(); ++i) {
-        // A tab whose text changes lays the whole bar out again: only changed labels are set, so
-        // that a grid of hundreds of sheets (a batch audit's findings) stays quick to change.
-        if (i < m_tabs->count()) {
-            if (m_tabs->tabText(i) != m_book.sheet(i).label())
-                m_tabs->setTabText(i, m_book.sheet(i).label());
-        } else {
+    for (int i = 0; i < n; ++i) {
+        if (i < m_tabs->count())
+            m_tabs->setTabText(i, m_book.sheet(i).label());
+        else
             m_tabs->addTab(m_book.sheet(i).label());
-        }
     }
+    m_syncingTabs = false;
+    tabsChanged();
+}
+
+// After tabs were added, dropped or renamed: the current tab, the bar's visibility and the space it
+// takes.
+void TCell::tabsChanged()
+{
+    m_syncingTabs = true;
     if (m_cur >= 0 && m_cur < m_tabs->count())
         m_tabs->setCurrentIndex(m_cur);
     m_syncingTabs = false;
@@ -377,7 +381,7 @@ void TCell::SetCurSheet(int sheet)
     m_cur = sheet;
     m_curCol = m_curRow = m_anchorCol = m_anchorRow = 1;
     m_firstRow = m_firstCol = 1;
-    syncTabs();
+    tabsChanged();
     emit OnSheetChanged(old, sheet);
 }
 
@@ -391,7 +395,7 @@ void TCell::SetSheetLabel(int sheet, const QString& label)
     if (!m_book.hasSheet(sheet))
         return;
     m_book.sheet(sheet).setLabel(label);
-    syncTabs();
+    m_tabs->setTabText(sheet, label);
 }
 
 void TCell::InsertSheet(int sheet, int count)
@@ -405,7 +409,11 @@ void TCell::InsertSheet(int sheet, int count)
         m_cur += count;
     if (m_cur >= m_book.sheetCount())
         m_cur = 0;
-    syncTabs();
+    m_syncingTabs = true;
+    for (int i = 0; i < count; ++i)
+        m_tabs->insertTab(sheet + i, m_book.sheet(sheet + i).label());
+    m_syncingTabs = false;
+    tabsChanged();
 }
 
 void TCell::DeleteSheet(int sheet, int count)
@@ -413,22 +421,27 @@ void TCell::DeleteSheet(int sheet, int count)
     if (!m_book.hasSheet(sheet))
         return;
     closeEditor();
-    for (int i = 0; i < count && m_book.hasSheet(sheet); ++i)
+    int removed = 0;
+    for (; removed < count && m_book.hasSheet(sheet); ++removed)
         m_book.removeSheet(sheet);
     if (m_cur >= m_book.sheetCount())
         m_cur = std::max(0, m_book.sheetCount() - 1);
-    syncTabs();
+    m_syncingTabs = true;
+    for (int i = 0; i < removed; ++i)
+        m_tabs->removeTab(sheet);
+    m_syncingTabs = false;
+    tabsChanged();
 }
 
 void TCell::CopySheet(int dest, int source)
 {
     if (!m_book.hasSheet(dest) || !m_book.hasSheet(source) || dest == source)
         return;
-    const QString label = m_book.sheet(dest).label();
-    m_book.sheet(dest) = m_book.sheet(source);
-    m_book.sheet(dest).setLabel(label);
-    m_book.setModified(true);
-    syncTabs();
+    m_book.copySheetOver(dest, source);
+    if (dest == m_cur) {
+        updateScrollBars();
+        viewport()->update();
+    }
 }
 
 void TCell::ShowSheetLabel(bool show, int sheet)

@@ -18,9 +18,10 @@
 
 class QComboBox;
 class QLineEdit;
-class QTabBar;
 
 namespace vantrel::sheet {
+
+class SheetTabs;
 
 class TCell : public QAbstractScrollArea {
     Q_OBJECT
@@ -225,6 +226,7 @@ private:
     const Sheet* sheetPtr(int sheet) const;
     void changed();
     void syncTabs();
+    void tabsChanged();
     void updateScrollBars();
     double zoomFactor() const;
     int topLabelHeight() const;
@@ -261,7 +263,7 @@ private:
     CellBlock m_clip;
     EditFinishHook m_editFinishHook;
 
-    QTabBar* m_tabs = nullptr;
+    SheetTabs* m_tabs = nullptr;
     QLineEdit* m_editor = nullptr;
     QComboBox* m_combo = nullptr;
     int m_editCol = 0, m_editRow = 0;

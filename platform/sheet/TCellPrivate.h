@@ -1,6 +1,9 @@
 #pragma once
 // Parts of the spreadsheet control shared by its source files (one class, several files by
-// concern): label sizes, colours and the drop-list text format. Not for use outside TCell.
+// concern): the sheet labels' bar, label sizes, colours and the drop-list text format. Not for use
+// outside TCell.
+
+#include "SheetTabs.h"
 
 #include <QColor>
 #include <QString>

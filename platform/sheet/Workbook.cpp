@@ -65,6 +65,7 @@ Sheet& Workbook::addSheet(const QString& label, int cols, int rows)
 {
     m_sheets.emplace_back(label, cols, rows);
     m_modified = true;
+    m_linkedEpoch = 0;
     return m_sheets.back();
 }
 
@@ -73,6 +74,7 @@ int Workbook::insertSheet(int index, const QString& label, int cols, int rows)
     index = std::clamp(index, 0, sheetCount());
     m_sheets.insert(m_sheets.begin() + index, Sheet(label, cols, rows));
     m_modified = true;
+    m_linkedEpoch = 0;
     return index;
 }
 
@@ -82,6 +84,7 @@ bool Workbook::removeSheet(int index)
         return false;
     m_sheets.erase(m_sheets.begin() + index);
     m_modified = true;
+    m_linkedEpoch = 0;
     return true;
 }
 
@@ -94,12 +97,26 @@ int Workbook::copySheet(int source, int index, const QString& label)
     index = std::clamp(index, 0, sheetCount());
     m_sheets.insert(m_sheets.begin() + index, std::move(copy));
     m_modified = true;
+    m_linkedEpoch = 0;
     return index;
+}
+
+bool Workbook::copySheetOver(int dest, int source)
+{
+    if (!hasSheet(dest) || !hasSheet(source) || dest == source)
+        return false;
+    const QString label = m_sheets[std::size_t(dest)].label();
+    m_sheets[std::size_t(dest)] = m_sheets[std::size_t(source)];
+    m_sheets[std::size_t(dest)].setLabel(label);
+    m_modified = true;
+    m_linkedEpoch = 0;
+    return true;
 }
 
 void Workbook::clear()
 {
     m_sheets.clear();
+    m_linkedEpoch = 0;
     m_images.clear();
     m_palette = defaultPalette();
     m_modified = false;
@@ -264,17 +281,44 @@ void Workbook::afterValueChange(int sheet)
     if (m_manualCalc)
         return;
     ++m_calcStamp;
-    for (int s = 0; s < sheetCount(); ++s) {
-        if (s != sheet && !m_sheets[std::size_t(s)].hasExternalRefs())
-            continue;
-        Sheet& sh = m_sheets[std::size_t(s)];
-        for (int r = 1; r <= sh.rows(); ++r)
-            for (int c = 1; c <= sh.cols(); ++c) {
-                Cell* cell = sh.cellAt(c, r);
-                if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
-                    evaluateCell(s, *cell);
-            }
+    // The changed sheet and every sheet that reads other sheets, in the order of the sheets.
+    bool changedDone = false;
+    for (int s : linkedSheets()) {
+        if (!changedDone && s >= sheet) {
+            recalcSheet(sheet);
+            changedDone = true;
+        }
+        if (s != sheet && m_sheets[std::size_t(s)].hasExternalRefs())
+            recalcSheet(s);
     }
+    if (!changedDone)
+        recalcSheet(sheet);
+}
+
+const std::vector<int>& Workbook::linkedSheets()
+{
+    if (m_linkedEpoch != LinkMark::epoch()) {
+        m_linkedEpoch = LinkMark::epoch();
+        m_linked.clear();
+        for (int s = 0; s < sheetCount(); ++s)
+            if (m_sheets[std::size_t(s)].hasExternalRefs())
+                m_linked.push_back(s);
+    }
+    return m_linked;
+}
+
+// Calculates the formulas of one sheet that this pass has not reached.
+void Workbook::recalcSheet(int sheet)
+{
+    if (!hasSheet(sheet))
+        return;
+    Sheet& sh = m_sheets[std::size_t(sheet)];
+    for (int r = 1; r <= sh.rows(); ++r)
+        for (int c = 1; c <= sh.cols(); ++c) {
+            Cell* cell = sh.cellAt(c, r);
+            if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
+                evaluateCell(sheet, *cell);
+        }
 }
 
 void Workbook::evaluateCell(int sheet, Cell& cell)
@@ -305,27 +349,14 @@ void Workbook::calculateSheet(int sheet)
     if (!hasSheet(sheet))
         return;
     ++m_calcStamp;
-    Sheet& sh = m_sheets[std::size_t(sheet)];
-    for (int r = 1; r <= sh.rows(); ++r)
-        for (int c = 1; c <= sh.cols(); ++c) {
-            Cell* cell = sh.cellAt(c, r);
-            if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
-                evaluateCell(sheet, *cell);
-        }
+    recalcSheet(sheet);
 }
 
 void Workbook::calculateAll()
 {
     ++m_calcStamp;
-    for (int s = 0; s < sheetCount(); ++s) {
-        Sheet& sh = m_sheets[std::size_t(s)];
-        for (int r = 1; r <= sh.rows(); ++r)
-            for (int c = 1; c <= sh.cols(); ++c) {
-                Cell* cell = sh.cellAt(c, r);
-                if (cell->hasFormula() && cell->calcStamp != m_calcStamp)
-                    evaluateCell(s, *cell);
-            }
-    }
+    for (int s = 0; s < sheetCount(); ++s)
+        recalcSheet(s);
 }
 
 CellBlock Workbook::copyRange(int sheet, const CellRange& range) const

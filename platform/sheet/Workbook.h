@@ -51,6 +51,8 @@ public:
     // Inserts a full copy of sheet `source` (cells, formulas, formats, merges, sizes, page set-up)
     // before `index`; returns the copy's index, or -1.
     int copySheet(int source, int index, const QString& label);
+    // Makes sheet `dest` a full copy of sheet `source`; it keeps its own label.
+    bool copySheetOver(int dest, int source);
     void clear();
 
     // Cell values. Writing a value removes the cell's formula. Out-of-grid positions are ignored
@@ -118,7 +120,11 @@ public:
 private:
     friend class CalcContext;
     void afterValueChange(int sheet);
+    void recalcSheet(int sheet);
     void evaluateCell(int sheet, Cell& cell);
+    // The sheets whose formulas read other sheets (ascending), kept between changes: a value change
+    // recalculates them without a pass over every sheet of the workbook.
+    const std::vector<int>& linkedSheets();
 
     std::deque<Sheet> m_sheets;   // a deque: adding a sheet keeps references to the others
     std::vector<QByteArray> m_images;
@@ -126,6 +132,8 @@ private:
     bool m_manualCalc = false;
     bool m_modified = false;
     std::uint32_t m_calcStamp = 0;
+    std::vector<int> m_linked;
+    std::uint64_t m_linkedEpoch = 0; // LinkMark::epoch() when m_linked was built; 0: to build
 };
 
 } // namespace vantrel::sheet

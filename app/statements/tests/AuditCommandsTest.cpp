@@ -5,11 +5,13 @@
 #include "StatementFixture.h"
 
 #include "Common.h"
-#include "DayNumber.h"
 #include "Datam.h"
+#include "DayNumber.h"
+#include "Progress.h"
 #include "PublicVar.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
@@ -164,6 +166,107 @@ TEST_F(AuditCommandsTest, BatchAuditKeepsOnlySheetsWithFindings)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，报表审核未通过！"));
     EXPECT_EQ(sheetLabels(), QStringList{kOther});
     EXPECT_EQ(status(kProject, QStringLiteral("N")).left(2), QStringLiteral("11"));
+}
+
+// A batch over projects and years with errors, a warning-free clean project and a year with
+// findings: the grid keeps the sheets with findings, in record order, each with its findings, as
+// it did when every record's sheet was made before the run.
+TEST_F(AuditCommandsTest, BatchAuditGridKeepsTheSheetsAndFindingsOfRecordsWithFindings)
+{
+    const QString third = QStringLiteral("2013ZX01003");
+    addProject(third, QStringLiteral("第三项目"), 1);
+    addYears(third, {2013});
+    writeDocument(third);
+    breakProject(kOther);
+    breakProject(third);
+    user(QStringLiteral("insert into tBNDF20 (sProjID, iYear, F0101, F0201, F0301, F0401) values (?, 2012, 1, 0, 0, 2)"),
+         {kProject});
+    open(kTop);
+    prompts.yesNo = {true, true};
+    window->cmdVerifyClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("对不起，报表审核未通过！"));
+    EXPECT_EQ(sheetLabels().join(u'|'), QStringLiteral("2013ZX01001(2012年支出)|2013ZX01002|2013ZX01003"));
+    // Every written cell of every sheet.
+    QStringList cells;
+    for (int s = 0; s < window->Cell2->GetTotalSheets(); ++s)
+        for (int r = 1; r < window->Cell2->GetRows(s); ++r)
+            for (int c = 1; c < window->Cell2->GetCols(s); ++c)
+                if (const QString text = window->Cell2->GetCellString(c, r, s); !text.isEmpty())
+                    cells << QStringLiteral("%1:%2,%3=").arg(s).arg(c).arg(r) + text;
+    const QStringList expected{
+        QStringLiteral("0:1,1=序号"),
+        QStringLiteral("0:2,1=审核信息"),
+        QStringLiteral("0:6,1=类型"),
+        QStringLiteral("0:7,1=编码"),
+        QStringLiteral("0:1,2=1"),
+        QStringLiteral("0:2,2=项目（课题）编号为2013ZX01001 分年度为2012 "
+                       "页签名为[表5-6]的数据表内部存在数据不一致情况，请切换到相应页签进行编辑保存以保证数据的正确性。"),
+        QStringLiteral("0:6,2=请修改"),
+        QStringLiteral("0:7,2=ot1"),
+        QStringLiteral("0:1,3=Orvane财务验收管理系统 V2.0"),
+        QStringLiteral("0:5,3=编号：2013ZX01001"),
+        QStringLiteral("1:1,1=序号"),
+        QStringLiteral("1:2,1=审核信息"),
+        QStringLiteral("1:6,1=类型"),
+        QStringLiteral("1:7,1=编码"),
+        QStringLiteral("1:1,2=1"),
+        QStringLiteral(
+            "1:2,2=项目（课题）编号为2013ZX01002 页签名为[表6]的后续支出部分的各个科目的中央财政资金 应小于等于 合计。"),
+        QStringLiteral("1:6,2=请修改"),
+        QStringLiteral("1:7,2=ot1"),
+        QStringLiteral("1:1,3=Orvane财务验收管理系统 V2.0"),
+        QStringLiteral("1:5,3=编号：2013ZX01002"),
+        QStringLiteral("2:1,1=序号"),
+        QStringLiteral("2:2,1=审核信息"),
+        QStringLiteral("2:6,1=类型"),
+        QStringLiteral("2:7,1=编码"),
+        QStringLiteral("2:1,2=1"),
+        QStringLiteral(
+            "2:2,2=项目（课题）编号为2013ZX01003 页签名为[表6]的后续支出部分的各个科目的中央财政资金 应小于等于 合计。"),
+        QStringLiteral("2:6,2=请修改"),
+        QStringLiteral("2:7,2=ot1"),
+        QStringLiteral("2:1,3=Orvane财务验收管理系统 V2.0"),
+        QStringLiteral("2:5,3=编号：2013ZX01003"),
+    };
+    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(window->Cell2->GetCurSheet(), 0);
+}
+
+// A batch whose records are all clean keeps one empty sheet, the last record's.
+TEST_F(AuditCommandsTest, CleanBatchKeepsTheLastRecordsSheet)
+{
+    open(kTop);
+    prompts.yesNo = {true, true};
+    window->cmdVerifyClick();
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("恭喜您，报表审核已通过！"));
+    EXPECT_EQ(sheetLabels(), QStringList{kOther});
+    EXPECT_EQ(findings(), QString());
+}
+
+// The progress window shows as the audit begins, before the grid has a sheet for every record.
+TEST_F(AuditCommandsTest, ProgressShowsBeforeEveryRecordHasItsSheet)
+{
+    struct FirstShow : QObject {
+        TCell* grid = nullptr;
+        int sheets = -1;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && sheets < 0)
+                sheets = grid->GetTotalSheets();
+            return false;
+        }
+    } watch;
+    watch.grid = window->Cell2;
+    breakProject(kOther);
+    open(kTop);
+    frmProgress->installEventFilter(&watch);
+    prompts.yesNo = {true, true};
+    window->cmdVerifyClick();
+    frmProgress->removeEventFilter(&watch);
+    const int records = userValue(QStringLiteral("select count(*) from vProjYear")).toInt();
+    ASSERT_EQ(records, 5);
+    EXPECT_GE(watch.sheets, 1);
+    EXPECT_LT(watch.sheets, records);
 }
 
 TEST_F(AuditCommandsTest, YearRecordUsesItsOwnOutcome)

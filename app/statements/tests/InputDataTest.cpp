@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "Datam.h"
 #include "ProgramFolder.h"
+#include "SheetTabs.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -86,7 +86,7 @@ TEST_F(InputDataTest, OpensAProjectWithItsYearSheets)
     ASSERT_GE(l.size(), 3);
     EXPECT_EQ(l.mid(l.size() - 2), (QStringList{QStringLiteral("表5-2011"), QStringLiteral("表5-2013")}));
     // The tabs under the grid show the same sheets right after the open.
-    const auto* tabs = window->Cell1->findChild<QTabBar*>(QStringLiteral("sheetLabels"));
+    const auto* tabs = window->Cell1->findChild<vantrel::sheet::SheetTabs*>(QStringLiteral("sheetLabels"));
     ASSERT_NE(tabs, nullptr);
     QStringList tabTexts;
     for (int i = 0; i < tabs->count(); ++i)

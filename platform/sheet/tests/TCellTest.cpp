@@ -1,8 +1,9 @@
+#include "TCell.h"
 #include "CllFile.h"
 #include "SampleStatement.h"
 #include "ScriptedPrompts.h"
 #include "SheetRenderer.h"
-#include "TCell.h"
+#include "SheetTabs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -424,6 +425,48 @@ TEST_F(TCellTest, CopySheetAndSheetOperations)
     cell.DeleteSheet(1, 1);
     EXPECT_EQ(cell.GetTotalSheets(), 2);
     EXPECT_EQ(cell.GetSheetLabel(1), QStringLiteral("表2"));
+}
+
+// The tabs under the grid name the sheets in order through every sheet operation, the current
+// sheet's tab is in view, and a click on a tab shows its sheet.
+TEST_F(TCellTest, SheetLabelsFollowTheSheets)
+{
+    const auto* tabs = cell.findChild<SheetTabs*>(QStringLiteral("sheetLabels"));
+    ASSERT_NE(tabs, nullptr);
+    const auto agree = [&] {
+        QStringList labels, texts;
+        for (int i = 0; i < cell.GetTotalSheets(); ++i)
+            labels << cell.GetSheetLabel(i);
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        EXPECT_EQ(texts, labels);
+        EXPECT_EQ(tabs->currentIndex(), cell.GetCurSheet());
+        EXPECT_FALSE(tabs->tabRect(cell.GetCurSheet()).isEmpty());
+    };
+    for (int k = 2; k < 300; ++k) {
+        cell.InsertSheet(k, 1);
+        cell.SetSheetLabel(k, QStringLiteral("2013ZX01%1(2012年支出)").arg(k, 3, 10, QLatin1Char('0')));
+    }
+    cell.SetCurSheet(250);
+    agree();
+    cell.DeleteSheet(250, 1); // the current sheet: the next one takes its place
+    EXPECT_EQ(cell.GetSheetLabel(cell.GetCurSheet()), QStringLiteral("2013ZX01251(2012年支出)"));
+    agree();
+    cell.InsertSheet(1, 2);
+    cell.SetSheetLabel(1, QStringLiteral("新表"));
+    agree();
+    cell.DeleteSheet(cell.GetTotalSheets() - 1, 1);
+    cell.SetCurSheet(cell.GetTotalSheets() - 1);
+    agree();
+    QSignalSpy changed(&cell, &TCell::OnSheetChanged);
+    const int shown = cell.GetCurSheet() - 1;
+    QTest::mouseClick(const_cast<SheetTabs*>(tabs), Qt::LeftButton, {}, tabs->tabRect(shown).center());
+    EXPECT_EQ(cell.GetCurSheet(), shown);
+    EXPECT_EQ(changed.count(), 1);
+    cell.closefile();
+    EXPECT_EQ(tabs->count(), 0);
+    ASSERT_EQ(cell.OpenFile(path, QString()), 1);
+    agree();
 }
 
 TEST_F(TCellTest, UndoRestoresTheLastEditsUntilDiscarded)

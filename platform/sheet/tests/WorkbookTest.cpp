@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vantrel::sheet;
 
 namespace {
@@ -131,6 +133,28 @@ TEST(Workbook, CrossSheetFormulaFollowsChanges)
     EXPECT_DOUBLE_EQ(book.cellNumber(1, 1, 1), 36);
     book.setCellNumber(0, 3, 3, 13);
     EXPECT_DOUBLE_EQ(book.cellNumber(1, 1, 1), 56);
+}
+
+// A value change recalculates every sheet that reads another, however the sheet came to read it
+// after the workbook last looked: a formula written, a sheet copied in, a sheet copied over another.
+TEST(Workbook, SheetsThatComeToReadOthersFollowChanges)
+{
+    const std::function<void(Workbook&)> links[] = {
+        [](Workbook& b) { b.setCellFormula(2, 1, 1, QStringLiteral("表1!C7*2")); },
+        [](Workbook& b) { b.copySheet(1, 2, QStringLiteral("复制")); },
+        [](Workbook& b) { b.copySheetOver(2, 1); },
+        [](Workbook& b) { b.sheet(2) = b.sheet(1); },
+    };
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        Workbook book = statement();
+        book.addSheet(QStringLiteral("汇总"), 2, 2);
+        book.setCellFormula(1, 1, 1, QStringLiteral("表1!C7*2"));
+        book.addSheet(QStringLiteral("空白"), 2, 2);
+        book.setCellNumber(0, 3, 3, 13); // the workbook has looked at its sheets
+        links[i](book);
+        book.setCellNumber(0, 3, 3, 23);
+        EXPECT_DOUBLE_EQ(book.cellNumber(2, 1, 1), 76) << i;
+    }
 }
 
 TEST(Workbook, PaletteAddsMissingColours)
