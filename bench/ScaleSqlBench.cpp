@@ -1,8 +1,8 @@
 // The summaries, comparisons and transfers of a programme office's workbook at 100 to 5,000 topics
 // (ScaleWorkbook.h: 100 topics to a project, every N table filled, three years, module M a copy of
 // N). Each benchmark prints its ratio to the limit named for it:
-//   BM_Table4OfProgramme   表4 of the programme node (its SQL, and the whole fill of the sheet)
-//                          against one grouped query over the same rows giving the same figures,
+//   BM_Table4OfProgramme   表4 of the programme node (its SQL, and the whole fill of the sheet with
+//                          each row's best height) against one grouped query over the same rows giving the same figures,
 //                          run in the same iterations; goal ratio <= 3;
 //   BM_OpenTopic           opening one topic in the statement workspace of N (every sheet, the
 //                          summaries 表2, 表3, 表6 among them) against the same at 100 topics;
@@ -30,6 +30,7 @@
 #include "ProjectLevels.h"
 #include "PublicVar.h"
 #include "ScaleWorkbook.h"
+#include "SheetRenderer.h"
 #include "StatementTraits.h"
 #include "SummarySheets.h"
 #include "Workbook.h"
@@ -146,7 +147,10 @@ void BM_Table4OfProgramme(benchmark::State& state)
         const int s = sheets.indexOfLabel(QStringLiteral("表4"));
         QElapsedTimer t;
         t.start();
-        SummarySheets(statementTraits(QStringLiteral("N")), sheets, s, QStringLiteral("专项"), {})
+        // Each row is given its best height, as the statement window measures it.
+        SummaryOptions options;
+        options.rowBestHeight = [&](int row) { return vantrel::sheet::bestRowHeight(sheets, s, row); };
+        SummarySheets(statementTraits(QStringLiteral("N")), sheets, s, QStringLiteral("专项"), options)
             .GetSumTable4(scaleProgrammeID());
         const double one = seconds(t);
         path += one;

@@ -11,6 +11,8 @@
 #include "PublicVar.h"
 #include "Workbook.h"
 
+#include <QHash>
+
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -328,12 +330,22 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             if (auto* cell = sheet.cellAt(c, 9))
                 cell->inputMode = vantrel::sheet::InputFree;
         const auto pattern = book_.copyRange(sheet_, CellRange{1, 9, W, 9});
+        // The projects of a programme share a few dates: each is converted (a local time, slow to
+        // build) once.
+        QHash<double, QString> dateTexts;
         auto dateText = [&](double day) {
+            auto it = dateTexts.constFind(day);
+            if (it != dateTexts.cend())
+                return *it;
             const QDateTime t = vantrel::db::fromDayNumber(day);
+            QString text;
             if (!traits_.table4DateFormat.isEmpty())
-                return t.toString(traits_.table4DateFormat);
-            return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
-                                           : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                text = t.toString(traits_.table4DateFormat);
+            else
+                text = t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                               : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            dateTexts.insert(day, text);
+            return text;
         };
         // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
         // every formula of the sheet, a paste every merge.
