@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +289,7 @@ void TfrmLogin::confirmWorkbook(const QString& workbook, int year)
         runQuietly(kCaller, QStringLiteral("TfrmLogin.finishInterruptedImport"),
                    [&] { finishInterruptedImport(folder, Datam->cn); });
         upgradeProjInfo();
+        runQuietly(kCaller, QStringLiteral("TfrmLogin.upgradeViews"), [] { upgradeViews(); });
         cleanUpOrphans();
         const QString doc = workbookFolder(workbook) + QStringLiteral("/DOC");
         if (!QFileInfo(doc).isDir() && !QDir().mkpath(doc))
@@ -326,6 +328,44 @@ void TfrmLogin::upgradeProjInfo()
     vantrel::db::Transaction transaction(Datam->cn);
     for (const QString& column : missing)
         Common->ExecSQLCommand(QStringLiteral("alter table tProjInfo add COLUMN ") + column);
+    transaction.commit();
+}
+
+// Workbooks made by an earlier version keep the views they were made with: the same figures, in
+// older forms that may read the whole workbook for one project. Views hold no data, so each one
+// whose text differs from the template workbook's is replaced (and one missing is added), in one
+// transaction; a current workbook only reads the two lists of views.
+void TfrmLogin::upgradeViews()
+{
+    const auto viewsOf = [](vantrel::db::Connection& cn) {
+        QList<std::pair<QString, QString>> views;
+        vantrel::db::DataSet ds(&cn);
+        ds.open(QStringLiteral("select name, sql from main.sqlite_master where type='view' order by rowid"));
+        for (; !ds.eof(); ds.next())
+            views.append({ds.asString(QStringLiteral("name")), ds.asString(QStringLiteral("sql"))});
+        return views;
+    };
+    QList<std::pair<QString, QString>> shipped;
+    {
+        vantrel::db::Connection tpl;
+        tpl.open(programPath(QStringLiteral("InitData/")) + gsDBFileName);
+        shipped = viewsOf(tpl);
+    }
+    QHash<QString, QString> current;
+    for (const auto& [name, sql] : viewsOf(Datam->cn))
+        current.insert(name.toLower(), sql);
+    QList<std::pair<QString, QString>> changed;
+    for (const auto& view : shipped)
+        if (current.value(view.first.toLower()) != view.second)
+            changed.append(view);
+    if (changed.isEmpty())
+        return;
+    // SQLite binds a view's names when it is used, not when it is made: the order does not matter.
+    vantrel::db::Transaction transaction(Datam->cn);
+    for (const auto& [name, sql] : changed) {
+        Datam->cn.execute(QStringLiteral("drop view if exists main.") + vantrel::db::identifier(name));
+        Datam->cn.execute(sql);
+    }
     transaction.commit();
 }
 

@@ -48,6 +48,7 @@ private:
     // Steps of the confirmation after the workbook's year was read; an error leaves them half done.
     void confirmWorkbook(const QString& workbook, int year);
     void upgradeProjInfo();
+    static void upgradeViews();
     void cleanUpOrphans();
 };
 

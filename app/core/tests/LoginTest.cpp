@@ -169,6 +169,41 @@ TEST_F(LoginFixture, ConfirmingSwitchesConnectionSettingsAndCaptionAndCreatesThe
     EXPECT_EQ(prompts.count(QStringLiteral("message")), 0) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(LoginFixture, AWorkbookOfAnEarlierVersionGetsTheShippedViewsAndKeepsItsRows)
+{
+    const QString beta = workbookDb(folder, QStringLiteral("beta"));
+    const QString shipped = folder.file(QStringLiteral("InitData/VANTRELdb.mdb"));
+    const auto viewSql = [](const QString& db, const QString& name) {
+        vantrel::db::Connection cn;
+        cn.open(db);
+        return cn.scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=?"), {name}).toString();
+    };
+    QStringList views;
+    {
+        vantrel::db::Connection cn;
+        cn.open(shipped);
+        vantrel::db::DataSet ds(&cn);
+        ds.open(QStringLiteral("select name from sqlite_master where type='view' order by rowid desc limit 2"));
+        for (; !ds.eof(); ds.next())
+            views << ds.asString(QStringLiteral("name"));
+    }
+    ASSERT_EQ(views.size(), 2);
+    {
+        // An older form of one view, and a view the earlier version did not have.
+        vantrel::db::Connection cn;
+        cn.open(beta);
+        cn.execute(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX) values ('12345678', '专项甲', 2014)"));
+        cn.execute(QStringLiteral("drop view ") + views[0]);
+        cn.execute(QStringLiteral("create view ") + views[0] + QStringLiteral(" as select 1 as x"));
+        cn.execute(QStringLiteral("drop view ") + views[1]);
+    }
+    folder.start();
+    login(QStringLiteral("beta"));
+    for (const QString& view : views)
+        EXPECT_EQ(viewSql(beta, view), viewSql(shipped, view)) << view.toStdString();
+    EXPECT_EQ(countRows(beta, QStringLiteral("select count(*) from tProjInfo where sProjName='专项甲'")), 1);
+}
+
 TEST_F(LoginFixture, AddsTheMissingSecrecyColumnsOnceAndKeepsTheRows)
 {
     const QString beta = workbookDb(folder, QStringLiteral("beta"));
