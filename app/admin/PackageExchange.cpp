@@ -517,7 +517,7 @@ void copyPackageRows(Connection& cn, const QString& table, const QString& condit
 // and year rows of the acceptance year and the module's statement tables; its log rows go.
 void replaceSubtreeRows(Connection& cn, const Merge& merge, ImportProgress& progress)
 {
-    const QString subtree = QStringLiteral(" where substr(sProjID,1,%1)=?1").arg(merge.id.size());
+    const QString subtree = QStringLiteral(" where ") + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
     const QString inYear = subtree + QStringLiteral(" and iYearLX=?2");
     const QString inModule = inYear + QStringLiteral(" and sModuleCode=?3");
     const QVariantList yearParams{merge.id, giYearLX};
@@ -712,7 +712,7 @@ void ExportDataCreate(const QString& target, const QString& selProjID, const QSt
             copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
             copy.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
             {
-                const QString outside = QStringLiteral(" substr(sProjID,1,%1)<>?1").arg(selProjID.size());
+                const QString outside = QStringLiteral(" not ") + inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
                 Transaction t(copy);
                 keepSubtreeRows(copy, outside, selProjID, module);
                 keepModuleTables(copy, outside, selProjID, module);
@@ -766,8 +766,9 @@ void exportPackage(const QString& selProjID, const QString& module, const QStrin
     report(2 * kPart, QStringLiteral("正在导出文本数据..."));
     std::vector<vantrel::archive::PackageEntry> entries{{gsDBFileName, copy}};
     DataSet ds(&Datam->cn);
-    Common->ExecSQLQuery(ds, QStringLiteral("select distinct sProjID from tProjInfo where substr(sProjID,1,%1)=? order by sProjID")
-                                 .arg(selProjID.size()),
+    Common->ExecSQLQuery(ds,
+                         QStringLiteral("select distinct sProjID from tProjInfo where ") +
+                             inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")) + QStringLiteral(" order by sProjID"),
                          {selProjID});
     for (; !ds.eof(); ds.next()) {
         const QString id = ds.asString(QStringLiteral("sProjID"));
