@@ -224,9 +224,9 @@ int TProjInfo::IsDuplicate()
         return 0;
     const int n = static_cast<int>(sOriginalProjID.size());
     if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
-                               "on ts.sProjID = ?1 || substr(tm.sProjID,%1) where substr(tm.sProjID,1,%2)=?2")
+                               "on ts.sProjID = ?1 || substr(tm.sProjID,%1) where %2")
                     .arg(n + 1)
-                    .arg(n),
+                    .arg(inSubtreeSql(QStringLiteral("tm.sProjID"), QStringLiteral("?2"))),
                 {sProjID, sOriginalProjID})) {
         errorBox(QStringLiteral("错误：修改为") + sProjID + QStringLiteral("后，其下级编号会与系统现存编号重复，不允许修改!"));
         return 1;
@@ -294,15 +294,21 @@ int TProjInfo::CheckProjLevelDown(const QString& sID)
     if (m >= projIDLength(ProjLevel::Subtopic))
         return 0;
     const int c = GetChildProjIDLength(m);
-    // E: every stored ID as it will read after the change (?3 previous ID, ?4 new ID).
+    // E: every stored ID as it will read after the change (?3 previous ID, ?4 new ID). The rows whose
+    // E reads `sID` or below it are found by a range of the stored IDs, which the key serves: below
+    // `sID` as they stand, or, when changing, below the previous ID, with E checked on them.
     QString e = QStringLiteral("sProjID");
+    QString stored = inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1"));
     QVariantList params{sID, giYearLX};
     if (isChanging()) {
         const int n = static_cast<int>(sOriginalProjID.size());
         e = QStringLiteral("(case when substr(sProjID,1,%1)=?3 then ?4 || substr(sProjID,%2) else sProjID end)").arg(n).arg(n + 1);
+        stored = QStringLiteral("(%1 or %2) and substr(%3,1,%4)=?1")
+                     .arg(stored, inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?3")), e)
+                     .arg(m);
         params << sOriginalProjID << sProjID;
     }
-    const QString subtree = QStringLiteral(" and substr(%1,1,%2)=?1 and iYearLX=?2").arg(e).arg(m);
+    const QString subtree = QStringLiteral(" and ") + stored + QStringLiteral(" and iYearLX=?2");
     int result = 0;
     if (hasRows(QStringLiteral("select sProjID from tProjInfo where length(sProjID)=%1").arg(c) + subtree, params))
         result = 1;
@@ -531,11 +537,15 @@ bool TProjInfo::parentReportedAnywhere()
 bool TProjInfo::baseDataWouldNest()
 {
     const int n = static_cast<int>(sOriginalProjID.size());
-    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
-                               "on ?1 || substr(tm.sProjID,%1) = substr(ts.sProjID,1,length(tm.sProjID)) "
-                               "where tm.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
-                               "and length(ts.sProjID)>%2")
-                    .arg(n + 1)
+    // The moved rows tm by the range of the previous ID; the rows ts they meet by the key: below a
+    // new form (its range), or one of its cuts at the level lengths. The cross join keeps tm
+    // outside, as a workbook has no statistics that would tell the planner so.
+    const QString newForm = QStringLiteral("?1 || substr(tm.sProjID,%1)").arg(n + 1);
+    const QString moved = inSubtreeSql(QStringLiteral("tm.sProjID"), QStringLiteral("?2"));
+    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm cross join tProjInfo as ts "
+                               "on %1 = substr(ts.sProjID,1,length(tm.sProjID)) and %2 "
+                               "where tm.iBaseFlag=1 and %3 and length(tm.sProjID)>=%4 and length(ts.sProjID)>%4")
+                    .arg(newForm, inSubtreeSql(QStringLiteral("ts.sProjID"), newForm), moved)
                     .arg(n),
                 {sProjID, sOriginalProjID})) {
         errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
@@ -543,13 +553,16 @@ bool TProjInfo::baseDataWouldNest()
         return true;
     }
     const QVariantList params{sProjID, sOriginalProjID, programmeIDOf(sProjID)};
-    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm inner join tProjInfo as ts "
-                               "on ts.sProjID = substr(?1 || substr(tm.sProjID,%1),1,length(ts.sProjID)) "
-                               "where ts.iBaseFlag=1 and substr(tm.sProjID,1,%2)=?2 and length(tm.sProjID)>=%2 "
-                               "and substr(ts.sProjID,1,%3)=?3")
-                    .arg(n + 1)
+    QStringList cuts;
+    for (const ProjectLevel& l : projectLevels())
+        if (l.level != ProjLevel::Root)
+            cuts << QStringLiteral("substr(%1,1,%2)").arg(newForm).arg(l.idLength);
+    if (hasRows(QStringLiteral("select tm.sProjID from tProjInfo as tm cross join tProjInfo as ts "
+                               "on ts.sProjID = substr(%1,1,length(ts.sProjID)) and ts.sProjID in (%2) "
+                               "where ts.iBaseFlag=1 and %3 and length(tm.sProjID)>=%4 and %5")
+                    .arg(newForm, cuts.join(QLatin1Char(',')), moved)
                     .arg(n)
-                    .arg(projIDLength(ProjLevel::Programme)),
+                    .arg(inSubtreeSql(QStringLiteral("ts.sProjID"), QStringLiteral("?3"))),
                 params)) {
         errorBox(QStringLiteral("错误：编号修改为[") + sProjID +
                  QStringLiteral("]，会出现基础数据的上级为基础数据的情况，不允许修改！"));

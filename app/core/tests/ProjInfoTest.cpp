@@ -1,9 +1,10 @@
+#include "ProjInfo.h"
 #include "Common.h"
 #include "Datam.h"
-#include "ProjInfo.h"
 #include "ProjectFixture.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
+#include "StatementPlans.h"
 #include "TestProgramFolder.h"
 
 #include <QFile>
@@ -388,4 +389,92 @@ TEST_F(ProjectRecord, AParentReportedInAnyModuleRefusesAMoveUnderIt)
     }
     EXPECT_EQ(modify(T1, 0, QStringLiteral("2013ZX01002002"), 0), 1); // nothing reported: allowed
     EXPECT_EQ(wb->count(QStringLiteral("select count(*) from tDataStatus where sModuleCode is null or trim(sModuleCode)=''")), 0);
+}
+
+// The checks and updates of an ID change on a workbook of several programmes and acceptance years:
+// IDs that share a prefix at another level, a topic at the top of a project's range ("…ZZZ") and
+// projects just past it. Each change answers as it always has, moves exactly its subtree, and every
+// statement it runs reads the project and status tables by their key, never whole.
+TEST_F(ProjectRecord, IdChangesAnswerAsBeforeAndReadTheProjectsByTheKey)
+{
+    const struct {
+        const char* id;
+        int base;
+        int yearLX;
+    } projects[] = {
+        {"2013ZX01", 0, 2013},       {"2013ZX01001", 0, 2013},    {"2013ZX01001001", 0, 2013}, {"2013ZX01001001-001", 0, 2013},
+        {"2013ZX01001ZZZ", 1, 2013}, {"2013ZX01002", 1, 2013},    {"2013ZX0100Z", 0, 2013},    {"2013ZX01004001-001", 0, 2013},
+        {"2013ZX01005001", 0, 2013}, {"2013ZX01007", 0, 2013},    {"2013ZX01007001", 0, 2013}, {"2013ZX01008002-001", 0, 2013},
+        {"2013ZX02", 0, 2013},       {"2013ZX02001", 1, 2013},    {"2014ZX01", 0, 2013},       {"2014ZX01001", 1, 2013},
+        {"2013ZX01001", 0, 2012},    {"2013ZX01001002", 0, 2012},
+    };
+    // The keys of the shipped workbook, which the small workbook leaves out.
+    Datam->cn.execute(QStringLiteral("create unique index kProjInfo on tProjInfo (sProjID, iYearLX)"));
+    Datam->cn.execute(QStringLiteral("create unique index kProjYear on tProjYear (sProjID, iYear, iYearLX)"));
+    Datam->cn.execute(
+        QStringLiteral("create unique index kDataStatus on tDataStatus (sProjID, iYearLX, sTaskCode, sModuleCode)"));
+    for (const auto& p : projects)
+        wb->addProject(QString::fromLatin1(p.id), QStringLiteral("名称"), p.base, p.base ? 2012 : 0, p.base ? 2013 : 0, p.yearLX);
+    const auto ids = [&] {
+        QStringList out;
+        vantrel::db::DataSet ds(&Datam->cn);
+        ds.open(QStringLiteral("select sProjID || '/' || iYearLX as k from tProjInfo order by sProjID, iYearLX"));
+        for (; !ds.eof(); ds.next())
+            out << ds.asString(QStringLiteral("k"));
+        return out;
+    };
+    const QStringList before = ids();
+    struct Case {
+        const char* from;
+        int oldFlag;
+        const char* to;
+        int newFlag;
+        int code;
+        QString message; // the last box, empty for none
+        QString moved;   // the keys gone and the keys new, "gone > new"
+    };
+    const Case cases[] = {
+        {"2013ZX01001", 0, "2013ZX01005", 0, -2,
+         QStringLiteral("错误：修改为2013ZX01005后，其下级编号会与系统现存编号重复，不允许修改!"), QStringLiteral(" > ")},
+        {"2013ZX01001ZZZ", 1, "2013ZX01004001", 1, -2,
+         QStringLiteral("错误：编号修改为[2013ZX01004001]，会出现基础数据的下级为基础数据的情况，不允许修改！"),
+         QStringLiteral(" > ")},
+        {"2013ZX01001001", 0, "2013ZX02001001", 0, -2,
+         QStringLiteral("错误：编号修改为[2013ZX02001001]，会出现基础数据的上级为基础数据的情况，不允许修改！"),
+         QStringLiteral(" > ")},
+        {"2013ZX01007", 0, "2013ZX01008", 0, -3,
+         QStringLiteral("错误：编号修改为2013ZX01008与现存下级数据出现跨级，具体规则请参见帮助文档！"), QStringLiteral(" > ")},
+        {"2013ZX01001001", 0, "2013ZX01001009", 0, 1, QString(),
+         QStringLiteral("2013ZX01001001/2013 2013ZX01001001-001/2013 > 2013ZX01001009/2013 2013ZX01001009-001/2013")},
+        {"2013ZX01001", 0, "2013ZX0100Y", 0, 1, QString(),
+         QStringLiteral("2013ZX01001/2012 2013ZX01001/2013 2013ZX01001001/2013 2013ZX01001001-001/2013 2013ZX01001002/2012 "
+                        "2013ZX01001ZZZ/2013 > 2013ZX0100Y/2012 2013ZX0100Y/2013 2013ZX0100Y001/2013 "
+                        "2013ZX0100Y001-001/2013 2013ZX0100Y002/2012 2013ZX0100YZZZ/2013")},
+    };
+    const QStringList tables = {QStringLiteral("tProjInfo"), QStringLiteral("tDataStatus"), QStringLiteral("tProjYear")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        prompts.clear();
+        Datam->cn.beginTransaction();
+        {
+            const WatchedStatements watched(Datam->cn);
+            EXPECT_EQ(modify(QString::fromLatin1(c.from), c.oldFlag, QString::fromLatin1(c.to), c.newFlag), c.code);
+            EXPECT_FALSE(watched.naming(QStringLiteral("tProjInfo")).isEmpty());
+            for (const QString& table : tables)
+                EXPECT_EQ(watched.scanning(table, {QStringLiteral("tm"), QStringLiteral("ts")}).join(QStringLiteral("\n\n")),
+                          QString())
+                    << table.toStdString();
+        }
+        EXPECT_EQ(prompts.lastText(), c.message);
+        const QStringList after = ids();
+        QStringList gone, added;
+        for (const QString& k : before)
+            if (!after.contains(k))
+                gone << k;
+        for (const QString& k : after)
+            if (!before.contains(k))
+                added << k;
+        EXPECT_EQ(gone.join(QLatin1Char(' ')) + QStringLiteral(" > ") + added.join(QLatin1Char(' ')), c.moved);
+        Datam->cn.rollback();
+    }
 }
