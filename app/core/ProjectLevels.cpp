@@ -58,3 +58,12 @@ const ProjectLevel* projectLevelNamed(const QString& name)
             return &l;
     return nullptr;
 }
+
+QStringList ancestorIDsOf(const QString& projID)
+{
+    QStringList ancestors;
+    for (const ProjectLevel& l : projectLevels())
+        if (l.level != ProjLevel::Root && l.idLength < projID.size())
+            ancestors << projID.left(l.idLength);
+    return ancestors;
+}

@@ -89,6 +89,9 @@ inline QString inSubtreeSql(const QString& column, const QString& id)
 {
     return QStringLiteral("(%1 >= %2 and %1 < %2 || char(1114111))").arg(column, id);
 }
+// The IDs above `projID` that it begins with: its cut at each level length shorter than itself, the
+// programme's first. As an "in" list of the key column, an index serves the ancestors of an ID.
+QStringList ancestorIDsOf(const QString& projID);
 // The own code of `level` inside an ID that reaches it ("01" of "2013ZX01", "001" of "2013ZX01001").
 inline QString levelCodeOf(const QString& projID, ProjLevel level)
 {

@@ -58,17 +58,14 @@ BoundSql unreportedSubordinatesQuery(const QString& projID, int yearLX, const QS
 
 BoundSql reportedAncestorsQuery(const QString& projID, int yearLX, const QString& task, const QString& module)
 {
-    // The ID cut to each project level's length; the length condition drops the node itself.
     QStringList marks;
     QVariantList params;
-    for (const ProjectLevel& level : projectLevels())
-        if (level.level != ProjLevel::Root) {
-            marks << QStringLiteral("?");
-            params << projID.left(level.idLength);
-        }
-    params << projID.size() << yearLX << task << module;
+    for (const QString& id : ancestorIDsOf(projID)) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    params << yearLX << task << module;
     return {QStringLiteral("select sProjID from tDataStatus where sProjID in (") + marks.join(QLatin1Char(',')) +
-                QStringLiteral(") and substr(sDataStatus,5,1)='1' and length(sProjID)<? and iYearLX=? and sTaskCode=? "
-                               "and sModuleCode=?"),
+                QStringLiteral(") and substr(sDataStatus,5,1)='1' and iYearLX=? and sTaskCode=? and sModuleCode=?"),
             params};
 }

@@ -102,10 +102,18 @@ QString refusal(const QString& targetModule, const QString& projID, bool subtree
     if (Datam->cn.scalar(QStringLiteral("select 1 from tDataStatus where ") + scope + reported + QStringLiteral(" limit 1"), params)
             .isValid())
         return QStringLiteral("当前节点（或其下属节点）的数据已经上报，请先撤报后再获取数据！");
-    if (Datam->cn.scalar(QStringLiteral("select 1 from tDataStatus where length(sProjID)<length(?1) and "
-                                        "sProjID=substr(?1,1,length(sProjID))") +
-                             reported + QStringLiteral(" limit 1"),
-                         params)
+    // The ancestors by their IDs (?4 on), which the key serves.
+    QStringList ancestors;
+    QVariantList ancestorParams = params;
+    for (const QString& id : ancestorIDsOf(projID)) {
+        ancestorParams << id;
+        ancestors << QStringLiteral("?%1").arg(ancestorParams.size());
+    }
+    if (!ancestors.isEmpty() &&
+        Datam->cn
+            .scalar(QStringLiteral("select 1 from tDataStatus where sProjID in (") + ancestors.join(QLatin1Char(',')) +
+                        QLatin1Char(')') + reported + QStringLiteral(" limit 1"),
+                    ancestorParams)
             .isValid())
         return QStringLiteral("当前节点的上级节点处于上报状态，不允许获取数据！");
     return {};

@@ -1,14 +1,16 @@
 #include "DataTransfer.h"
 
+#include "AuditRecords.h"
 #include "Common.h"
 #include "Datam.h"
 #include "InputData.h"
 #include "PublicVar.h"
+#include "StatementFixture.h"
+#include "StatementPlans.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include "StatementFixture.h"
 
 namespace {
 
@@ -84,6 +86,35 @@ TEST_F(DataTransferTest, ReportedTargetsAreRefusedAndAFailureChangesNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tBMDE02")), 2);
     EXPECT_EQ(status(QStringLiteral("01010101001001"), QStringLiteral("M")), QStringLiteral("0000100000"));
     EXPECT_FALSE(Datam->cn.inTransaction());
+}
+
+// A reported ancestor refuses, and only an ancestor: not a sibling, a descendant, the programme next
+// door or an ID just past the node's, nor a status of another module. The transfer and the
+// withdrawal ask the same question, both by the status table's key.
+TEST_F(DataTransferTest, OnlyAReportedAncestorRefusesAndTheKeyFindsIt)
+{
+    const QString node = QStringLiteral("01010101001002");
+    const QString refused = QStringLiteral("当前节点的上级节点处于上报状态，不允许获取数据！");
+    const struct {
+        const char* reported;
+        bool ancestor;
+    } cases[] = {
+        {"01010101", true},     {"01010101001", true},  {"01010101001001", false}, {"01010101001003", false},
+        {"01010101002", false}, {"0101010100Z", false}, {"01010102", false},       {"01010101001002-001", false},
+        {"01010100", false},    {"01010101000", false},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.reported);
+        SCOPED_TRACE(c.reported);
+        setStatus(id, QStringLiteral("M"), QStringLiteral("0000100000"));
+        const WatchedStatements watched(Datam->cn);
+        EXPECT_EQ(DataTransfer::refusal(QStringLiteral("M"), node, false), c.ancestor ? refused : QString());
+        const BoundSql ancestors = reportedAncestorsQuery(node, giYearLX, gsTaskCode, QStringLiteral("M"));
+        EXPECT_EQ(userValue(ancestors.sql, ancestors.params).toString(), c.ancestor ? id : QString());
+        EXPECT_FALSE(watched.naming(QStringLiteral("tDataStatus")).isEmpty());
+        EXPECT_EQ(watched.scanning(QStringLiteral("tDataStatus")).join(QStringLiteral("\n\n")), QString());
+        setStatus(id, QStringLiteral("M"), QStringLiteral("0000000000"));
+    }
 }
 
 TEST_F(DataTransferTest, IntoPTakesViewsOfBaseProjectsWholeRowsAndTheCover)
