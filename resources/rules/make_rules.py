@@ -241,8 +241,9 @@ for L in 'ABCDE':
         for j, k in ((1, 1), (2, 2), (3, 3)):
             view = 'vBP2_%s_%s' % (two(6 * g + j), L)
             yearly = 'tBMDF%s' % two(4 * g + k)
-            audited = ("(select coalesce(sum(y.F0101),0) from %s y where substr(y.sProjID,1,length(%s.sProjID))=%s.sProjID "
-                       "and y.iYear<>0)" % (yearly, view, view))
+            # The subtree as a range of IDs, which the table's key serves (IDs are ASCII).
+            audited = ("(select coalesce(sum(y.F0101),0) from %s y where y.sProjID >= %s.sProjID "
+                       "and y.sProjID < %s.sProjID || char(1114111) and y.iYear<>0)" % (yearly, view, view))
             no += 1
             add(no, 'T', view, holds(eq(v(view + '.F0101'), audited)),
                 ta + GROUPS[g] + PA[j - 1] + '合计与审计报表不一致', [(1, L, 'XP' + L)])

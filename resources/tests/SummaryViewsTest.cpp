@@ -198,3 +198,51 @@ TEST_F(SummaryViews, ReadOneProjectsSubtreeByTheKey)
 }
 
 } // namespace
+
+namespace {
+
+// The acceptance rules that compare 附表2 with the audited years of the subtree: each sums a yearly
+// table over the IDs below the record's. Their sums equal those of the prefix form for every record
+// of the workbook (programmes whose IDs share characters, records at every level), and the rule as
+// the audit runs it for one record reads the yearly table by its key.
+TEST_F(SummaryViews, AcceptanceRulesSumTheAuditedSubtreeAsBeforeByTheKey)
+{
+    const Db lib(restest::libraryPath());
+    const auto rules = lib.rows("select iVerifyNo, sTableName, sRelations from tRelation where sRelations like '%sum(y.%' "
+                                "and sRelations like '%y.sProjID%' || sTableName || '.sProjID%' and sRelations not like "
+                                "'%y.sProjID=%' order by iVerifyNo");
+    ASSERT_EQ(rules.size(), 45u);
+    const std::string where = " y where ", tail = " and y.iYear<>0)";
+    int sums = 0;
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule[0]);
+        const std::string& view = rule[1];
+        const std::string& relation = rule[2];
+        const std::size_t begin = relation.find("(select coalesce(sum(y.");
+        const std::size_t cut = relation.find(where, begin);
+        const std::size_t end = relation.find(tail, cut);
+        ASSERT_NE(end, std::string::npos) << relation;
+        const std::string audited = relation.substr(begin, end + tail.size() - begin);
+        const std::string byPrefix = relation.substr(begin, cut + where.size() - begin) + "substr(y.sProjID,1,length(" + view +
+                                     ".sProjID))=" + view + ".sProjID" + tail;
+        const auto actual = rowsOf(*db_, "select sProjID, " + audited + " from " + view);
+        const auto expected = rowsOf(*db_, "select sProjID, " + byPrefix + " from " + view);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t r = 0; r < actual.size(); ++r) {
+            EXPECT_EQ(actual[r][0].text, expected[r][0].text);
+            EXPECT_TRUE(same(actual[r][1], expected[r][1]))
+                << actual[r][0].text << ": " << actual[r][1].text << " <> " << expected[r][1].text;
+            sums += actual[r][1].number != 0 ? 1 : 0;
+        }
+        // As the audit builds it: the rule's expression over its view, joined on the record.
+        std::string plan;
+        for (const auto& row : db_->rows("explain query plan select " + relation + " as rslt from " + view + " where 1=1 and " +
+                                         view + ".sProjID='2013ZX01001'"))
+            plan += row.back() + "\n";
+        EXPECT_EQ(plan.find("SCAN y"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("SEARCH y"), std::string::npos) << plan;
+    }
+    EXPECT_GT(sums, 100);
+}
+
+} // namespace
