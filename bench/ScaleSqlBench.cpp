@@ -11,7 +11,10 @@
 //   BM_TransferProjectToP  获取数据 M→P of one 100-topic project, per topic, against 100 topics;
 //   BM_TransferProgrammeToP the same for the whole programme, per topic; goal ratio <= 1.3;
 //   BM_CompareRecordM      the audit of module M without the findings grid, per record (20 topics
-//                          with their years), against 100 topics; goal ratio <= 1.3.
+//                          with their years), against 100 topics; goal ratio <= 1.3;
+//   BM_RenameProject       the change of the last project's ID, per topic, against 100 topics; <= 1.3;
+//   BM_CompareRecordP      the comparison audit of module P, per record (20 topics), against 100
+//                          topics; goal ratio <= 1.3.
 // Each size is generated once (the benchmarks are ordered by size).
 //
 //   bench_scale_sql
@@ -27,6 +30,7 @@
 #include "PrintDialog.h"
 #include "PrintRouter.h"
 #include "ProgramFolder.h"
+#include "ProjInfo.h"
 #include "ProjectLevels.h"
 #include "PublicVar.h"
 #include "ScaleWorkbook.h"
@@ -301,6 +305,71 @@ void BM_CompareRecordM(benchmark::State& state)
                           total / static_cast<double>(state.iterations()) / static_cast<double>(records.size()), 1.3);
 }
 
+// The project editor's change of the last project's ID (its checks, and the rows of its 100 topics
+// renamed in every table), there and back.
+void BM_RenameProject(benchmark::State& state)
+{
+    const int topics = static_cast<int>(state.range(0));
+    book(topics);
+    const int last = (topics - 1) / kScaleTopicsPerProject;
+    const QString ids[2] = {scaleProjectID(last), scaleProjectID(last + 100)};
+    double total = 0;
+    int k = 0, answer = 0;
+    for (auto _ : state) {
+        TProjInfo record(QString(), ids[1 - k], QStringLiteral("项目") + ids[1 - k], giYearLX,
+                         TProjInfo::GetProjTypeByID(ids[1 - k]), levelCodeOf(ids[1 - k], ProjLevel::Programme), 0, 0, 0,
+                         QString(), 0, 0, 0);
+        record.SetOriginalProjID(ids[k]);
+        record.SetOriginalBaseFlag(0);
+        QElapsedTimer t;
+        t.start();
+        answer = record.ModifyProjComplete();
+        const double one = seconds(t);
+        total += one;
+        state.SetIterationTime(one);
+        if (answer != 1) {
+            state.SkipWithError("the change was refused");
+            return;
+        }
+        k = 1 - k;
+    }
+    state.counters["rows"] = Datam->cn
+                                 .scalar(QStringLiteral("select count(*) from tProjInfo where ") +
+                                             inSubtreeSql(QStringLiteral("sProjID"), QStringLiteral("?1")),
+                                         {ids[k]})
+                                 .toDouble();
+    reportAgainstBaseline(state, QStringLiteral("rename"),
+                          total / static_cast<double>(state.iterations()) / kScaleTopicsPerProject, 1.3);
+}
+
+// The comparison audit of module P for the last 20 topics (the acceptance rules, which sum the
+// audited years of each record's subtree), after 获取数据 M→P of their project.
+void BM_CompareRecordP(benchmark::State& state)
+{
+    const int topics = static_cast<int>(state.range(0));
+    book(topics);
+    const QString project = scaleProjectOfTopic(topics - 1);
+    gsModuleCode = QStringLiteral("P");
+    DataTransfer::transferToP(project, projectLevel(ProjLevel::Project).typeCode, true);
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = topics - 20; i < topics; ++i) {
+            const QString id = scaleTopicID(i);
+            const QString letter = TCommon::GetLevelLetter(id);
+            int line = 2;
+            bool error = false, warning = false;
+            Common->VerifyFunction(id, 0, letter, QStringLiteral("XP") + letter, 1, nullptr, nullptr, line, error, warning);
+        }
+        const double one = seconds(t);
+        total += one;
+        state.SetIterationTime(one);
+    }
+    gsModuleCode = QStringLiteral("N");
+    reportAgainstBaseline(state, QStringLiteral("compare P"), total / static_cast<double>(state.iterations()) / 20, 1.3);
+}
+
 void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> topics, int iterations)
 {
     b->ArgName("topics")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
@@ -314,12 +383,16 @@ BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
+BENCHMARK(BM_RenameProject)->Apply([](auto* b) { sizes(b, {100}, 4); });
+BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 20); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
+BENCHMARK(BM_RenameProject)->Apply([](auto* b) { sizes(b, {1000}, 4); });
+BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {3000}, 2); });
@@ -329,6 +402,8 @@ BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 4); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {5000}, 2); });
+BENCHMARK(BM_RenameProject)->Apply([](auto* b) { sizes(b, {5000}, 4); });
+BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 
 } // namespace
 
