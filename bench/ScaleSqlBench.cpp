@@ -12,7 +12,8 @@
 //   BM_TransferProgrammeToP the same for the whole programme, per topic; goal ratio <= 1.3;
 //   BM_CompareRecordM      the audit of module M without the findings grid, per record (20 topics
 //                          with their years), against 100 topics; goal ratio <= 1.3.
-// Each size is generated once (the benchmarks are ordered by size).
+// Each size is generated once (the benchmarks are ordered by size). The open and the PDF report the
+// median of their iterations, after one that is not counted.
 //
 //   bench_scale_sql
 
@@ -44,6 +45,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -171,72 +173,107 @@ void BM_Table4OfProgramme(benchmark::State& state)
     state.counters["goal_ratio"] = 3;
 }
 
-// Opens topics 1 and 2 of the last project in turn in one workspace (its tree built once).
+// The median of the times of the iterations (a time the machine's other work stretched does not
+// move it, as it moves the mean).
+double median(QList<double> times)
+{
+    if (times.isEmpty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const qsizetype m = times.size() / 2;
+    return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
+}
+
+// Opens the topic `node` and shows each of its sheets once (each filled on its first show: the
+// summaries 表2, 表3 and 表6 among them), as a user reads a topic. Returns the time of the open alone.
+double openEverySheet(TfrmInputData* w, QTreeWidgetItem* node)
+{
+    w->UnitTree->setCurrentItem(node);
+    QElapsedTimer t;
+    t.start();
+    w->UnitTreeDblClick();
+    const double open = seconds(t);
+    const int shown = w->Cell1->GetCurSheet();
+    for (int s = 0; s < w->Cell1->GetTotalSheets(); ++s)
+        if (s != shown)
+            w->Cell1->SetCurSheet(s);
+    return open;
+}
+
+// Opens topics 1 and 2 of the last project in turn in one workspace (its tree built once), every
+// sheet shown. The first open warms the workspace and is not counted.
 void BM_OpenTopic(benchmark::State& state)
 {
     const int topics = static_cast<int>(state.range(0));
     book(topics);
     auto* w = new TfrmInputDataN;
-    QTreeWidgetItem* nodes[2] = {nullptr, nullptr};
-    const QString ids[2] = {scaleTopicID(topics - 1), scaleTopicID(topics - 2)};
-    for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
-        for (int k = 0; k < 2; ++k)
-            if ((*it)->data(0, Qt::UserRole).toString() == ids[k])
-                nodes[k] = *it;
+    // The topic's own node, not one of its year nodes (which carry the same ID).
+    const auto topicNode = [&](int topic) {
+        return TCommon::FindProjectNode(w->UnitTree, scaleTopicID(topic),
+                                        [](const QTreeWidgetItem* n) { return TCommon::NodeStringData2(n).trimmed().isEmpty(); });
+    };
+    QTreeWidgetItem* nodes[2] = {topicNode(topics - 1), topicNode(topics - 2)};
     if (!nodes[0] || !nodes[1]) {
         state.SkipWithError("the topics are not in the tree");
         delete w;
         return;
     }
-    double total = 0;
+    openEverySheet(w, nodes[1]);
+    QList<double> times, opens;
     int k = 0;
     for (auto _ : state) {
-        w->UnitTree->setCurrentItem(nodes[k]);
         QElapsedTimer t;
         t.start();
-        w->UnitTreeDblClick();
+        opens << openEverySheet(w, nodes[k]);
         const double one = seconds(t);
-        total += one;
+        times << one;
         state.SetIterationTime(one);
         k = 1 - k;
     }
     state.counters["sheets"] = w->Cell1->GetTotalSheets();
+    state.counters["open_only_ms"] = median(opens) * 1e3;
     delete w;
-    reportAgainstBaseline(state, QStringLiteral("open"), total / static_cast<double>(state.iterations()), 1.3);
+    reportAgainstBaseline(state, QStringLiteral("open"), median(times), 1.3);
 }
 
+// One topic's PDF as the batch writes it, the topics taken in turn. The first PDF warms the dialog
+// and is not counted.
 void BM_PdfOfTopic(benchmark::State& state)
 {
     const int topics = static_cast<int>(state.range(0));
     book(topics);
     QTemporaryDir out;
     TfrmPrint* d = printDialog(QStringLiteral("N"));
-    double total = 0;
-    int pages = 0, k = 0;
-    for (auto _ : state) {
+    auto pdf = [&](int k) {
         const QString id = scaleTopicID(topics - 1 - k);
-        const QString target = out.filePath(QStringLiteral("%1.pdf").arg(k));
-        QElapsedTimer t;
-        t.start();
         d->setProject({id, 0, QStringLiteral("课题") + id, QStringLiteral("E"), 1, QStringLiteral("BNE.cll")});
         d->setPdfRun(true);
         d->FormShow();
-        const int result = d->PrintPDF(gsExePath + QStringLiteral("PDF"), target);
+        const int result = d->PrintPDF(gsExePath + QStringLiteral("PDF"), out.filePath(QStringLiteral("%1.pdf").arg(k)));
         d->setPdfRun(false);
-        const double one = seconds(t);
-        total += one;
-        state.SetIterationTime(one);
-        if (result != 1) {
+        return result;
+    };
+    QList<double> times;
+    int pages = 0, k = 1;
+    bool written = pdf(0) == 1;
+    for (auto _ : state) {
+        if (!written) {
             state.SkipWithError("the PDF was not written");
             break;
         }
-        pages = vantrel::pdfPageCount(target);
+        QElapsedTimer t;
+        t.start();
+        written = pdf(k) == 1;
+        const double one = seconds(t);
+        times << one;
+        state.SetIterationTime(one);
+        pages = vantrel::pdfPageCount(out.filePath(QStringLiteral("%1.pdf").arg(k)));
         k = (k + 1) % 10;
     }
     delete frmPrintN;
     frmPrintN = nullptr;
     state.counters["pages"] = pages;
-    reportAgainstBaseline(state, QStringLiteral("pdf"), total / static_cast<double>(state.iterations()), 1.3);
+    reportAgainstBaseline(state, QStringLiteral("pdf"), median(times), 1.3);
 }
 
 void transferToP(benchmark::State& state, const QString& node, const QString& type, int nodeTopics, const QString& name)
@@ -310,13 +347,13 @@ void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> topics,
 
 // Ordered by size, so that each workbook is generated once.
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {100}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 4); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 5); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 4); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 5); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
@@ -325,7 +362,7 @@ BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {3000}, 2); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {5000}, 2); });
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 4); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 5); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {5000}, 2); });
