@@ -233,25 +233,25 @@ struct Medians {
 // topics, run(Side::Reference) as often on the reference workbook of 100 topics, by turns of
 // `turn` runs, so that both sizes run under the same load of the machine: a figure taken at 100
 // topics minutes before drifts with the load of a shared machine by more than the goal allows.
-// After each change of workbook `warmUps` runs warm its connection and are not counted. run returns
-// the seconds to count.
+// The first run and, after each change of workbook, `warmUps` runs warm the connection and are not
+// counted. run returns the seconds to count.
 Medians measureInTurns(benchmark::State& state, int turn, int warmUps, const std::function<double(Side)>& run)
 {
     const bool withReference = current->shape().topics > 100;
-    const auto warmUp = [&](Side side) {
-        for (int k = 0; k < warmUps; ++k)
+    const auto warmUp = [&](Side side, int runs) {
+        for (int k = 0; k < runs; ++k)
             run(side);
     };
     QList<double> here, reference;
-    warmUp(Side::Here);
+    warmUp(Side::Here, std::max(warmUps, 1));
     for (auto _ : state) {
         if (withReference && here.size() % turn == 0) {
             useDatabase(referenceDatabase());
-            warmUp(Side::Reference);
+            warmUp(Side::Reference, warmUps);
             for (int k = 0; k < turn; ++k)
                 reference << run(Side::Reference);
             useDatabase(current->databasePath());
-            warmUp(Side::Here);
+            warmUp(Side::Here, warmUps);
         }
         const double one = run(Side::Here);
         here << one;
@@ -345,7 +345,7 @@ void BM_PdfOfTopic(benchmark::State& state)
     TfrmPrint* d = printDialog(QStringLiteral("N"));
     int pages = 0, k = 0;
     bool written = true;
-    const Medians m = measureInTurns(state, 1, 0, [&](Side side) {
+    const Medians m = measureInTurns(state, 2, 1, [&](Side side) {
         const QString id = scaleTopicID((side == Side::Here ? topics : 100) - 1 - k);
         const QString target = out.filePath(QStringLiteral("%1.pdf").arg(k));
         k = (k + 1) % 10;
