@@ -15,7 +15,9 @@
 //   BM_RenameProject       the change of the last project's ID, per topic, against 100 topics; <= 1.3;
 //   BM_CompareRecordP      the comparison audit of module P, per record (20 topics), against 100
 //                          topics; goal ratio <= 1.3.
-// Each size is generated once (the benchmarks are ordered by size).
+// Each size is generated once (the benchmarks are ordered by size). The open and the PDF report the
+// median of their iterations, after one that is not counted, and take their figure at 100 topics
+// in the same run, by turns with the larger workbook.
 //
 //   bench_scale_sql
 
@@ -41,13 +43,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -175,72 +179,198 @@ void BM_Table4OfProgramme(benchmark::State& state)
     state.counters["goal_ratio"] = 3;
 }
 
-// Opens topics 1 and 2 of the last project in turn in one workspace (its tree built once).
+// The median of the times of the iterations (a time the machine's other work stretched does not
+// move it, as it moves the mean).
+double median(QList<double> times)
+{
+    if (times.isEmpty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const qsizetype m = times.size() / 2;
+    return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
+}
+
+// A workbook database of 100 topics beside the current workbook, made once for it.
+QString referenceDatabase()
+{
+    static const ScaleWorkbook* madeFor = nullptr;
+    static QString path;
+    if (madeFor == current.get())
+        return path;
+    const QString folder = current->folderPath() + QStringLiteral("/reference");
+    QDir().mkpath(folder);
+    path = folder + QLatin1Char('/') + gsDBFileName;
+    QFile::remove(path);
+    ScaleShape shape = current->shape();
+    shape.topics = 100;
+    shape.docFolder.clear();
+    const QString pristine = QStringLiteral(VANTREL_GENERATED_PROGRAM_DIR) + QStringLiteral("/UserData/") +
+                             QStringLiteral("%1验收/").arg(shape.yearLX) + gsDBFileName;
+    sqlite3* db = nullptr;
+    if (!QFile::copy(pristine, path) ||
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        qFatal("the reference workbook cannot be made at %s", qPrintable(path));
+    fillScaleWorkbook(db, shape);
+    sqlite3_close(db);
+    madeFor = current.get();
+    return path;
+}
+
+// Points the workbook connection at `path`, its schema read.
+void useDatabase(const QString& path)
+{
+    auto& cn = Datam->cn;
+    cn.close();
+    cn.open(path);
+    cn.setDatabaseFile(path);
+    cn.scalar(QStringLiteral("select count(*) from sqlite_master"));
+}
+
+enum class Side { Here, Reference };
+
+struct Medians {
+    double here = 0;
+    double reference = 0;
+};
+
+// Measures run(Side::Here) on the current workbook in the benchmark's iterations and, above 100
+// topics, run(Side::Reference) as often on the reference workbook of 100 topics, by turns of
+// `turn` runs, so that both sizes run under the same load of the machine: a figure taken at 100
+// topics minutes before drifts with the load of a shared machine by more than the goal allows.
+// The first run and, after each change of workbook, `warmUps` runs warm the connection and are not
+// counted. run returns the seconds to count.
+Medians measureInTurns(benchmark::State& state, int turn, int warmUps, const std::function<double(Side)>& run)
+{
+    const bool withReference = current->shape().topics > 100;
+    const auto warmUp = [&](Side side, int runs) {
+        for (int k = 0; k < runs; ++k)
+            run(side);
+    };
+    QList<double> here, reference;
+    warmUp(Side::Here, std::max(warmUps, 1));
+    for (auto _ : state) {
+        if (withReference && here.size() % turn == 0) {
+            useDatabase(referenceDatabase());
+            warmUp(Side::Reference, warmUps);
+            for (int k = 0; k < turn; ++k)
+                reference << run(Side::Reference);
+            useDatabase(current->databasePath());
+            warmUp(Side::Here, warmUps);
+        }
+        const double one = run(Side::Here);
+        here << one;
+        state.SetIterationTime(one);
+    }
+    return {median(here), withReference ? median(reference) : median(here)};
+}
+
+void reportAgainstReference(benchmark::State& state, const Medians& m, double goal)
+{
+    state.counters["per_unit_ms"] = m.here * 1e3;
+    state.counters["at_100_ms"] = m.reference * 1e3;
+    state.counters["ratio"] = m.reference > 0 ? m.here / m.reference : 0;
+    state.counters["goal_ratio"] = goal;
+}
+
+// A workspace of module N on the workbook now connected, and two topics of its last project.
+struct TopicWorkspace {
+    explicit TopicWorkspace(int topics) : w(new TfrmInputDataN)
+    {
+        // The topic's own node, not one of its year nodes (which carry the same ID).
+        for (int k = 0; k < 2; ++k)
+            nodes[k] = TCommon::FindProjectNode(w->UnitTree, scaleTopicID(topics - 1 - k), [](const QTreeWidgetItem* n) {
+                return TCommon::NodeStringData2(n).trimmed().isEmpty();
+            });
+    }
+    ~TopicWorkspace() { delete w; }
+    TopicWorkspace(const TopicWorkspace&) = delete;
+    TopicWorkspace& operator=(const TopicWorkspace&) = delete;
+    bool found() const { return nodes[0] && nodes[1]; }
+
+    // Opens the next of the two topics and shows each of its sheets once (each filled on its first
+    // show: the summaries 表2, 表3 and 表6 among them), as a user reads a topic. Returns the time of
+    // the whole; openOnly receives that of the open alone.
+    double openEverySheet(double* openOnly)
+    {
+        w->UnitTree->setCurrentItem(nodes[next]);
+        next = 1 - next;
+        QElapsedTimer t;
+        t.start();
+        w->UnitTreeDblClick();
+        *openOnly = seconds(t);
+        const int shown = w->Cell1->GetCurSheet();
+        for (int s = 0; s < w->Cell1->GetTotalSheets(); ++s)
+            if (s != shown)
+                w->Cell1->SetCurSheet(s);
+        return seconds(t);
+    }
+
+    TfrmInputDataN* w;
+    QTreeWidgetItem* nodes[2] = {nullptr, nullptr};
+    int next = 0;
+};
+
+// Opens topics 1 and 2 of the last project in turn in one workspace (its tree built once), every
+// sheet shown; above 100 topics by turns with the same on a workbook of 100 topics.
 void BM_OpenTopic(benchmark::State& state)
 {
     const int topics = static_cast<int>(state.range(0));
     book(topics);
-    auto* w = new TfrmInputDataN;
-    QTreeWidgetItem* nodes[2] = {nullptr, nullptr};
-    const QString ids[2] = {scaleTopicID(topics - 1), scaleTopicID(topics - 2)};
-    for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
-        for (int k = 0; k < 2; ++k)
-            if ((*it)->data(0, Qt::UserRole).toString() == ids[k])
-                nodes[k] = *it;
-    if (!nodes[0] || !nodes[1]) {
+    TopicWorkspace here(topics);
+    if (!here.found()) {
         state.SkipWithError("the topics are not in the tree");
-        delete w;
         return;
     }
-    double total = 0;
-    int k = 0;
-    for (auto _ : state) {
-        w->UnitTree->setCurrentItem(nodes[k]);
-        QElapsedTimer t;
-        t.start();
-        w->UnitTreeDblClick();
-        const double one = seconds(t);
-        total += one;
-        state.SetIterationTime(one);
-        k = 1 - k;
-    }
-    state.counters["sheets"] = w->Cell1->GetTotalSheets();
-    delete w;
-    reportAgainstBaseline(state, QStringLiteral("open"), total / static_cast<double>(state.iterations()), 1.3);
+    std::unique_ptr<TopicWorkspace> reference;
+    QList<double> opens;
+    const Medians m = measureInTurns(state, 4, 2, [&](Side side) {
+        double open = 0;
+        if (side == Side::Here) {
+            const double one = here.openEverySheet(&open);
+            opens << open;
+            return one;
+        }
+        if (!reference)
+            reference = std::make_unique<TopicWorkspace>(100);
+        return reference->openEverySheet(&open);
+    });
+    state.counters["sheets"] = here.w->Cell1->GetTotalSheets();
+    state.counters["open_only_ms"] = median(opens) * 1e3;
+    reportAgainstReference(state, m, 1.3);
 }
 
+// One topic's PDF as the batch writes it, the last ten topics taken in turn; above 100 topics by
+// turns with the same on a workbook of 100 topics.
 void BM_PdfOfTopic(benchmark::State& state)
 {
     const int topics = static_cast<int>(state.range(0));
     book(topics);
     QTemporaryDir out;
     TfrmPrint* d = printDialog(QStringLiteral("N"));
-    double total = 0;
     int pages = 0, k = 0;
-    for (auto _ : state) {
-        const QString id = scaleTopicID(topics - 1 - k);
+    bool written = true;
+    const Medians m = measureInTurns(state, 2, 1, [&](Side side) {
+        const QString id = scaleTopicID((side == Side::Here ? topics : 100) - 1 - k);
         const QString target = out.filePath(QStringLiteral("%1.pdf").arg(k));
+        k = (k + 1) % 10;
         QElapsedTimer t;
         t.start();
         d->setProject({id, 0, QStringLiteral("课题") + id, QStringLiteral("E"), 1, QStringLiteral("BNE.cll")});
         d->setPdfRun(true);
         d->FormShow();
-        const int result = d->PrintPDF(gsExePath + QStringLiteral("PDF"), target);
+        written = d->PrintPDF(gsExePath + QStringLiteral("PDF"), target) == 1 && written;
         d->setPdfRun(false);
         const double one = seconds(t);
-        total += one;
-        state.SetIterationTime(one);
-        if (result != 1) {
-            state.SkipWithError("the PDF was not written");
-            break;
-        }
-        pages = vantrel::pdfPageCount(target);
-        k = (k + 1) % 10;
-    }
+        if (side == Side::Here)
+            pages = vantrel::pdfPageCount(target);
+        return one;
+    });
     delete frmPrintN;
     frmPrintN = nullptr;
+    if (!written)
+        state.SkipWithError("a PDF was not written");
     state.counters["pages"] = pages;
-    reportAgainstBaseline(state, QStringLiteral("pdf"), total / static_cast<double>(state.iterations()), 1.3);
+    reportAgainstReference(state, m, 1.3);
 }
 
 void transferToP(benchmark::State& state, const QString& node, const QString& type, int nodeTopics, const QString& name)
@@ -378,16 +508,16 @@ void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> topics,
 }
 
 // Ordered by size, so that each workbook is generated once.
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {100}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 4); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {100}, 40); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {100}, 8); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_RenameProject)->Apply([](auto* b) { sizes(b, {100}, 4); });
 BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 3); });
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 4); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 40); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 8); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
@@ -397,8 +527,8 @@ BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {3000}, 2); });
 BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {5000}, 2); });
-BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 20); });
-BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 4); });
+BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 40); });
+BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 8); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {5000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {5000}, 2); });
