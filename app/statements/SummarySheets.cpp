@@ -351,20 +351,33 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         // every formula of the sheet, a paste every merge.
         book_.insertRows(sheet_, 10, ds.recordCount());
         book_.pasteDown(sheet_, 1, 10, ds.recordCount(), pattern, vantrel::sheet::PasteAll, false);
+        // The columns are found by name once, not in every row.
+        const auto column = [&](const QString& name) {
+            const int i = ds.fieldIndex(name);
+            if (i < 0)
+                ds.field(name); // throws, naming the missing column
+            return i;
+        };
+        const int idCol = column(QStringLiteral("sProjID")), nameCol = column(QStringLiteral("sProjName")),
+                  unitCol = column(QStringLiteral("sUnitName")), startCol = column(QStringLiteral("fStartDate")),
+                  endCol = column(QStringLiteral("fEndDate"));
+        std::array<int, 5> amountCols{};
+        for (int k = 1; k <= 5; ++k)
+            amountCols[std::size_t(k - 1)] = column(QStringLiteral("F0") + QString::number(k));
         int r = 10;
         QString previous;
         bool havePrevious = false;
         for (ds.first(); !ds.eof(); ds.next(), ++r) {
-            const QString id = ds.asString(QStringLiteral("sProjID"));
+            const QString id = ds.field(idCol).asString();
             const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
             book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
-            book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
-            book_.setCellText(sheet_, 4, r, ds.asString(QStringLiteral("sUnitName")));
+            book_.setCellText(sheet_, 3, r, ds.field(nameCol).asString());
+            book_.setCellText(sheet_, 4, r, ds.field(unitCol).asString());
             for (int k = 1; k <= 5; ++k)
-                book_.setCellNumber(sheet_, 4 + k, r, ds.asFloat(QStringLiteral("F0") + QString::number(k)));
-            if (ds.asFloat(QStringLiteral("fEndDate")) > 0)
-                book_.setCellText(sheet_, 10, r, dateText(ds.asFloat(QStringLiteral("fStartDate"))) +
-                                                     options_.table4DateJoin + dateText(ds.asFloat(QStringLiteral("fEndDate"))));
+                book_.setCellNumber(sheet_, 4 + k, r, ds.field(amountCols[std::size_t(k - 1)]).asFloat());
+            if (const double end = ds.field(endCol).asFloat(); end > 0)
+                book_.setCellText(sheet_, 10, r,
+                                  dateText(ds.field(startCol).asFloat()) + options_.table4DateJoin + dateText(end));
             const int best = options_.rowBestHeight ? options_.rowBestHeight(r) : 0;
             sheet.setRowHeight(r, best > 28 ? best + 4 : 32);
             previous = id;
