@@ -209,9 +209,11 @@ public:
         Font& font = fontOf(format);
         if (!font.nests || font.numberAdvance < 0)
             return std::nullopt;
-        const double magnitude = std::fabs(value);
         // One digit more than the integer part has, for a carry of the rounding.
-        const int digits = (magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1) + 1;
+        const double magnitude = std::fabs(value);
+        int digits = 2;
+        for (double ten = 10; magnitude >= ten; ten *= 10)
+            ++digits;
         const int length =
             1 + digits + (format.thousands ? (digits - 1) / 3 : 0) + (format.decimals > 0 ? format.decimals + 1 : 0);
         if (font.spare + length * font.numberAdvance > width)
