@@ -3,7 +3,11 @@
 // N). Each benchmark prints its ratio to the limit named for it:
 //   BM_Table4OfProgramme   表4 of the programme node (its SQL, and the whole fill of the sheet with
 //                          each row's best height) against one grouped query over the same rows giving the same figures,
-//                          run in the same iterations; goal ratio <= 3;
+//                          run in the same iterations; goal ratio <= 3. The iterations follow one fill that
+//                          is timed on its own (first_ms: the process's first measuring of the cell fonts and
+//                          the first read of the workbook's pages), and are followed by 另存为Excel of the
+//                          programme node in the statement window (excel_ms, excel_ratio: every sheet filled
+//                          and written);
 //   BM_OpenTopic           opening one topic in the statement workspace of N (every sheet, the
 //                          summaries 表2, 表3, 表6 among them) against the same at 100 topics;
 //                          goal ratio <= 1.3;
@@ -36,6 +40,7 @@
 #include "ProjectLevels.h"
 #include "PublicVar.h"
 #include "ScaleWorkbook.h"
+#include "ScriptedPrompts.h"
 #include "SheetRenderer.h"
 #include "StatementTraits.h"
 #include "SummarySheets.h"
@@ -44,6 +49,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -143,27 +149,56 @@ double table4Query(int* rows)
     return seconds(t);
 }
 
+// The whole fill of 表4 of the programme into a fresh copy of the template, as the statement window
+// does it; returns its time and the rows of the sheet.
+double fillTable4OfProgramme(int* sheetRows)
+{
+    vantrel::sheet::Workbook sheets;
+    QString error;
+    vantrel::sheet::loadCllFile(programPath(QStringLiteral("cell/Input/BNA.cll")), sheets, &error);
+    const int s = sheets.indexOfLabel(QStringLiteral("表4"));
+    QElapsedTimer t;
+    t.start();
+    // Each row is given its best height, as the statement window measures it.
+    SummaryOptions options;
+    options.rowBestHeight = [&](int row) { return vantrel::sheet::bestRowHeight(sheets, s, row); };
+    SummarySheets(statementTraits(QStringLiteral("N")), sheets, s, QStringLiteral("专项"), options)
+        .GetSumTable4(scaleProgrammeID());
+    const double time = seconds(t);
+    *sheetRows = sheets.sheet(s).rows();
+    return time;
+}
+
+// 另存为Excel of the programme node in the statement window of N, the node opened before; -1 when
+// no file was written.
+double excelOfProgramme()
+{
+    auto* w = new TfrmInputDataN;
+    for (QTreeWidgetItemIterator it(w->UnitTree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == scaleProgrammeID())
+            w->UnitTree->setCurrentItem(*it);
+    w->UnitTreeDblClick();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("programme.xlsx"));
+    current->prompts().files.push_back(file);
+    QElapsedTimer t;
+    t.start();
+    w->mnuToExcelClick();
+    const double time = seconds(t);
+    delete w;
+    return QFileInfo(file).size() > 0 ? time : -1;
+}
+
 void BM_Table4OfProgramme(benchmark::State& state)
 {
     book(static_cast<int>(state.range(0)));
     double path = 0, query = 0, limit = 0;
     int rows = 0, limitRows = 0, sheetRows = 0;
+    const double first = fillTable4OfProgramme(&sheetRows);
     for (auto _ : state) {
-        vantrel::sheet::Workbook sheets;
-        QString error;
-        vantrel::sheet::loadCllFile(programPath(QStringLiteral("cell/Input/BNA.cll")), sheets, &error);
-        const int s = sheets.indexOfLabel(QStringLiteral("表4"));
-        QElapsedTimer t;
-        t.start();
-        // Each row is given its best height, as the statement window measures it.
-        SummaryOptions options;
-        options.rowBestHeight = [&](int row) { return vantrel::sheet::bestRowHeight(sheets, s, row); };
-        SummarySheets(statementTraits(QStringLiteral("N")), sheets, s, QStringLiteral("专项"), options)
-            .GetSumTable4(scaleProgrammeID());
-        const double one = seconds(t);
+        const double one = fillTable4OfProgramme(&sheetRows);
         path += one;
         state.SetIterationTime(one);
-        sheetRows = sheets.sheet(s).rows();
         query += table4Query(&rows);
         limit += groupedTable4(&limitRows);
     }
@@ -177,6 +212,13 @@ void BM_Table4OfProgramme(benchmark::State& state)
     state.counters["ratio"] = limit > 0 ? path / limit : 0;
     state.counters["query_ratio"] = limit > 0 ? query / limit : 0;
     state.counters["goal_ratio"] = 3;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["first_ratio"] = limit > 0 ? first / (limit / n) : 0;
+    const double excel = excelOfProgramme();
+    if (excel < 0)
+        state.SkipWithError("the Excel file was not written");
+    state.counters["excel_ms"] = excel * 1e3;
+    state.counters["excel_ratio"] = limit > 0 ? excel / (limit / n) : 0;
 }
 
 // The median of the times of the iterations (a time the machine's other work stretched does not

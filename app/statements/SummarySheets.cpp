@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 using vantrel::db::DataSet;
 using vantrel::db::quoted;
@@ -41,6 +42,45 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
 {
     return QStringLiteral("Select * from ") + dictTable +
            QStringLiteral(" Where ((sFormat='') or (sFormat='2') or (sFormat IS NULL)) And sTableName=") + quoted(tableName);
+}
+
+// One row of the 表4 views.
+struct Table4Record {
+    QString id, name, unit;
+    std::array<double, 5> amounts{};
+    double start = 0, end = 0;
+};
+
+// The rows of the 表4 statement, read once from first to last: the values the sheet shows, without
+// a copy of every column.
+std::vector<Table4Record> readTable4(const QString& sql)
+{
+    std::optional<vantrel::db::RowReader> rows;
+    Common->ExecSQLQuery(Datam->cn, rows, sql, {});
+    const auto column = [&](const QString& name) {
+        const int i = rows->fieldIndex(name);
+        if (i < 0)
+            throw vantrel::db::DbError(QStringLiteral("找不到字段：%1").arg(name));
+        return i;
+    };
+    const int id = column(QStringLiteral("sProjID")), name = column(QStringLiteral("sProjName")),
+              unit = column(QStringLiteral("sUnitName")), start = column(QStringLiteral("fStartDate")),
+              end = column(QStringLiteral("fEndDate"));
+    std::array<int, 5> amounts{};
+    for (int k = 0; k < 5; ++k)
+        amounts[std::size_t(k)] = column(QStringLiteral("F0") + QString::number(k + 1));
+    std::vector<Table4Record> out;
+    for (; !rows->eof(); rows->next()) {
+        Table4Record& r = out.emplace_back();
+        r.id = rows->asString(id);
+        r.name = rows->asString(name);
+        r.unit = rows->asString(unit);
+        for (int k = 0; k < 5; ++k)
+            r.amounts[std::size_t(k)] = rows->asFloat(amounts[std::size_t(k)]);
+        r.start = rows->asFloat(start);
+        r.end = rows->asFloat(end);
+    }
+    return out;
 }
 
 } // namespace
@@ -319,11 +359,11 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
         sql += QStringLiteral(" Order by sProjID");
-        DataSet ds(&Datam->cn);
-        Common->ExecSQLQuery(ds, sql);
-        if (ds.recordCount() == 0)
+        const std::vector<Table4Record> records = readTable4(sql);
+        if (records.empty())
             return;
-        progress.setMaximum(ds.recordCount());
+        const int count = int(records.size());
+        progress.setMaximum(count);
         auto& sheet = book_.sheet(sheet_);
         const int W = sheet.cols();
         for (int c = 1; c <= W; ++c)
@@ -349,26 +389,23 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         };
         // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
         // every formula of the sheet, a paste every merge.
-        book_.insertRows(sheet_, 10, ds.recordCount());
-        book_.pasteDown(sheet_, 1, 10, ds.recordCount(), pattern, vantrel::sheet::PasteAll, false);
+        book_.insertRows(sheet_, 10, count);
+        book_.pasteDown(sheet_, 1, 10, count, pattern, vantrel::sheet::PasteAll, false);
         int r = 10;
-        QString previous;
-        bool havePrevious = false;
-        for (ds.first(); !ds.eof(); ds.next(), ++r) {
-            const QString id = ds.asString(QStringLiteral("sProjID"));
-            const bool indent = havePrevious && id.size() >= previous.size() && id.size() > sProjID.size() + 4;
-            book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + id);
-            book_.setCellText(sheet_, 3, r, ds.asString(QStringLiteral("sProjName")));
-            book_.setCellText(sheet_, 4, r, ds.asString(QStringLiteral("sUnitName")));
-            for (int k = 1; k <= 5; ++k)
-                book_.setCellNumber(sheet_, 4 + k, r, ds.asFloat(QStringLiteral("F0") + QString::number(k)));
-            if (ds.asFloat(QStringLiteral("fEndDate")) > 0)
-                book_.setCellText(sheet_, 10, r, dateText(ds.asFloat(QStringLiteral("fStartDate"))) +
-                                                     options_.table4DateJoin + dateText(ds.asFloat(QStringLiteral("fEndDate"))));
+        const QString* previous = nullptr;
+        for (const Table4Record& record : records) {
+            const bool indent = previous && record.id.size() >= previous->size() && record.id.size() > sProjID.size() + 4;
+            book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + record.id);
+            book_.setCellText(sheet_, 3, r, record.name);
+            book_.setCellText(sheet_, 4, r, record.unit);
+            for (int k = 0; k < 5; ++k)
+                book_.setCellNumber(sheet_, 5 + k, r, record.amounts[std::size_t(k)]);
+            if (record.end > 0)
+                book_.setCellText(sheet_, 10, r, dateText(record.start) + options_.table4DateJoin + dateText(record.end));
             const int best = options_.rowBestHeight ? options_.rowBestHeight(r) : 0;
             sheet.setRowHeight(r, best > 28 ? best + 4 : 32);
-            previous = id;
-            havePrevious = true;
+            previous = &record.id;
+            ++r;
             progress.step();
         }
         for (int row = 1; row <= sheet.rows(); ++row)

@@ -864,6 +864,17 @@ int RowReader::fieldIndex(const QString& name) const
     return -1;
 }
 
+QString RowReader::asString(int index) const
+{
+    if (index >= 0 && index < fieldCount() && !eof_) {
+        sqlite3_stmt* st = query_->get();
+        if (sqlite3_column_type(st, index) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, index)),
+                                     sqlite3_column_bytes(st, index));
+    }
+    return Field::toString(value(index));
+}
+
 double RowReader::asFloat(int index) const
 {
     if (index >= 0 && index < fieldCount() && !eof_) {

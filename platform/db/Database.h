@@ -294,8 +294,8 @@ public:
     const QString& fieldName(int index) const { return fields_.at(static_cast<size_t>(index)); }
     int fieldIndex(const QString& name) const;  // without regard to case; -1 when absent
     QVariant value(int index) const;  // of the current row
-    // Field::toString / toFloat / toInteger of value(index), numbers read without a QVariant.
-    QString asString(int index) const { return Field::toString(value(index)); }
+    // Field::toString / toFloat / toInteger of value(index), texts and numbers read without a QVariant.
+    QString asString(int index) const;
     double asFloat(int index) const;
     int asInteger(int index) const { return static_cast<int>(std::llround(asFloat(index))); }
 

@@ -41,6 +41,7 @@ void Sheet::resize(int cols, int rows)
     m_cols = cols;
     m_rows = rows;
     std::erase_if(m_merges, [&](const CellRange& m) { return m.col2 > cols || m.row2 > rows; });
+    mergesChanged();
 }
 
 const Cell* Sheet::cellAt(int col, int row) const
@@ -120,19 +121,36 @@ bool Sheet::merge(const CellRange& range)
     unmerge(range);
     if (range.width() > 1 || range.height() > 1)
         m_merges.push_back(range);
+    mergesChanged();
     return true;
 }
 
 void Sheet::unmerge(const CellRange& range)
 {
     std::erase_if(m_merges, [&](const CellRange& m) { return m.intersects(range); });
+    mergesChanged();
+}
+
+const std::vector<int>& Sheet::mergesCrossing(int row) const
+{
+    static const std::vector<int> none;
+    if (row < 1 || row > m_rows)
+        return none;
+    if (!m_mergeRowsBuilt) {
+        m_mergeRows.assign(std::size_t(m_rows), {});
+        for (std::size_t i = 0; i < m_merges.size(); ++i)
+            for (int r = std::max(1, m_merges[i].row1); r <= std::min(m_rows, m_merges[i].row2); ++r)
+                m_mergeRows[std::size_t(r - 1)].push_back(int(i));
+        m_mergeRowsBuilt = true;
+    }
+    return m_mergeRows[std::size_t(row - 1)];
 }
 
 const CellRange* Sheet::mergeAt(int col, int row) const
 {
-    for (const CellRange& m : m_merges)
-        if (m.contains(col, row))
-            return &m;
+    for (int i : mergesCrossing(row))
+        if (m_merges[std::size_t(i)].contains(col, row))
+            return &m_merges[std::size_t(i)];
     return nullptr;
 }
 
@@ -177,6 +195,7 @@ void Sheet::pasteMerges(const CellRange& area, int times, const std::vector<Cell
                 m_merges.push_back(range);
         }
     }
+    mergesChanged();
 }
 
 void Sheet::insertRows(int at, int count)
@@ -198,6 +217,7 @@ void Sheet::insertRows(int at, int count)
     m_rows += count;
     for (CellRange& m : m_merges)
         shiftInterval(m.row1, m.row2, at, count);
+    mergesChanged();
     if (m_print.titleRowFirst > 0)
         shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, count);
 }
@@ -212,6 +232,7 @@ void Sheet::deleteRows(int at, int count)
     std::erase_if(m_merges, [&](CellRange& m) {
         return !shiftInterval(m.row1, m.row2, at, -count) || (m.width() == 1 && m.height() == 1);
     });
+    mergesChanged();
     if (m_print.titleRowFirst > 0
         && !shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, -count)) {
         m_print.titleRowFirst = m_print.titleRowLast = 0;
@@ -234,6 +255,7 @@ void Sheet::insertCols(int at, int count)
     m_cols += count;
     for (CellRange& m : m_merges)
         shiftInterval(m.col1, m.col2, at, count);
+    mergesChanged();
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)
             if (c.hasFormula()) {
@@ -254,6 +276,7 @@ void Sheet::deleteCols(int at, int count)
     std::erase_if(m_merges, [&](CellRange& m) {
         return !shiftInterval(m.col1, m.col2, at, -count) || (m.width() == 1 && m.height() == 1);
     });
+    mergesChanged();
     for (Row& r : m_rowData)
         for (Cell& c : r.cells)
             if (c.hasFormula()) {

@@ -85,6 +85,9 @@ public:
     bool merge(const CellRange& range);
     void unmerge(const CellRange& range);        // removes every merge the range intersects
     const CellRange* mergeAt(int col, int row) const;
+    // The merges crossing `row`, as indexes into merges() in their order; empty outside the grid.
+    // Kept by row once asked, so that a sheet of many merged rows answers each row alike.
+    const std::vector<int>& mergesCrossing(int row) const;
     // The area a cell covers: its merge, or the cell alone.
     CellRange areaAt(int col, int row) const;
     // What pasting a block with `blockMerges` (relative to the block: (1, 1) is its top left cell)
@@ -122,6 +125,12 @@ public:
     void rescanFormulas();
 
 private:
+    void mergesChanged()
+    {
+        m_mergeRowsBuilt = false;
+        m_mergeRows.clear();
+    }
+
     struct Row {
         int height = 0;
         int grownFrom = -1; // the height before the row grew to its text; -1: not grown
@@ -135,6 +144,8 @@ private:
     std::vector<Row> m_rowData;        // m_rows entries, each with m_cols cells
     std::vector<int> m_colWidths;      // m_cols entries
     std::vector<CellRange> m_merges;
+    mutable std::vector<std::vector<int>> m_mergeRows; // mergesCrossing, built when first asked
+    mutable bool m_mergeRowsBuilt = false;
     PrintSetup m_print;
     int m_defaultRowHeight = kDefaultRowHeight;
     int m_defaultColWidth = kDefaultColWidth;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -166,11 +168,165 @@ double oneLineHeight(const CellFormat& format, int flags, bool digits)
     return it->second;
 }
 
+// What a text shown on one line needs, known without laying it out: a sheet of thousands of rows
+// (the projects of a programme) would otherwise shape each of its texts once to learn that it fits.
+// Per font, each character met is measured once: the widest advance it has (alone, and after a
+// Chinese character, whose font then also serves the digits and letters beside it) and the line it
+// sets, the Latin font's or the Chinese font's. A text of such characters whose advances sum to
+// less than the width, with room to spare for kerning, shows on one line, as tall as the tallest
+// font among its characters. Where a character has another line (a third font) or the fonts do not
+// nest (a mixed line taller than the Chinese one), the text is laid out as before.
+class OneLineTexts {
+public:
+    // The height of `text` (+ 4 for the cell's margins) when it surely fits one line of `width`.
+    std::optional<double> height(const CellFormat& format, int flags, double width, const QString& text)
+    {
+        if (text.size() > 256 || text.contains(u'\n'))
+            return std::nullopt;
+        Font& font = fontOf(format);
+        if (!font.nests)
+            return std::nullopt;
+        double advance = font.spare;
+        bool chinese = false;
+        for (const QChar ch : text) {
+            const Char& c = font.charOf(ch);
+            if (c.line == Line::Other)
+                return std::nullopt;
+            advance += c.advance;
+            chinese = chinese || c.line == Line::Chinese;
+        }
+        if (advance > width)
+            return std::nullopt;
+        return font.sampleHeight(flags, chinese);
+    }
+
+    // The same for a number of a fixed number of decimals, without formatting it: its text has no
+    // more digits, separators and sign than counted here.
+    std::optional<double> numberHeight(const CellFormat& format, int flags, double width, double value)
+    {
+        if (format.numType != 1 || format.decimals < 0 || format.decimals > 20 || !(std::fabs(value) < 1e15))
+            return std::nullopt;
+        Font& font = fontOf(format);
+        if (!font.nests || font.numberAdvance < 0)
+            return std::nullopt;
+        // One digit more than the integer part has, for a carry of the rounding.
+        const double magnitude = std::fabs(value);
+        int digits = 2;
+        for (double ten = 10; magnitude >= ten; ten *= 10)
+            ++digits;
+        const int length =
+            1 + digits + (format.thousands ? (digits - 1) / 3 : 0) + (format.decimals > 0 ? format.decimals + 1 : 0);
+        if (font.spare + length * font.numberAdvance > width)
+            return std::nullopt;
+        return font.sampleHeight(flags, false);
+    }
+
+private:
+    enum class Line : char { Unknown, Latin, Chinese, Other };
+    struct Char {
+        double advance = 0;
+        Line line = Line::Unknown;
+    };
+    struct Font {
+        QFont font;
+        QFontMetricsF metrics;
+        double spare = 0; // room left for kerning and rounding
+        double han = 0;   // the advance of the Chinese sample
+        double latinLine = 0, chineseLine = 0;
+        bool nests = false;        // a line of both fonts is as tall as a Chinese one
+        double numberAdvance = -1; // the widest character of a formatted number; -1: not all Latin
+        // The characters met, by their high and low byte.
+        std::array<std::unique_ptr<std::array<Char, 256>>, 256> chars;
+        std::map<std::pair<int, bool>, double> samples;
+
+        explicit Font(const QFont& f) : font(f), metrics(f)
+        {
+            spare = 2 + metrics.height() / 2;
+            han = metrics.horizontalAdvance(kHan);
+            latinLine = lineOf(QStringLiteral("0"));
+            chineseLine = lineOf(kHan);
+            nests = chineseLine >= latinLine && lineOf(kHan + QStringLiteral("0")) == chineseLine &&
+                    lineOf(QStringLiteral("0") + kHan) == chineseLine && lineOf(QStringLiteral("0，0")) == chineseLine;
+            double widest = 0;
+            for (const QChar ch : QStringLiteral("0123456789,.-")) {
+                const Char& c = charOf(ch);
+                if (c.line != Line::Latin)
+                    return;
+                widest = std::max(widest, c.advance);
+            }
+            numberAdvance = widest;
+        }
+        double lineOf(const QString& text) const
+        {
+            return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).height();
+        }
+        const Char& charOf(QChar ch)
+        {
+            auto& page = chars[ch.unicode() >> 8];
+            if (!page)
+                page = std::make_unique<std::array<Char, 256>>();
+            Char& c = (*page)[ch.unicode() & 0xff];
+            if (c.line != Line::Unknown)
+                return c;
+            c.line = Line::Other;
+            // Controls, surrogates and marks that join their neighbours are laid out with them.
+            if (ch.unicode() >= 0x20 && !ch.isSurrogate() && !ch.isMark() && ch.category() != QChar::Other_Format &&
+                ch.category() != QChar::Other_Control) {
+                const QString alone(ch);
+                const double line = lineOf(alone);
+                c.line = line == latinLine ? Line::Latin : line == chineseLine ? Line::Chinese : Line::Other;
+                c.advance = std::max(metrics.horizontalAdvance(alone), metrics.horizontalAdvance(kHan + alone) - han);
+            }
+            return c;
+        }
+        // One line of the Latin or the Chinese sample, measured as the text itself would be.
+        double sampleHeight(int flags, bool chinese)
+        {
+            const std::pair key{flags, chinese};
+            auto it = samples.find(key);
+            if (it == samples.end()) {
+                const QRectF sample = measureCellText(font, QRectF(0, 0, 1e6, 1e6), flags, chinese ? kHan : QStringLiteral("0"));
+                it = samples.emplace(key, sample.height() + 4).first;
+            }
+            return it->second;
+        }
+    };
+
+    static inline const QString kHan = QStringLiteral("汉");
+    using FontKey = std::tuple<QString, double, bool, bool, bool>;
+    std::map<FontKey, Font> fonts_;
+    Font* last_ = nullptr; // the font asked last, and its format
+    CellFormat lastFormat_;
+
+    Font& fontOf(const CellFormat& f)
+    {
+        if (last_ && f.fontSize == lastFormat_.fontSize && f.bold == lastFormat_.bold && f.italic == lastFormat_.italic &&
+            f.underline == lastFormat_.underline && f.fontName == lastFormat_.fontName)
+            return *last_;
+        FontKey key{f.fontName, f.fontSize, f.bold, f.italic, f.underline};
+        auto it = fonts_.find(key);
+        if (it == fonts_.end())
+            it = fonts_.try_emplace(std::move(key), SheetRenderer::cellFont(f)).first;
+        last_ = &it->second;
+        lastFormat_ = f;
+        return *last_;
+    }
+};
+
+OneLineTexts& oneLineTexts()
+{
+    static OneLineTexts texts;
+    return texts;
+}
+
 // The height `text` needs in the font of `format` within `width`, laid out with `flags` (+ 4 for
-// the cell's margins). Laying out a text costs far more than looking it up, and the same texts are
-// measured again whenever a sheet is filled, so the heights are kept (a bounded number of them).
+// the cell's margins). A text that surely fits one line is not laid out (OneLineTexts). Laying out
+// a text costs far more than looking it up, and the same texts are measured again whenever a sheet
+// is filled, so the heights of the others are kept (a bounded number of them).
 double textHeight(const CellFormat& format, int flags, double width, const QString& text)
 {
+    if (const auto height = oneLineTexts().height(format, flags, std::max(1.0, width), text))
+        return *height;
     struct Measured {
         QString fontName;
         double fontSize;
@@ -202,28 +358,25 @@ double textHeight(const CellFormat& format, int flags, double width, const QStri
 }
 
 // The areas of the cells of one row: the merges crossing it, in the sheet's order (so that each
-// cell finds the merge Sheet::areaAt would find), are collected once; a template may hold many
-// merges, most rows cross none.
+// cell finds the merge Sheet::areaAt would find), as the sheet keeps them by row.
 class RowAreas {
 public:
-    RowAreas(const Sheet& sh, int row) : row_(row)
-    {
-        for (const CellRange& m : sh.merges())
-            if (row >= m.row1 && row <= m.row2)
-                crossing_.push_back(&m);
-    }
+    RowAreas(const Sheet& sh, int row) : sheet_(sh), row_(row), crossing_(sh.mergesCrossing(row)) {}
     // The merge that holds column `c` of the row, else the cell alone.
     CellRange at(int c) const
     {
-        for (const CellRange* m : crossing_)
-            if (c >= m->col1 && c <= m->col2)
-                return *m;
+        for (int i : crossing_) {
+            const CellRange& m = sheet_.merges()[std::size_t(i)];
+            if (c >= m.col1 && c <= m.col2)
+                return m;
+        }
         return CellRange{c, row_, c, row_};
     }
 
 private:
+    const Sheet& sheet_;
     int row_;
-    std::vector<const CellRange*> crossing_;
+    const std::vector<int>& crossing_;
 };
 
 // The width of the columns of `area`.
@@ -233,6 +386,16 @@ double areaWidth(const Sheet& sh, const CellRange& area)
     for (int k = area.col1; k <= area.col2; ++k)
         width += sh.colWidth(k);
     return width;
+}
+
+// What `row` needs of the `height` of a cell's text in `area`: a merged area shares it with its
+// other shown rows.
+double sharedHeight(const Sheet& sh, const CellRange& area, int row, double height)
+{
+    for (int r = area.row1; r <= area.row2; ++r)
+        if (r != row && !sh.isRowHidden(r))
+            height -= sh.rowHeight(r);
+    return height;
 }
 
 } // namespace
@@ -448,6 +611,13 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         const bool number = cell.kind == Cell::Kind::Number && !cell.format.wrap;
         if (number && cell.format.numType == 2 && cell.number <= 0)
             continue;
+        // A wrapped number that surely fits its area takes one line, without formatting it.
+        if (!number && cell.kind == Cell::Kind::Number)
+            if (const auto height = oneLineTexts().numberHeight(
+                    cell.format, textFlags(cell), std::max(1.0, areaWidth(sh, area) - 2 * kCellPadding), cell.number)) {
+                best = std::max(best, sharedHeight(sh, area, row, *height));
+                continue;
+            }
         // A text cell shows its own text: it is read in place, not copied.
         QString formatted;
         if (!number && cell.kind != Cell::Kind::Text)
@@ -462,11 +632,7 @@ int bestRowHeight(const Workbook& book, int sheetIndex, int row)
         } else {
             height = textHeight(cell.format, textFlags(cell), areaWidth(sh, area) - 2 * kCellPadding, text);
         }
-        // A merged area shares the height with its other rows.
-        for (int r = area.row1; r <= area.row2; ++r)
-            if (r != row && !sh.isRowHidden(r))
-                height -= sh.rowHeight(r);
-        best = std::max(best, height);
+        best = std::max(best, sharedHeight(sh, area, row, height));
     }
     return int(std::ceil(best));
 }

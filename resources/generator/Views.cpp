@@ -210,24 +210,30 @@ std::vector<std::string> summaryViews() {
             }
 
             // 表4: one row per project of the level with its funding (tB?DE10 over the subtree), the
-            // subtree's rows read once for the five totals.
+            // subtree's rows read once for the five totals; then the unit and the dates of each
+            // project joined by its key, the summary record's (…D01, …D0) where the base record's
+            // (…E01, …E0) is missing or empty.
             std::string N1 = "tB" + std::string(1, m) + "D";
+            std::string N0 = "T" + N1.substr(1);
             std::ostringstream v4;
-            v4 << "CREATE VIEW v" << B << "4_" << L << " AS SELECT p.sProjID AS sProjID, p.sProjName AS sProjName,"
-               << " COALESCE((SELECT C03 FROM " << N1 << "E01 WHERE sProjID = p.sProjID AND iYear = 0),"
-               << " (SELECT C03 FROM " << N1 << "D01 WHERE sProjID = p.sProjID AND iYear = 0), '') AS sUnitName,"
-               << " p.iYearLX AS iYearLX,"
+            v4 << "CREATE VIEW v" << B << "4_" << L << " AS SELECT s.sProjID AS sProjID, s.sProjName AS sProjName,"
+               << " COALESCE(e1.C03, d1.C03, '') AS sUnitName, s.iYearLX AS iYearLX";
+            for (int k = 1; k <= 5; ++k)
+                v4 << ", s.F" << two(k) << " AS F" << two(k);
+            v4 << ", COALESCE(e0.F05, d0.F05, 0) AS fStartDate, COALESCE(e0.F06, d0.F06, 0) AS fEndDate"
+               << " FROM (SELECT p.sProjID AS sProjID, p.sProjName AS sProjName, p.iYearLX AS iYearLX,"
                << " SUM(CASE WHEN f.sProjID IS NOT NULL THEN COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + "
                   "COALESCE(f.F04,0) END) AS F01";
             for (int k = 1; k <= 4; ++k)
                 v4 << ", SUM(f.F" << two(k) << ") AS F" << two(k + 1);
-            v4 << ", COALESCE((SELECT F05 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
-               << " (SELECT F05 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fStartDate"
-               << ", COALESCE((SELECT F06 FROM T" << N1.substr(1) << "E0 WHERE sProjID = p.sProjID AND iYear = 0),"
-               << " (SELECT F06 FROM T" << N1.substr(1) << "D0 WHERE sProjID = p.sProjID AND iYear = 0), 0) AS fEndDate"
-               << " FROM tProjInfo p LEFT JOIN tProjInfo b ON " << inSubtree("b", "p") << " AND +b.iYearLX = p.iYearLX"
+            v4 << " FROM tProjInfo p LEFT JOIN tProjInfo b ON " << inSubtree("b", "p") << " AND +b.iYearLX = p.iYearLX"
                << " LEFT JOIN " << N1 << "E10 f ON f.sProjID = b.sProjID"
-               << " WHERE length(p.sProjID) = " << level.length << " GROUP BY p.sProjID, p.iYearLX";
+               << " WHERE length(p.sProjID) = " << level.length << " GROUP BY p.sProjID, p.iYearLX) s"
+               << " LEFT JOIN " << N1 << "E01 e1 ON e1.sProjID = s.sProjID AND e1.iYear = 0"
+               << " LEFT JOIN " << N1 << "D01 d1 ON e1.C03 IS NULL AND d1.sProjID = s.sProjID AND d1.iYear = 0"
+               << " LEFT JOIN " << N0 << "E0 e0 ON e0.sProjID = s.sProjID AND e0.iYear = 0"
+               << " LEFT JOIN " << N0 << "D0 d0 ON (e0.F05 IS NULL OR e0.F06 IS NULL) AND d0.sProjID = s.sProjID"
+               << " AND d0.iYear = 0";
             out.push_back(v4.str());
         }
 

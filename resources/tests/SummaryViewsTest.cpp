@@ -68,7 +68,8 @@ bool same(const Value& a, const Value& b)
 
 // A workbook: two programmes in two acceptance years, base data at the project, topic, subtopic
 // and task levels, a summary record with statement rows of its own, rows missing for some years and
-// tables, NULL amounts, and a programme whose ID another one's starts with in the same characters.
+// tables, NULL amounts and units, and a programme whose ID another one's starts with in the same
+// characters.
 class SummaryViews : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,6 +119,15 @@ protected:
                         names += ", " + c;
                         values += random() % 7 == 0 ? std::string(", NULL")
                                                     : ", " + std::to_string(static_cast<double>(random() % 100000) / 100.0);
+                    }
+                    // The unit (C03 of the base information, …E01 and …D01): a name, empty or missing.
+                    if (table.size() == 7 && table.substr(4) != "F01" && table.substr(5) == "01" &&
+                        std::find(columns.begin(), columns.end(), "C03") != columns.end()) {
+                        const auto pick = random() % 3;
+                        names += ", C03";
+                        values += pick == 0   ? std::string(", NULL")
+                                  : pick == 1 ? std::string(", ''")
+                                              : ", '单位" + std::to_string(random() % 1000) + "'";
                     }
                     exec("insert into " + table + " (" + names + ") values (" + values + ")");
                 }

@@ -7,6 +7,7 @@
 #include "DayNumber.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
+#include "SheetRenderer.h"
 #include "Workbook.h"
 
 #include <sqlite3.h>
@@ -110,6 +111,63 @@ TEST_F(SummarySheetsTest, Table4IndentsByLevel)
     EXPECT_TRUE(book.sheet(s).isRowHidden(9));
     EXPECT_TRUE(book.sheet(s).isRowHidden(book.sheet(s).rows()));
     EXPECT_EQ(book.sheet(s).cellAt(5, 10)->inputMode, vantrel::sheet::InputLocked);
+}
+
+// 表4 of a programme through its views: every text, amount, date and row height as they were
+// before the views joined the units and dates and before a text fitting one line went unmeasured
+// (captured then): base and summary records, units of either, missing and empty units and dates,
+// names and units long enough to take several lines.
+TEST_F(SummarySheetsTest, Table4OfAProgrammeKeepsItsTextsAndRowHeights)
+{
+    const QString longName = QStringLiteral("一个很长很长的课题名称，它在表4的名称栏里要折成好几行才能放得下，"
+                                            "看行高是否仍然一样（Long Name with Latin words）");
+    const QString longUnit = QStringLiteral("一个名称很长的承担单位，用来看单位栏折行后的行高");
+    addProject(QStringLiteral("2013ZX01"), QStringLiteral("专项"), 0);
+    addProject(QStringLiteral("2013ZX01001"), QStringLiteral("项目一"), 0);
+    addProject(QStringLiteral("2013ZX01001001"), QStringLiteral("课题一"), 1);
+    addProject(QStringLiteral("2013ZX01001002"), longName, 1);
+    addProject(QStringLiteral("2013ZX01001003"), QStringLiteral("课题三"), 1);
+    addProject(QStringLiteral("2013ZX01002"), QStringLiteral("项目二"), 1);
+    addProject(QStringLiteral("2014ZX01001001"), QStringLiteral("别的专项"), 1);
+    const auto day = [](int y, int m, int d) { return vantrel::db::toDayNumber(QDateTime(QDate(y, m, d), QTime(0, 0))); };
+    user(QStringLiteral("insert into tBNDD01 (sProjID, iYear, C03) values ('2013ZX01001', 0, '项目承担单位')"));
+    user(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C03) values ('2013ZX01001001', 0, '承担单位甲')"));
+    user(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C03) values ('2013ZX01001002', 0, NULL)"));
+    user(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C03) values ('2013ZX01001003', 0, '')"));
+    user(QStringLiteral("insert into tBNDE01 (sProjID, iYear, C03) values ('2013ZX01002', 0, ?)"), {longUnit});
+    user(QStringLiteral("insert into TBNDD0 (sProjID, iYear, F05, F06) values ('2013ZX01001', 0, ?, ?)"),
+         {day(2012, 6, 1), day(2016, 5, 31)});
+    user(QStringLiteral("insert into TBNDE0 (sProjID, iYear, F05, F06) values ('2013ZX01001001', 0, ?, ?)"),
+         {day(2013, 1, 1), day(2015, 12, 31)});
+    user(QStringLiteral("insert into TBNDE0 (sProjID, iYear, F05, F06) values ('2013ZX01001002', 0, ?, NULL)"),
+         {day(2013, 1, 1)});
+    user(QStringLiteral("delete from tBNDE10"));
+    for (const auto& [id, f1] :
+         {std::pair{QStringLiteral("2013ZX01001001"), 1234567.891}, std::pair{QStringLiteral("2013ZX01001002"), 5.0},
+          std::pair{QStringLiteral("2013ZX01002"), 0.004}, std::pair{QStringLiteral("2014ZX01001001"), 99.0}})
+        user(QStringLiteral("insert into tBNDE10 (sProjID, iYear, F01, F02, F03, F04) values (?, 0, ?, 1, 2.5, NULL)"), {id, f1});
+
+    const int s = sheetOf(QStringLiteral("表4"));
+    ASSERT_GE(s, 0);
+    SummaryOptions options;
+    options.rowBestHeight = [&](int row) { return vantrel::sheet::bestRowHeight(book, s, row); };
+    SummarySheets(statementTraits(QStringLiteral("N")), book, s, QStringLiteral("专项"), options)
+        .GetSumTable4(QStringLiteral("2013ZX01"));
+
+    QStringList actual;
+    for (int r = 10; r < book.sheet(s).rows(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 10; ++c)
+            cells << book.cellText(s, c, r);
+        actual << cells.join(QLatin1Char('|')) + QStringLiteral(" @") + QString::number(book.sheet(s).rowHeight(r));
+    }
+    const QStringList expected = {
+        QStringLiteral("2013ZX01001||项目一|项目承担单位|1,234,579.89|1,234,572.89|2.00|5.00|0.00|2012-06 至 2016-05 @32"),
+        QStringLiteral("   2013ZX01001001||课题一|承担单位甲|1,234,571.39|1,234,567.89|1.00|2.50|0.00|2013-01 至 2015-12 @32"),
+        QStringLiteral("   2013ZX01001002||") + longName + QStringLiteral("||8.50|5.00|1.00|2.50|0.00| @88"),
+        QStringLiteral("   2013ZX01001003||课题三||0.00|0.00|0.00|0.00|0.00| @32"),
+        QStringLiteral("2013ZX01002||项目二|") + longUnit + QStringLiteral("|3.50|0.00|1.00|2.50|0.00| @48")};
+    EXPECT_EQ(actual, expected) << actual.join(QLatin1Char('\n')).toStdString();
 }
 
 // The progress window of 表4 is up while its records are read, not only once they are counted.

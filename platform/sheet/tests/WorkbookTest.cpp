@@ -188,3 +188,57 @@ TEST(Workbook, DateCellsShowAndTakeDates)
     book.setCellNumber(0, 1, 1, 0);
     EXPECT_EQ(book.cellText(0, 1, 1), QString()); // no date yet
 }
+
+// The merges a sheet keeps by row answer as a scan of every merge would, after each change of the
+// merges, rows and columns: a stale row list would give a cell the merge it left.
+TEST(Workbook, MergesByRowFollowEveryChange)
+{
+    Workbook book;
+    Sheet& sh = book.addSheet(QStringLiteral("s"), 6, 12);
+    sh.merge({1, 1, 6, 1});
+    sh.merge({1, 3, 2, 6});
+    sh.merge({4, 5, 5, 5});
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"merge over two",
+         [&] {
+             sh.merge({2, 5, 4, 7});
+         }},
+        {"unmerge",
+         [&] {
+             sh.unmerge({6, 1, 6, 1});
+         }},
+        {"insert rows", [&] { book.insertRows(0, 4, 3); }},
+        {"delete rows", [&] { book.deleteRows(0, 2, 2); }},
+        {"insert columns", [&] { sh.insertCols(1, 2); }},
+        {"delete columns", [&] { sh.deleteCols(3, 1); }},
+        {"paste merges down",
+         [&] {
+             sh.pasteMerges({1, 9, 7, 9}, 3, {{1, 1, 2, 1}, {5, 1, 6, 1}});
+         }},
+        {"paste merges reaching out",
+         [&] {
+             sh.pasteMerges({1, 2, 7, 2}, 2, {{3, 1, 3, 2}});
+         }},
+        {"shrink", [&] { sh.resize(5, 8); }},
+    };
+    for (const auto& [name, step] : steps) {
+        // Asked before the change, so that a list kept from before would show.
+        for (int r = 0; r <= sh.rows() + 1; ++r)
+            sh.mergesCrossing(r);
+        step();
+        for (int r = 0; r <= sh.rows() + 1; ++r) {
+            std::vector<int> crossing;
+            for (std::size_t i = 0; i < sh.merges().size(); ++i)
+                if (sh.merges()[i].row1 <= r && r <= sh.merges()[i].row2)
+                    crossing.push_back(int(i));
+            EXPECT_EQ(sh.mergesCrossing(r), crossing) << name << ", row " << r;
+            for (int c = 1; c <= sh.cols(); ++c) {
+                const CellRange* scanned = nullptr;
+                for (const CellRange& m : sh.merges())
+                    if (!scanned && m.contains(c, r))
+                        scanned = &m;
+                EXPECT_EQ(sh.mergeAt(c, r), scanned) << name << ", cell " << c << "," << r;
+            }
+        }
+    }
+}
