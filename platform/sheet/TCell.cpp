@@ -62,7 +62,10 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     syncTabs();
 }
 
-TCell::~TCell() = default;
+TCell::~TCell()
+{
+    releaseInBackground(std::move(m_book));
+}
 
 // ---- Helpers -------------------------------------------------------------------------------
 
@@ -312,6 +315,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
     Workbook loaded;
     m_openFailure.clear();
     const bool ok = loadCllFileCached(path, loaded, nullptr, &m_openFailure);
+    releaseInBackground(std::move(m_book));
     m_book = ok ? std::move(loaded) : Workbook();
     m_book.setManualCalc(false);
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -329,6 +333,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
 void TCell::closefile()
 {
     closeEditor();
+    releaseInBackground(std::move(m_book));
     m_book = Workbook();
     m_cur = 0;
     m_curCol = m_curRow = m_anchorCol = m_anchorRow = 1;

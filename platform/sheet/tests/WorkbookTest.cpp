@@ -125,6 +125,30 @@ TEST(Workbook, CopySheetIsIndependent)
     EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 18);
 }
 
+// A text written into cells of many sheets is kept once (a batch audit writes the same messages,
+// numbers and codes into thousands of findings sheets): each cell reads its own value back, and a
+// later write to one cell leaves the others as they were.
+TEST(Workbook, EqualTextsAreKeptOnce)
+{
+    Workbook book;
+    for (int s = 0; s < 3; ++s)
+        book.addSheet(QStringLiteral("S%1").arg(s), 7, 3);
+    for (int s = 0; s < 3; ++s) {
+        // A new string each time, as each finding's message and number are made anew.
+        book.setCellText(s, 2, 2, QStringLiteral("表%1不能为负").arg(2));
+        book.setCellText(s, 1, 2, QString::number(1));
+    }
+    for (int s = 1; s < 3; ++s)
+        for (int col : {1, 2})
+            EXPECT_EQ(book.sheet(s).cellAt(col, 2)->text.constData(), book.sheet(0).cellAt(col, 2)->text.constData())
+                << s << ',' << col;
+    book.setCellText(1, 2, 2, QStringLiteral("其他"));
+    EXPECT_EQ(book.cellText(0, 2, 2), QStringLiteral("表2不能为负"));
+    EXPECT_EQ(book.cellText(1, 2, 2), QStringLiteral("其他"));
+    EXPECT_EQ(book.cellText(2, 2, 2), QStringLiteral("表2不能为负"));
+    EXPECT_EQ(book.cellText(2, 1, 2), QStringLiteral("1"));
+}
+
 TEST(Workbook, CrossSheetFormulaFollowsChanges)
 {
     Workbook book = statement();
