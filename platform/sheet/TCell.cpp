@@ -105,8 +105,7 @@ void TCell::syncTabs()
 {
     m_syncingTabs = true;
     const int n = m_book.sheetCount();
-    while (m_tabs->count() > n)
-        m_tabs->removeTab(m_tabs->count() - 1);
+    m_tabs->removeTabsFrom(n);
     for (int i = 0; i < n; ++i) {
         if (i < m_tabs->count())
             m_tabs->setTabText(i, m_book.sheet(i).label());

@@ -149,6 +149,58 @@ TEST(Workbook, EqualTextsAreKeptOnce)
     EXPECT_EQ(book.cellText(2, 1, 2), QStringLiteral("1"));
 }
 
+// Rows and columns inserted, deleted or cut off by a resize: every other cell keeps its content at
+// its moved place, as a plain grid of texts moves them.
+TEST(Workbook, CellsFollowTheirRowsAndColumns)
+{
+    Sheet sh(QStringLiteral("S"), 4, 5);
+    std::vector<std::vector<QString>> model(5, std::vector<QString>(4)); // [row][col]
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 4; ++c)
+            model[std::size_t(r - 1)][std::size_t(c - 1)] = sh.cellAt(c, r)->text = QStringLiteral("%1,%2").arg(c).arg(r);
+    const auto insertRows = [&](int at, int n) {
+        sh.insertRows(at, n);
+        model.insert(model.begin() + (at - 1), std::size_t(n), std::vector<QString>(std::size_t(sh.cols())));
+    };
+    const auto deleteRows = [&](int at, int n) {
+        sh.deleteRows(at, n);
+        model.erase(model.begin() + (at - 1), model.begin() + (at - 1 + n));
+    };
+    const auto insertCols = [&](int at, int n) {
+        sh.insertCols(at, n);
+        for (auto& row : model)
+            row.insert(row.begin() + (at - 1), std::size_t(n), QString());
+    };
+    const auto deleteCols = [&](int at, int n) {
+        sh.deleteCols(at, n);
+        for (auto& row : model)
+            row.erase(row.begin() + (at - 1), row.begin() + (at - 1 + n));
+    };
+    const auto resize = [&](int cols, int rows) {
+        sh.resize(cols, rows);
+        model.resize(std::size_t(rows));
+        for (auto& row : model)
+            row.resize(std::size_t(cols));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"insert rows 2-3", [&] { insertRows(2, 2); }},    {"append a row", [&] { insertRows(sh.rows() + 1, 1); }},
+        {"delete row 1", [&] { deleteRows(1, 1); }},       {"insert column 2", [&] { insertCols(2, 1); }},
+        {"delete columns 3-4", [&] { deleteCols(3, 2); }}, {"resize to 3 x 9", [&] { resize(3, 9); }},
+        {"resize to 5 x 2", [&] { resize(5, 2); }},        {"delete the last row", [&] { deleteRows(2, 1); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        ASSERT_EQ(sh.rows(), int(model.size())) << name;
+        for (int r = 1; r <= sh.rows(); ++r) {
+            ASSERT_EQ(sh.cols(), int(model[std::size_t(r - 1)].size())) << name;
+            for (int c = 1; c <= sh.cols(); ++c) {
+                EXPECT_EQ(sh.cellAt(c, r)->text, model[std::size_t(r - 1)][std::size_t(c - 1)]) << name << ' ' << c << ',' << r;
+                EXPECT_EQ(sh.rowCells(r) + (c - 1), sh.cellAt(c, r)) << name;
+            }
+        }
+    }
+}
+
 TEST(Workbook, CrossSheetFormulaFollowsChanges)
 {
     Workbook book = statement();
