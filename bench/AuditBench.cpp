@@ -236,6 +236,9 @@ void BM_BatchAudit(benchmark::State& state)
         sheets = w->Cell2->GetTotalSheets();
         // The topic opened after the audit, and the same open from the programme node once more.
         nextOpen = secondsOf([&] { openNode(w.get(), topic); });
+        // The fresh open runs once the dropped grid is freed, so that it does not share the time
+        // of that release.
+        vantrel::sheet::waitForReleases();
         openNode(w.get(), programme);
         freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The checks alone: every record through the engine, no grid, in one transaction and one

@@ -34,9 +34,17 @@ void Sheet::resize(int cols, int rows)
 {
     cols = std::max(0, cols);
     rows = std::max(0, rows);
+    if (cols != m_cols) {
+        std::vector<Cell> cells(std::size_t(rows) * std::size_t(cols));
+        for (int r = 1; r <= std::min(rows, m_rows); ++r)
+            std::move(m_cells.begin() + std::ptrdiff_t(cellIndex(1, r)),
+                      m_cells.begin() + std::ptrdiff_t(cellIndex(1, r) + std::size_t(std::min(cols, m_cols))),
+                      cells.begin() + std::ptrdiff_t(std::size_t(r - 1) * std::size_t(cols)));
+        m_cells = std::move(cells);
+    } else {
+        m_cells.resize(std::size_t(rows) * std::size_t(cols));
+    }
     m_rowData.resize(rows);
-    for (Row& r : m_rowData)
-        r.cells.resize(cols);
     m_colWidths.resize(cols, 0);
     m_cols = cols;
     m_rows = rows;
@@ -46,12 +54,12 @@ void Sheet::resize(int cols, int rows)
 
 const Cell* Sheet::cellAt(int col, int row) const
 {
-    return contains(col, row) ? &m_rowData[row - 1].cells[col - 1] : nullptr;
+    return contains(col, row) ? &m_cells[cellIndex(col, row)] : nullptr;
 }
 
 Cell* Sheet::cellAt(int col, int row)
 {
-    return contains(col, row) ? &m_rowData[row - 1].cells[col - 1] : nullptr;
+    return contains(col, row) ? &m_cells[cellIndex(col, row)] : nullptr;
 }
 
 int Sheet::rowHeight(int row) const
@@ -204,16 +212,18 @@ void Sheet::insertRows(int at, int count)
         return;
     // The formulas move before the rows go in: the new rows are blank, so only the old ones are
     // read (many rows at a time are inserted for a statement's floating rows).
-    for (Row& r : m_rowData)
-        for (Cell& c : r.cells)
-            if (c.hasFormula()) {
-                c.formula = formula::shiftRows(c.formula, at, count);
-                c.compiled.reset();
-            }
-    // Blank cells are built in place rather than copied from a blank row.
-    const auto first = m_rowData.insert(m_rowData.begin() + (at - 1), std::size_t(count), Row{});
-    for (auto row = first; row != first + count; ++row)
-        row->cells.resize(std::size_t(m_cols));
+    for (Cell& c : m_cells)
+        if (c.hasFormula()) {
+            c.formula = formula::shiftRows(c.formula, at, count);
+            c.compiled.reset();
+        }
+    m_rowData.insert(m_rowData.begin() + (at - 1), std::size_t(count), Row{});
+    // A sheet that grows a row at a time (a findings sheet) keeps little spare room: a quarter
+    // more than it holds, not double.
+    const std::size_t needed = m_cells.size() + std::size_t(count) * std::size_t(m_cols);
+    if (needed > m_cells.capacity())
+        m_cells.reserve(std::max(needed, m_cells.size() + m_cells.size() / 4));
+    m_cells.insert(m_cells.begin() + std::ptrdiff_t(cellIndex(1, at)), std::size_t(count) * std::size_t(m_cols), Cell{});
     m_rows += count;
     for (CellRange& m : m_merges)
         shiftInterval(m.row1, m.row2, at, count);
@@ -228,6 +238,7 @@ void Sheet::deleteRows(int at, int count)
         return;
     count = std::min(count, m_rows - at + 1);
     m_rowData.erase(m_rowData.begin() + (at - 1), m_rowData.begin() + (at - 1 + count));
+    m_cells.erase(m_cells.begin() + std::ptrdiff_t(cellIndex(1, at)), m_cells.begin() + std::ptrdiff_t(cellIndex(1, at + count)));
     m_rows -= count;
     std::erase_if(m_merges, [&](CellRange& m) {
         return !shiftInterval(m.row1, m.row2, at, -count) || (m.width() == 1 && m.height() == 1);
@@ -237,31 +248,33 @@ void Sheet::deleteRows(int at, int count)
         && !shiftInterval(m_print.titleRowFirst, m_print.titleRowLast, at, -count)) {
         m_print.titleRowFirst = m_print.titleRowLast = 0;
     }
-    for (Row& r : m_rowData)
-        for (Cell& c : r.cells)
-            if (c.hasFormula()) {
-                c.formula = formula::shiftRows(c.formula, at, -count);
-                c.compiled.reset();
-            }
+    for (Cell& c : m_cells)
+        if (c.hasFormula()) {
+            c.formula = formula::shiftRows(c.formula, at, -count);
+            c.compiled.reset();
+        }
 }
 
 void Sheet::insertCols(int at, int count)
 {
     if (count <= 0 || at < 1 || at > m_cols + 1)
         return;
-    for (Row& r : m_rowData)
-        r.cells.insert(r.cells.begin() + (at - 1), count, Cell());
+    std::vector<Cell> cells(std::size_t(m_rows) * std::size_t(m_cols + count));
+    for (int r = 1; r <= m_rows; ++r)
+        for (int c = 1; c <= m_cols; ++c)
+            cells[std::size_t(r - 1) * std::size_t(m_cols + count) + std::size_t(c < at ? c - 1 : c - 1 + count)] =
+                std::move(m_cells[cellIndex(c, r)]);
+    m_cells = std::move(cells);
     m_colWidths.insert(m_colWidths.begin() + (at - 1), count, 0);
     m_cols += count;
     for (CellRange& m : m_merges)
         shiftInterval(m.col1, m.col2, at, count);
     mergesChanged();
-    for (Row& r : m_rowData)
-        for (Cell& c : r.cells)
-            if (c.hasFormula()) {
-                c.formula = formula::shiftCols(c.formula, at, count);
-                c.compiled.reset();
-            }
+    for (Cell& c : m_cells)
+        if (c.hasFormula()) {
+            c.formula = formula::shiftCols(c.formula, at, count);
+            c.compiled.reset();
+        }
 }
 
 void Sheet::deleteCols(int at, int count)
@@ -269,20 +282,24 @@ void Sheet::deleteCols(int at, int count)
     if (at < 1 || at > m_cols || count <= 0)
         return;
     count = std::min(count, m_cols - at + 1);
-    for (Row& r : m_rowData)
-        r.cells.erase(r.cells.begin() + (at - 1), r.cells.begin() + (at - 1 + count));
+    std::vector<Cell> cells(std::size_t(m_rows) * std::size_t(m_cols - count));
+    for (int r = 1; r <= m_rows; ++r)
+        for (int c = 1; c <= m_cols; ++c)
+            if (c < at || c >= at + count)
+                cells[std::size_t(r - 1) * std::size_t(m_cols - count) + std::size_t(c < at ? c - 1 : c - 1 - count)] =
+                    std::move(m_cells[cellIndex(c, r)]);
+    m_cells = std::move(cells);
     m_colWidths.erase(m_colWidths.begin() + (at - 1), m_colWidths.begin() + (at - 1 + count));
     m_cols -= count;
     std::erase_if(m_merges, [&](CellRange& m) {
         return !shiftInterval(m.col1, m.col2, at, -count) || (m.width() == 1 && m.height() == 1);
     });
     mergesChanged();
-    for (Row& r : m_rowData)
-        for (Cell& c : r.cells)
-            if (c.hasFormula()) {
-                c.formula = formula::shiftCols(c.formula, at, -count);
-                c.compiled.reset();
-            }
+    for (Cell& c : m_cells)
+        if (c.hasFormula()) {
+            c.formula = formula::shiftCols(c.formula, at, -count);
+            c.compiled.reset();
+        }
 }
 
 void Sheet::noteFormula(const QString& text)
@@ -299,10 +316,9 @@ void Sheet::noteFormula(const QString& text)
 void Sheet::rescanFormulas()
 {
     m_externalRefs.set(false);
-    for (const Row& r : m_rowData)
-        for (const Cell& c : r.cells)
-            if (c.hasFormula())
-                noteFormula(c.formula);
+    for (const Cell& c : m_cells)
+        if (c.hasFormula())
+            noteFormula(c.formula);
 }
 
 QString formatNumber(double value, const CellFormat& format)

@@ -60,8 +60,8 @@ public:
     Cell* cellAt(int col, int row);
     // The cells of a row, cols() of them from column 1, for passes over whole rows; nullptr
     // outside the grid.
-    const Cell* rowCells(int row) const { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
-    Cell* rowCells(int row) { return row >= 1 && row <= m_rows ? m_rowData[row - 1].cells.data() : nullptr; }
+    const Cell* rowCells(int row) const { return row >= 1 && row <= m_rows ? m_cells.data() + cellIndex(1, row) : nullptr; }
+    Cell* rowCells(int row) { return row >= 1 && row <= m_rows ? m_cells.data() + cellIndex(1, row) : nullptr; }
 
     // Row heights and column widths in pixels; 0 means the default.
     int rowHeight(int row) const;
@@ -135,13 +135,17 @@ private:
         int height = 0;
         int grownFrom = -1; // the height before the row grew to its text; -1: not grown
         bool hidden = false;
-        std::vector<Cell> cells;
     };
+
+    std::size_t cellIndex(int col, int row) const { return std::size_t(row - 1) * std::size_t(m_cols) + std::size_t(col - 1); }
 
     QString m_label;
     int m_cols = 0;
     int m_rows = 0;
-    std::vector<Row> m_rowData;        // m_rows entries, each with m_cols cells
+    std::vector<Row> m_rowData; // m_rows entries
+    // The cells row after row, m_cols of each: one block per sheet rather than one per row, so that
+    // a sheet of many short rows (a findings sheet) is built and freed at the cost of a few blocks.
+    std::vector<Cell> m_cells;
     std::vector<int> m_colWidths;      // m_cols entries
     std::vector<CellRange> m_merges;
     mutable std::vector<std::vector<int>> m_mergeRows; // mergesCrossing, built when first asked

@@ -78,6 +78,21 @@ void SheetTabs::removeTab(int index)
     layoutShown();
 }
 
+void SheetTabs::removeTabsFrom(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_labels.resize(std::size_t(index));
+    m_widths.resize(std::size_t(index));
+    m_first = std::clamp(m_first, 0, std::max(0, count() - 1));
+    if (m_current >= index) {
+        m_current = -1;
+        setCurrent(count() - 1);
+        return;
+    }
+    layoutShown();
+}
+
 void SheetTabs::setTabText(int index, const QString& text)
 {
     if (index < 0 || index >= count() || m_labels[std::size_t(index)] == text)

@@ -24,6 +24,8 @@ public:
     int addTab(const QString& text);
     // The tab to the right of a dropped current tab (else the one to its left) becomes current.
     void removeTab(int index);
+    // Drops the tabs from `index` on at once, as removeTab of each from the last one back would.
+    void removeTabsFrom(int index);
     void setTabText(int index, const QString& text);
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);

@@ -62,7 +62,10 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     syncTabs();
 }
 
-TCell::~TCell() = default;
+TCell::~TCell()
+{
+    releaseInBackground(std::move(m_book));
+}
 
 // ---- Helpers -------------------------------------------------------------------------------
 
@@ -102,8 +105,7 @@ void TCell::syncTabs()
 {
     m_syncingTabs = true;
     const int n = m_book.sheetCount();
-    while (m_tabs->count() > n)
-        m_tabs->removeTab(m_tabs->count() - 1);
+    m_tabs->removeTabsFrom(n);
     for (int i = 0; i < n; ++i) {
         if (i < m_tabs->count())
             m_tabs->setTabText(i, m_book.sheet(i).label());
@@ -312,6 +314,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
     Workbook loaded;
     m_openFailure.clear();
     const bool ok = loadCllFileCached(path, loaded, nullptr, &m_openFailure);
+    releaseInBackground(std::move(m_book));
     m_book = ok ? std::move(loaded) : Workbook();
     m_book.setManualCalc(false);
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -329,6 +332,7 @@ int TCell::OpenFile(const QString& path, const QString& password)
 void TCell::closefile()
 {
     closeEditor();
+    releaseInBackground(std::move(m_book));
     m_book = Workbook();
     m_cur = 0;
     m_curCol = m_curRow = m_anchorCol = m_anchorRow = 1;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -116,6 +117,7 @@ bool Workbook::copySheetOver(int dest, int source)
 void Workbook::clear()
 {
     m_sheets.clear();
+    m_texts.clear();
     m_linkedEpoch = 0;
     m_images.clear();
     m_palette = defaultPalette();
@@ -197,7 +199,10 @@ bool Workbook::setCellText(int sheet, int col, int row, const QString& text)
         cell->text.clear();
     } else {
         cell->kind = Cell::Kind::Text;
-        cell->text = text;
+        auto known = m_texts.constFind(text);
+        if (known == m_texts.constEnd())
+            known = m_texts.insert(text);
+        cell->text = *known;
         cell->number = 0;
     }
     afterValueChange(sheet);
@@ -505,6 +510,33 @@ ColorRef Workbook::paletteColor(int index) const
     if (index < 0 || index >= int(m_palette.size()))
         return kDefaultColor;
     return m_palette[std::size_t(index)];
+}
+
+namespace {
+
+// One thread frees the dropped workbooks, one after the other; the pool waits for it at exit.
+QThreadPool& releasePool()
+{
+    static QThreadPool pool;
+    static const bool oneThread = (pool.setMaxThreadCount(1), true);
+    Q_UNUSED(oneThread);
+    return pool;
+}
+
+} // namespace
+
+void releaseInBackground(Workbook&& book)
+{
+    if (book.sheetCount() == 0)
+        return;
+    auto doomed = std::make_shared<Workbook>(std::move(book));
+    book = Workbook();
+    releasePool().start([doomed]() mutable { doomed.reset(); });
+}
+
+void waitForReleases()
+{
+    releasePool().waitForDone();
 }
 
 } // namespace vantrel::sheet

@@ -5,6 +5,7 @@
 #include "Sheet.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -134,6 +135,16 @@ private:
     std::uint32_t m_calcStamp = 0;
     std::vector<int> m_linked;
     std::uint64_t m_linkedEpoch = 0; // LinkMark::epoch() when m_linked was built; 0: to build
+    // One copy of each text written into a cell: the many cells that show the same text (a batch
+    // audit's findings repeat a few messages, numbers and codes over thousands of sheets) share it.
+    QSet<QString> m_texts;
 };
+
+// Frees the sheets of a workbook that is no longer shown on a worker thread, so that dropping a
+// grid of thousands of sheets does not hold up the one that replaces it. The workbook is plain data
+// (its texts are shared with reference counts that any thread may drop).
+void releaseInBackground(Workbook&& book);
+// Waits until every workbook handed to releaseInBackground is freed.
+void waitForReleases();
 
 } // namespace vantrel::sheet

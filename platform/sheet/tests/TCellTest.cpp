@@ -429,6 +429,33 @@ TEST_F(TCellTest, CopySheetAndSheetOperations)
 
 // The tabs under the grid name the sheets in order through every sheet operation, the current
 // sheet's tab is in view, and a click on a tab shows its sheet.
+// Opening another file or emptying the control frees the sheets shown before (on a worker thread,
+// so that dropping a grid of thousands of sheets does not hold up the next one): once the worker is
+// through, nothing of them is referenced any more.
+TEST_F(TCellTest, OpenAndCloseFreeTheSheetsShownBefore)
+{
+    const QString probe = QStringLiteral("审核信息%1").arg(7);
+    const auto fill = [&] {
+        for (int k = 0; k < 50; ++k) {
+            cell.InsertSheet(cell.GetTotalSheets(), 1);
+            cell.SetCellString(1, 1, cell.GetTotalSheets() - 1, probe);
+        }
+        ASSERT_FALSE(probe.isDetached());
+    };
+    fill();
+    ASSERT_EQ(cell.OpenFile(path, QString()), 1);
+    waitForReleases();
+    EXPECT_TRUE(probe.isDetached());
+    EXPECT_EQ(cell.GetTotalSheets(), 2);
+    EXPECT_EQ(cell.GetSheetLabel(1), QStringLiteral("表2"));
+
+    fill();
+    cell.closefile();
+    waitForReleases();
+    EXPECT_TRUE(probe.isDetached());
+    EXPECT_EQ(cell.GetTotalSheets(), 0);
+}
+
 TEST_F(TCellTest, SheetLabelsFollowTheSheets)
 {
     const auto* tabs = cell.findChild<SheetTabs*>(QStringLiteral("sheetLabels"));

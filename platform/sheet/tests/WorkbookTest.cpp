@@ -125,6 +125,82 @@ TEST(Workbook, CopySheetIsIndependent)
     EXPECT_DOUBLE_EQ(book.cellNumber(0, 3, 7), 18);
 }
 
+// A text written into cells of many sheets is kept once (a batch audit writes the same messages,
+// numbers and codes into thousands of findings sheets): each cell reads its own value back, and a
+// later write to one cell leaves the others as they were.
+TEST(Workbook, EqualTextsAreKeptOnce)
+{
+    Workbook book;
+    for (int s = 0; s < 3; ++s)
+        book.addSheet(QStringLiteral("S%1").arg(s), 7, 3);
+    for (int s = 0; s < 3; ++s) {
+        // A new string each time, as each finding's message and number are made anew.
+        book.setCellText(s, 2, 2, QStringLiteral("表%1不能为负").arg(2));
+        book.setCellText(s, 1, 2, QString::number(1));
+    }
+    for (int s = 1; s < 3; ++s)
+        for (int col : {1, 2})
+            EXPECT_EQ(book.sheet(s).cellAt(col, 2)->text.constData(), book.sheet(0).cellAt(col, 2)->text.constData())
+                << s << ',' << col;
+    book.setCellText(1, 2, 2, QStringLiteral("其他"));
+    EXPECT_EQ(book.cellText(0, 2, 2), QStringLiteral("表2不能为负"));
+    EXPECT_EQ(book.cellText(1, 2, 2), QStringLiteral("其他"));
+    EXPECT_EQ(book.cellText(2, 2, 2), QStringLiteral("表2不能为负"));
+    EXPECT_EQ(book.cellText(2, 1, 2), QStringLiteral("1"));
+}
+
+// Rows and columns inserted, deleted or cut off by a resize: every other cell keeps its content at
+// its moved place, as a plain grid of texts moves them.
+TEST(Workbook, CellsFollowTheirRowsAndColumns)
+{
+    Sheet sh(QStringLiteral("S"), 4, 5);
+    std::vector<std::vector<QString>> model(5, std::vector<QString>(4)); // [row][col]
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 4; ++c)
+            model[std::size_t(r - 1)][std::size_t(c - 1)] = sh.cellAt(c, r)->text = QStringLiteral("%1,%2").arg(c).arg(r);
+    const auto insertRows = [&](int at, int n) {
+        sh.insertRows(at, n);
+        model.insert(model.begin() + (at - 1), std::size_t(n), std::vector<QString>(std::size_t(sh.cols())));
+    };
+    const auto deleteRows = [&](int at, int n) {
+        sh.deleteRows(at, n);
+        model.erase(model.begin() + (at - 1), model.begin() + (at - 1 + n));
+    };
+    const auto insertCols = [&](int at, int n) {
+        sh.insertCols(at, n);
+        for (auto& row : model)
+            row.insert(row.begin() + (at - 1), std::size_t(n), QString());
+    };
+    const auto deleteCols = [&](int at, int n) {
+        sh.deleteCols(at, n);
+        for (auto& row : model)
+            row.erase(row.begin() + (at - 1), row.begin() + (at - 1 + n));
+    };
+    const auto resize = [&](int cols, int rows) {
+        sh.resize(cols, rows);
+        model.resize(std::size_t(rows));
+        for (auto& row : model)
+            row.resize(std::size_t(cols));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"insert rows 2-3", [&] { insertRows(2, 2); }},    {"append a row", [&] { insertRows(sh.rows() + 1, 1); }},
+        {"delete row 1", [&] { deleteRows(1, 1); }},       {"insert column 2", [&] { insertCols(2, 1); }},
+        {"delete columns 3-4", [&] { deleteCols(3, 2); }}, {"resize to 3 x 9", [&] { resize(3, 9); }},
+        {"resize to 5 x 2", [&] { resize(5, 2); }},        {"delete the last row", [&] { deleteRows(2, 1); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        ASSERT_EQ(sh.rows(), int(model.size())) << name;
+        for (int r = 1; r <= sh.rows(); ++r) {
+            ASSERT_EQ(sh.cols(), int(model[std::size_t(r - 1)].size())) << name;
+            for (int c = 1; c <= sh.cols(); ++c) {
+                EXPECT_EQ(sh.cellAt(c, r)->text, model[std::size_t(r - 1)][std::size_t(c - 1)]) << name << ' ' << c << ',' << r;
+                EXPECT_EQ(sh.rowCells(r) + (c - 1), sh.cellAt(c, r)) << name;
+            }
+        }
+    }
+}
+
 TEST(Workbook, CrossSheetFormulaFollowsChanges)
 {
     Workbook book = statement();
