@@ -14,11 +14,11 @@ namespace {
 template <typename T>
 T takeNext(std::deque<T>& queue, T fallback)
 {
-    if (queue.empty())
-        return fallback;
-    T answer = std::move(queue.front());
-    queue.pop_front();
-    return answer;
+    if (!queue.empty()) {
+        fallback = std::move(queue.front());
+        queue.pop_front();
+    }
+    return fallback;
 }
 } // namespace
 
