@@ -8,7 +8,9 @@
 //                        everything below it in the statement window (shown), against the same records through the same
 //                        checks without the findings grid: the ratio (goal 2), the time from the
 //                        command to its progress window (goal 0.5 s) and the next node opened
-//                        after the audit against the same open on a fresh grid (goal 1).
+//                        after the audit against the same open on a fresh grid (goal 1);
+//   BM_ChecksPerRecord   the checks of module N of the same 48 records in a workbook of 1,000 and
+//                        of 5,000 topics: the cost per record at both sizes (goal: ratio 1.3).
 //
 //   bench_audit
 //   bench_audit --benchmark_filter=BM_BatchAudit/1000
@@ -33,7 +35,14 @@
 #include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using vantrel::sheet::TCell;
 
@@ -191,6 +200,23 @@ double secondsOf(const std::function<void()>& work)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// Seconds of the checks of `records` alone: every record through the engine, no grid, in one
+// transaction and one progress window as the audit command runs them.
+double checkSeconds(const QList<QPair<QString, int>>& records, const QString& module)
+{
+    return secondsOf([&] {
+        const AuditBatch batch(Datam->cn);
+        const ProgressHold progress;
+        for (const auto& r : records) {
+            int line = 2;
+            bool e = false, wn = false, c = false, t = false;
+            const QString type = Common->GetDataTypeCodeFromProjID(r.first, r.second);
+            Common->VerifyRelation(r.first, r.second, type, module, nullptr, nullptr, line, e, wn, c, t);
+            QCoreApplication::processEvents();
+        }
+    });
+}
+
 void BM_BatchAudit(benchmark::State& state)
 {
     ScaleShape shape;
@@ -243,23 +269,14 @@ void BM_BatchAudit(benchmark::State& state)
         freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The checks alone: every record through the engine, no grid, in one transaction and one
         // progress window as the command runs them (after the audit: its statements are prepared).
-        checks = secondsOf([&] {
-            const AuditBatch batch(Datam->cn);
-            const ProgressHold progress;
-            for (const auto& r : records) {
-                int line = 2;
-                bool e = false, wn = false, c = false, t = false;
-                const QString type = Common->GetDataTypeCodeFromProjID(r.first, r.second);
-                Common->VerifyRelation(r.first, r.second, type, module, nullptr, nullptr, line, e, wn, c, t);
-                QCoreApplication::processEvents();
-            }
-        });
+        checks = checkSeconds(records, module);
         state.SetIterationTime(audit);
     }
     state.counters["records"] = records.size();
     state.counters["sheets"] = sheets;
     state.counters["audit_s"] = audit;
     state.counters["checks_s"] = checks;
+    state.counters["checks_ms_per_record"] = checks * 1000 / records.size();
     state.counters["ratio"] = audit / checks;
     state.counters["ratio_goal"] = 2;
     state.counters["to_progress_ms"] = toProgress;
@@ -278,6 +295,107 @@ BENCHMARK(BM_BatchAudit)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// ---- The checks of a fixed set of records at a growing workbook ------------------------------
+
+// The statements a piece of work runs, by their text, with the time each took in all (SQLite's own
+// profile), to name the ones whose cost grows with the workbook (VANTREL_SQL_PROFILE=1 prints them).
+class StatementProfile {
+public:
+    explicit StatementProfile(sqlite3* db) : db_(db)
+    {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_PROFILE,
+            [](unsigned, void* context, void* statement, void* ns) -> int {
+                auto& entry = (*static_cast<std::map<std::string, std::pair<double, int>>*>(
+                    context))[sqlite3_sql(static_cast<sqlite3_stmt*>(statement))];
+                entry.first += double(*static_cast<sqlite3_int64*>(ns)) / 1e6;
+                ++entry.second;
+                return 0;
+            },
+            &byText_);
+    }
+    ~StatementProfile() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    void print(int top) const
+    {
+        std::vector<std::pair<double, std::string>> order;
+        for (const auto& [sql, entry] : byText_)
+            order.emplace_back(entry.first, sql);
+        std::sort(order.rbegin(), order.rend());
+        for (int i = 0; i < top && i < int(order.size()); ++i)
+            std::fprintf(stderr, "%9.2f ms %6d x  %.300s\n", order[i].first, byText_.at(order[i].second).second,
+                         order[i].second.c_str());
+    }
+
+    // The statements whose plan reads a table or view whole.
+    void printScans() const
+    {
+        for (const auto& [sql, entry] : byText_) {
+            sqlite3_stmt* plan = nullptr;
+            if (sqlite3_prepare_v2(db_, ("explain query plan " + sql).c_str(), -1, &plan, nullptr) != SQLITE_OK)
+                continue;
+            std::string scans;
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                if (detail.rfind("SCAN ", 0) == 0 && detail.find("CONSTANT") == std::string::npos)
+                    scans += " | " + detail;
+            }
+            sqlite3_finalize(plan);
+            if (!scans.empty())
+                std::fprintf(stderr, "SCANS%s\n   %.200s\n", scans.c_str(), sql.c_str());
+        }
+    }
+
+private:
+    sqlite3* db_;
+    std::map<std::string, std::pair<double, int>> byText_;
+};
+
+// The same 48 records (twelve topics spread over the programme, with their three years) through the
+// checks of module N in a workbook of 1,000 and of 5,000 topics: a check that reads more as the
+// workbook grows shows as a cost per record that grows with it (goal: within 1.3× at 5,000 of the
+// cost at 1,000). VANTREL_SQL_PROFILE=1 prints the costliest statements and those that read a
+// table whole.
+double checksPerRecordMs(int topics, bool profile)
+{
+    ScaleShape shape;
+    shape.topics = topics;
+    ScaleWorkbook book(shape);
+    QList<QPair<QString, int>> records;
+    for (int t = 0; t < 12; ++t) {
+        const QString topic = scaleTopicID(t * topics / 12);
+        records << qMakePair(topic, 0);
+        for (int y : scaleYears(shape))
+            records << qMakePair(topic, y);
+    }
+    checkSeconds(records, QStringLiteral("N")); // the statements prepared, the pages read
+    std::unique_ptr<StatementProfile> watch;
+    if (profile)
+        watch = std::make_unique<StatementProfile>(Datam->cn.handle());
+    const double seconds = checkSeconds(records, QStringLiteral("N"));
+    if (watch) {
+        std::fprintf(stderr, "-- %d topics\n", topics);
+        watch->print(10);
+        watch->printScans();
+    }
+    return seconds * 1000 / records.size();
+}
+
+void BM_ChecksPerRecord(benchmark::State& state)
+{
+    const bool profile = qEnvironmentVariableIntValue("VANTREL_SQL_PROFILE") != 0;
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = checksPerRecordMs(1000, profile);
+        large = checksPerRecordMs(5000, profile);
+        state.SetIterationTime((small + large) * 48 / 1000);
+    }
+    state.counters["ms_per_record_1000"] = small;
+    state.counters["ms_per_record_5000"] = large;
+    state.counters["ratio"] = large / small;
+    state.counters["ratio_goal"] = 1.3;
+}
+BENCHMARK(BM_ChecksPerRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

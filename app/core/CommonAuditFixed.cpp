@@ -563,9 +563,13 @@ private:
         openRows(cover, QStringLiteral("TBND") + sDataType + QStringLiteral("0"));
         if (cover.eof())
             return;
+        // The expense years of the subtree's projects (the rows of vProjYear with a year), read from
+        // the tables by their keys: the view is a union, which a condition on the ID does not reach,
+        // so that it would read every project of the workbook for each record.
         DataSet years(&Datam->cn);
-        query(years, QStringLiteral("select max(iYear) as iMaxYear, min(iYear) as iMinYear from vProjYear where ") +
-                         inSubtreeSql(QStringLiteral("sProjID"), Q) + QStringLiteral(" and iYear<>0 and iYear is not null"));
+        query(years, QStringLiteral("select max(y.iYear) as iMaxYear, min(y.iYear) as iMinYear from tProjYear y "
+                                    "join tProjInfo p on p.sProjID = y.sProjID and p.iYearLX = y.iYearLX where ") +
+                         inSubtreeSql(QStringLiteral("y.sProjID"), Q) + QStringLiteral(" and y.iYear<>0"));
         if (years.eof())
             return;
         if (yearOfDate(cover, "F05") != yearBound(years, "iMinYear"))

@@ -4,9 +4,11 @@
 #include "AuditBatch.h"
 #include "Common.h"
 #include "Datam.h"
+#include "DayNumber.h"
 #include "ProgramFolder.h"
 #include "PublicVar.h"
 #include "ScriptedPrompts.h"
+#include "StatementPlans.h"
 #include "TCell.h"
 #include "TestProgramFolder.h"
 
@@ -406,6 +408,63 @@ TEST_F(AuditTest, FixedChecksPrepareOnTheGeneratedWorkbook)
         // The next case starts from a clean workbook, so that it finds only its own fault.
         for (const QString& sql : c.setup)
             user(QStringLiteral("delete from ") + sql.section(QLatin1Char(' '), 2, 2) + QStringLiteral(" where sProjID=?"), {id});
+    }
+    EXPECT_EQ(folder.errorLog(), QString());
+}
+
+// The cover's dates are checked against the expense years of the project and everything below it,
+// of every acceptance year, as vProjYear lists them: IDs that share its prefix at another level (its
+// parent, a sibling, a topic of another project with the same code) and a year row without its
+// project do not count. The years are read by the keys, not by reading every project.
+TEST_F(AuditTest, ProjectPeriodReadsTheSubtreeYearsByTheKey)
+{
+    const QString sub = id + QStringLiteral("-001");
+    const struct {
+        QString project;
+        int yearLX;
+        QList<int> years;
+        bool listed; // has its tProjInfo row
+    } rows[] = {
+        {id, 2013, {0, 2011, 2012}, false},
+        {id, 2012, {2009}, true},
+        {sub, 2013, {2010, 2014}, true},
+        {QStringLiteral("2013ZX01001"), 2013, {2008}, true},
+        {QStringLiteral("2013ZX01001002"), 2013, {2016}, true},
+        {QStringLiteral("2013ZX01002001"), 2013, {2007}, true},
+        {id + QStringLiteral("-002"), 2013, {2017}, false},
+    };
+    for (const auto& r : rows) {
+        if (r.listed)
+            user(QStringLiteral("insert into tProjInfo (sProjID, sProjName, iYearLX, iBaseFlag) values (?, 'x', ?, 1)"),
+                 {r.project, r.yearLX});
+        for (const int y : r.years)
+            user(QStringLiteral("insert into tProjYear (sProjID, iYear, iYearLX) values (?, ?, ?)"), {r.project, y, r.yearLX});
+    }
+    user(QStringLiteral("insert into TBNDE0 (sProjID, iYear) values (?, 0)"), {id});
+    const QString start = QStringLiteral("[封面]的项目（课题）起始日期和项目实际实施期间不符合");
+    const QString end = QStringLiteral("[封面]的项目（课题）结束日期和项目实际实施期间不符合");
+    const struct {
+        int from, to;
+        QStringList found;
+    } cases[] = {
+        {2009, 2014, {}}, {2008, 2014, {start}}, {2009, 2016, {end}}, {2007, 2017, {start, end}}, {2010, 2013, {start, end}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto day = [](int year) { return vantrel::db::toDayNumber(QDateTime(QDate(year, 6, 1), QTime(0, 0))); };
+        user(QStringLiteral("update TBNDE0 set F05=?, F06=? where sProjID=?"), {day(c.from), day(c.to), id});
+        const int before = int(findings().size());
+        bool error = false, warning = false;
+        const WatchedStatements watched(Datam->cn);
+        EXPECT_TRUE(Common->VerifyOtherRelations_N(id, 0, QStringLiteral("E"), &grid, line, error, warning));
+        QStringList found;
+        for (const Finding& f : findings().mid(before))
+            if (f.message == start || f.message == end)
+                found << f.message;
+        EXPECT_EQ(found, c.found);
+        EXPECT_FALSE(watched.naming(QStringLiteral("ProjYear")).isEmpty());
+        EXPECT_EQ(
+            watched.scanning(QStringLiteral("ProjYear"), {QStringLiteral("p"), QStringLiteral("y")}).join(QLatin1Char('\n')),
+            QString());
     }
     EXPECT_EQ(folder.errorLog(), QString());
 }
