@@ -3,7 +3,7 @@
 // N). Each benchmark prints its ratio to the limit named for it:
 //   BM_Table4OfProgramme   表4 of the programme node (its SQL, and the whole fill of the sheet with
 //                          each row's best height) against one grouped query over the same rows giving the same figures,
-//                          run in the same iterations; goal ratio <= 3. The iterations follow one fill that
+//                          run in the same iterations, each the median of its iterations; goal ratio <= 3. The iterations follow one fill that
 //                          is timed on its own (first_ms: the process's first measuring of the cell fonts and
 //                          the first read of the workbook's pages), and are followed by 另存为Excel of the
 //                          programme node in the statement window (excel_ms, excel_ratio: every sheet filled
@@ -189,38 +189,6 @@ double excelOfProgramme()
     return QFileInfo(file).size() > 0 ? time : -1;
 }
 
-void BM_Table4OfProgramme(benchmark::State& state)
-{
-    book(static_cast<int>(state.range(0)));
-    double path = 0, query = 0, limit = 0;
-    int rows = 0, limitRows = 0, sheetRows = 0;
-    const double first = fillTable4OfProgramme(&sheetRows);
-    for (auto _ : state) {
-        const double one = fillTable4OfProgramme(&sheetRows);
-        path += one;
-        state.SetIterationTime(one);
-        query += table4Query(&rows);
-        limit += groupedTable4(&limitRows);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["rows"] = rows;
-    state.counters["limit_rows"] = limitRows;
-    state.counters["sheet_rows"] = sheetRows;
-    state.counters["path_ms"] = path / n * 1e3;
-    state.counters["query_ms"] = query / n * 1e3;
-    state.counters["limit_ms"] = limit / n * 1e3;
-    state.counters["ratio"] = limit > 0 ? path / limit : 0;
-    state.counters["query_ratio"] = limit > 0 ? query / limit : 0;
-    state.counters["goal_ratio"] = 3;
-    state.counters["first_ms"] = first * 1e3;
-    state.counters["first_ratio"] = limit > 0 ? first / (limit / n) : 0;
-    const double excel = excelOfProgramme();
-    if (excel < 0)
-        state.SkipWithError("the Excel file was not written");
-    state.counters["excel_ms"] = excel * 1e3;
-    state.counters["excel_ratio"] = limit > 0 ? excel / (limit / n) : 0;
-}
-
 // The median of the times of the iterations (a time the machine's other work stretched does not
 // move it, as it moves the mean).
 double median(QList<double> times)
@@ -230,6 +198,40 @@ double median(QList<double> times)
     std::sort(times.begin(), times.end());
     const qsizetype m = times.size() / 2;
     return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
+}
+
+void BM_Table4OfProgramme(benchmark::State& state)
+{
+    book(static_cast<int>(state.range(0)));
+    QList<double> paths, queries, limits;
+    int rows = 0, limitRows = 0, sheetRows = 0;
+    const double first = fillTable4OfProgramme(&sheetRows);
+    for (auto _ : state) {
+        const double one = fillTable4OfProgramme(&sheetRows);
+        paths.append(one);
+        state.SetIterationTime(one);
+        queries.append(table4Query(&rows));
+        limits.append(groupedTable4(&limitRows));
+    }
+    // The medians of the iterations: an iteration the machine's other work stretched does not move
+    // the ratio.
+    const double path = median(paths), query = median(queries), limit = median(limits);
+    state.counters["rows"] = rows;
+    state.counters["limit_rows"] = limitRows;
+    state.counters["sheet_rows"] = sheetRows;
+    state.counters["path_ms"] = path * 1e3;
+    state.counters["query_ms"] = query * 1e3;
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["ratio"] = limit > 0 ? path / limit : 0;
+    state.counters["query_ratio"] = limit > 0 ? query / limit : 0;
+    state.counters["goal_ratio"] = 3;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["first_ratio"] = limit > 0 ? first / limit : 0;
+    const double excel = excelOfProgramme();
+    if (excel < 0)
+        state.SkipWithError("the Excel file was not written");
+    state.counters["excel_ms"] = excel * 1e3;
+    state.counters["excel_ratio"] = limit > 0 ? excel / limit : 0;
 }
 
 // A workbook database of 100 topics beside the current workbook, made once for it.
@@ -557,7 +559,7 @@ BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {100}, 3); });
 BENCHMARK(BM_RenameProject)->Apply([](auto* b) { sizes(b, {100}, 4); });
 BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {100}, 3); });
-BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 3); });
+BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {1000}, 9); });
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {1000}, 40); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {1000}, 8); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {1000}, 3); });
@@ -568,7 +570,7 @@ BENCHMARK(BM_CompareRecordP)->Apply([](auto* b) { sizes(b, {1000}, 3); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProjectToP)->Apply([](auto* b) { sizes(b, {3000}, 3); });
 BENCHMARK(BM_TransferProgrammeToP)->Apply([](auto* b) { sizes(b, {3000}, 2); });
-BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {5000}, 2); });
+BENCHMARK(BM_Table4OfProgramme)->Apply([](auto* b) { sizes(b, {5000}, 5); });
 BENCHMARK(BM_OpenTopic)->Apply([](auto* b) { sizes(b, {5000}, 40); });
 BENCHMARK(BM_PdfOfTopic)->Apply([](auto* b) { sizes(b, {5000}, 8); });
 BENCHMARK(BM_CompareRecordM)->Apply([](auto* b) { sizes(b, {5000}, 3); });

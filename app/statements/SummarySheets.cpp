@@ -371,8 +371,9 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
                 cell->inputMode = vantrel::sheet::InputFree;
         const auto pattern = book_.copyRange(sheet_, CellRange{1, 9, W, 9});
         // The projects of a programme share a few dates: each is converted (a local time, slow to
-        // build) once.
+        // build) once, and each pair of dates joined once; the cells of a pair share its text.
         QHash<double, QString> dateTexts;
+        QHash<std::pair<double, double>, QString> periodTexts;
         auto dateText = [&](double day) {
             auto it = dateTexts.constFind(day);
             if (it != dateTexts.cend())
@@ -387,21 +388,28 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             dateTexts.insert(day, text);
             return text;
         };
+        auto periodText = [&](double start, double end) -> const QString& {
+            auto it = periodTexts.find({start, end});
+            if (it == periodTexts.end())
+                it = periodTexts.insert({start, end}, dateText(start) + options_.table4DateJoin + dateText(end));
+            return *it;
+        };
         // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
         // every formula of the sheet, a paste every merge.
         book_.insertRows(sheet_, 10, count);
+        book_.reserveTexts(count);
         book_.pasteDown(sheet_, 1, 10, count, pattern, vantrel::sheet::PasteAll, false);
         int r = 10;
         const QString* previous = nullptr;
         for (const Table4Record& record : records) {
             const bool indent = previous && record.id.size() >= previous->size() && record.id.size() > sProjID.size() + 4;
-            book_.setCellText(sheet_, 1, r, (indent ? QStringLiteral("   ") : QString()) + record.id);
-            book_.setCellText(sheet_, 3, r, record.name);
+            book_.setCellOwnText(sheet_, 1, r, indent ? QStringLiteral("   ") + record.id : record.id);
+            book_.setCellOwnText(sheet_, 3, r, record.name);
             book_.setCellText(sheet_, 4, r, record.unit);
             for (int k = 0; k < 5; ++k)
                 book_.setCellNumber(sheet_, 5 + k, r, record.amounts[std::size_t(k)]);
             if (record.end > 0)
-                book_.setCellText(sheet_, 10, r, dateText(record.start) + options_.table4DateJoin + dateText(record.end));
+                book_.setCellOwnText(sheet_, 10, r, periodText(record.start, record.end));
             const int best = options_.rowBestHeight ? options_.rowBestHeight(r) : 0;
             sheet.setRowHeight(r, best > 28 ? best + 4 : 32);
             previous = &record.id;

@@ -407,6 +407,15 @@ bool usesRollbackJournal(const QString& path)
     return header.size() == 20 && header[18] == 1 && header[19] == 1;
 }
 
+// Opens a database file. The first open turns off SQLite's count of the memory it uses, which
+// nothing here reads and which takes a lock at every allocation of a statement's values.
+int openDatabase(const QString& path, sqlite3** db, int flags)
+{
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
+    return sqlite3_open_v2(path.toUtf8().constData(), db, flags, nullptr);
+}
+
 } // namespace
 
 void Connection::open(const QString& path, OpenCheck check)
@@ -427,7 +436,7 @@ void Connection::open(const QString& path, OpenCheck check)
     }
     if (!db_) {
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = openDatabase(path, &db, SQLITE_OPEN_READWRITE);
         if (rc != SQLITE_OK) {
             const QString message = lastError(db);
             const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -481,7 +490,7 @@ void Connection::create(const QString& path)
 {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = openDatabase(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc != SQLITE_OK) {
         const QString message = lastError(db);
         const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -649,8 +658,7 @@ void Connection::backupTo(const QString& path)
     requireOpen();
     QFile::remove(path);
     sqlite3* target = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (openDatabase(path, &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         const QString message = lastError(target);
         sqlite3_close(target);
         throw DbError(QStringLiteral("无法创建数据库副本 %1：%2").arg(QDir::toNativeSeparators(path), message));
@@ -864,13 +872,14 @@ int RowReader::fieldIndex(const QString& name) const
     return -1;
 }
 
+// The column's value is taken once and read as a value: each sqlite3_column_* call locks the
+// connection, the sqlite3_value_* calls do not.
 QString RowReader::asString(int index) const
 {
     if (index >= 0 && index < fieldCount() && !eof_) {
-        sqlite3_stmt* st = query_->get();
-        if (sqlite3_column_type(st, index) == SQLITE_TEXT)
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, index)),
-                                     sqlite3_column_bytes(st, index));
+        sqlite3_value* v = sqlite3_column_value(query_->get(), index);
+        if (sqlite3_value_type(v) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
     return Field::toString(value(index));
 }
@@ -878,10 +887,10 @@ QString RowReader::asString(int index) const
 double RowReader::asFloat(int index) const
 {
     if (index >= 0 && index < fieldCount() && !eof_) {
-        sqlite3_stmt* st = query_->get();
-        switch (sqlite3_column_type(st, index)) {
-        case SQLITE_FLOAT: return sqlite3_column_double(st, index);
-        case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(st, index));
+        sqlite3_value* v = sqlite3_column_value(query_->get(), index);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
         case SQLITE_NULL: return 0.0;
         default: break;
         }

@@ -177,6 +177,16 @@ bool Workbook::parseNumber(const QString& text, double* value)
 
 bool Workbook::setCellText(int sheet, int col, int row, const QString& text)
 {
+    return writeText(sheet, col, row, text, true);
+}
+
+bool Workbook::setCellOwnText(int sheet, int col, int row, const QString& text)
+{
+    return writeText(sheet, col, row, text, false);
+}
+
+bool Workbook::writeText(int sheet, int col, int row, const QString& text, bool shared)
+{
     if (!hasSheet(sheet))
         return false;
     Cell* cell = m_sheets[std::size_t(sheet)].cellAt(col, row);
@@ -199,14 +209,17 @@ bool Workbook::setCellText(int sheet, int col, int row, const QString& text)
         cell->text.clear();
     } else {
         cell->kind = Cell::Kind::Text;
-        auto known = m_texts.constFind(text);
-        if (known == m_texts.constEnd())
-            known = m_texts.insert(text);
-        cell->text = *known;
+        // One hashing: an insert of a text the set holds keeps, and returns, the held copy.
+        cell->text = shared ? *m_texts.insert(text) : text;
         cell->number = 0;
     }
     afterValueChange(sheet);
     return true;
+}
+
+void Workbook::reserveTexts(qsizetype more)
+{
+    m_texts.reserve(m_texts.size() + more);
 }
 
 bool Workbook::setCellNumber(int sheet, int col, int row, double value)

@@ -60,7 +60,13 @@ public:
     // (false). A text written into a numeric cell (number type 1 or numeric input mode) that reads
     // as a number is stored as that number.
     bool setCellText(int sheet, int col, int row, const QString& text);
+    // As setCellText, for a text few other cells show (a project's ID or name) or one the caller
+    // already shares among its cells: it is kept as given, not looked up among the texts kept once
+    // for many cells.
+    bool setCellOwnText(int sheet, int col, int row, const QString& text);
     bool setCellNumber(int sheet, int col, int row, double value);
+    // Room for `more` new texts, for a caller about to write that many: the kept texts grow at once.
+    void reserveTexts(qsizetype more);
     bool setCellFormula(int sheet, int col, int row, const QString& formula);   // false when invalid
     bool clearCell(int sheet, int col, int row);
     // The text the cell shows.
@@ -121,6 +127,7 @@ public:
 private:
     friend class CalcContext;
     void afterValueChange(int sheet);
+    bool writeText(int sheet, int col, int row, const QString& text, bool shared);
     void recalcSheet(int sheet);
     void evaluateCell(int sheet, Cell& cell);
     // The sheets whose formulas read other sheets (ascending), kept between changes: a value change

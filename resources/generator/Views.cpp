@@ -212,16 +212,21 @@ std::vector<std::string> summaryViews() {
             // 表4: one row per project of the level with its funding (tB?DE10 over the subtree), the
             // subtree's rows read once for the five totals; then the unit and the dates of each
             // project joined by its key, the summary record's (…D01, …D0) where the base record's
-            // (…E01, …E0) is missing or empty.
+            // (…E01, …E0) is missing or empty. The summary record is looked up only then: a
+            // subquery inside COALESCE runs only when the values before it are null.
             std::string N1 = "tB" + std::string(1, m) + "D";
             std::string N0 = "T" + N1.substr(1);
             std::ostringstream v4;
             v4 << "CREATE VIEW v" << B << "4_" << L << " AS SELECT s.sProjID AS sProjID, s.sProjName AS sProjName,"
-               << " COALESCE(e1.C03, d1.C03, '') AS sUnitName, s.iYearLX AS iYearLX";
+               << " COALESCE(e1.C03, (SELECT d1.C03 FROM " << N1 << "D01 d1 WHERE d1.sProjID = s.sProjID AND d1.iYear = 0), '')"
+               << " AS sUnitName, s.iYearLX AS iYearLX";
             for (int k = 1; k <= 5; ++k)
                 v4 << ", s.F" << two(k) << " AS F" << two(k);
-            v4 << ", COALESCE(e0.F05, d0.F05, 0) AS fStartDate, COALESCE(e0.F06, d0.F06, 0) AS fEndDate"
-               << " FROM (SELECT p.sProjID AS sProjID, p.sProjName AS sProjName, p.iYearLX AS iYearLX,"
+            const std::pair<const char*, const char*> dates[] = {{"F05", "fStartDate"}, {"F06", "fEndDate"}};
+            for (const auto& [column, name] : dates)
+                v4 << ", COALESCE(e0." << column << ", (SELECT d0." << column << " FROM " << N0
+                   << "D0 d0 WHERE d0.sProjID = s.sProjID AND d0.iYear = 0), 0) AS " << name;
+            v4 << " FROM (SELECT p.sProjID AS sProjID, p.sProjName AS sProjName, p.iYearLX AS iYearLX,"
                << " SUM(CASE WHEN f.sProjID IS NOT NULL THEN COALESCE(f.F01,0) + COALESCE(f.F02,0) + COALESCE(f.F03,0) + "
                   "COALESCE(f.F04,0) END) AS F01";
             for (int k = 1; k <= 4; ++k)
@@ -230,10 +235,7 @@ std::vector<std::string> summaryViews() {
                << " LEFT JOIN " << N1 << "E10 f ON f.sProjID = b.sProjID"
                << " WHERE length(p.sProjID) = " << level.length << " GROUP BY p.sProjID, p.iYearLX) s"
                << " LEFT JOIN " << N1 << "E01 e1 ON e1.sProjID = s.sProjID AND e1.iYear = 0"
-               << " LEFT JOIN " << N1 << "D01 d1 ON e1.C03 IS NULL AND d1.sProjID = s.sProjID AND d1.iYear = 0"
-               << " LEFT JOIN " << N0 << "E0 e0 ON e0.sProjID = s.sProjID AND e0.iYear = 0"
-               << " LEFT JOIN " << N0 << "D0 d0 ON (e0.F05 IS NULL OR e0.F06 IS NULL) AND d0.sProjID = s.sProjID"
-               << " AND d0.iYear = 0";
+               << " LEFT JOIN " << N0 << "E0 e0 ON e0.sProjID = s.sProjID AND e0.iYear = 0";
             out.push_back(v4.str());
         }
 
