@@ -10,7 +10,10 @@
 //                        command to its progress window (goal 0.5 s) and the next node opened
 //                        after the audit against the same open on a fresh grid (goal 1);
 //   BM_ChecksPerRecord   the checks of module N of the same 48 records in a workbook of 1,000 and
-//                        of 5,000 topics: the cost per record at both sizes (goal: ratio 1.3).
+//                        of 5,000 topics: the cost per record at both sizes (goal: ratio 1.3);
+//   BM_FindingsGridPerSheet  the findings grid alone, built as the batch audit builds it with 2,000,
+//                        10,000 and 20,000 sheets of 30 findings: the cost per sheet at each size
+//                        (goal: ratio 20,000 : 2,000 at most 1.3).
 //
 //   bench_audit
 //   bench_audit --benchmark_filter=BM_BatchAudit/1000
@@ -396,6 +399,84 @@ void BM_ChecksPerRecord(benchmark::State& state)
     state.counters["ratio_goal"] = 1.3;
 }
 BENCHMARK(BM_ChecksPerRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// ---- The findings grid alone at a growing number of sheets -----------------------------------
+
+// Seconds per sheet to build a findings grid of `sheets` sheets as the batch audit does: each
+// record's sheet a copy of the template sheet kept last, its number and label, `rows` findings,
+// pending events after each record, and after every third one a clean record whose sheet is made and
+// dropped again; the grid hidden meanwhile, as the command keeps it.
+double gridSecondsPerSheet(int sheets, int rows)
+{
+    QWidget window;
+    auto* grid = new TCell(&window);
+    window.resize(1280, 400);
+    grid->resize(1280, 400);
+    window.show();
+    QCoreApplication::processEvents();
+    grid->OpenFile(programPath(QStringLiteral("cell/errors.cll")));
+    const auto label = [](int k) { return kProgramme + QStringLiteral("%1(2013年支出)").arg(k, 6, 10, QLatin1Char('0')); };
+    const double seconds = secondsOf([&] {
+        grid->hide();
+        grid->SetCellString(5, 2, 0, QStringLiteral("编号：") + label(0));
+        grid->SetSheetLabel(0, label(0));
+        grid->InsertSheet(1, 1);
+        grid->CopySheet(1, 0);
+        for (int k = 0; k < sheets; ++k) {
+            if (k > 0) {
+                grid->InsertSheet(k, 1);
+                grid->CopySheet(k, grid->GetTotalSheets() - 1);
+                grid->SetCellString(5, 2, k, QStringLiteral("编号：") + label(k));
+                grid->SetSheetLabel(k, label(k));
+            }
+            grid->SetCurSheet(k);
+            int line = 2;
+            for (int f = 0; f < rows; ++f)
+                TCommon::ShowErrMsg(
+                    grid, line, QString::number(1000 + f % 7),
+                    QStringLiteral("[项目（课题）支出情况汇总表（表3）]中第%1行第17列的数值不允许为负。").arg(f % 11),
+                    f % 3 == 0 ? QStringLiteral("请核实") : QStringLiteral("请修改"));
+            grid->SetCellAlign(2, 1, k, 36);
+            QCoreApplication::processEvents();
+            // Every third record is clean: its sheet is made and dropped again.
+            if (k % 3 == 2) {
+                grid->InsertSheet(k + 1, 1);
+                grid->CopySheet(k + 1, grid->GetTotalSheets() - 1);
+                grid->SetCellString(5, 2, k + 1, QStringLiteral("编号：") + label(k));
+                grid->SetSheetLabel(k + 1, label(k) + QStringLiteral("c"));
+                grid->SetCurSheet(k + 1);
+                grid->SetCellAlign(2, 1, k + 1, 36);
+                grid->DeleteSheet(k + 1, 1);
+                QCoreApplication::processEvents();
+            }
+        }
+        grid->DeleteSheet(grid->GetTotalSheets() - 1, 1);
+        grid->show();
+        QCoreApplication::processEvents();
+    });
+    return seconds / sheets;
+}
+
+// The findings grid's cost per sheet at 2,000, 10,000 and 20,000 sheets of 30 findings each:
+// building the grid costs in proportion to its sheets (goal: ratio 20,000 : 2,000 at most 1.3).
+void BM_FindingsGridPerSheet(benchmark::State& state)
+{
+    const Workbook folder(1); // the program folder with the grid template
+    double small = 0, middle = 0, large = 0;
+    for (auto _ : state) {
+        small = gridSecondsPerSheet(2000, 30);
+        middle = gridSecondsPerSheet(10000, 30);
+        large = gridSecondsPerSheet(20000, 30);
+        state.SetIterationTime(small * 2000 + middle * 10000 + large * 20000);
+    }
+    state.counters["ms_per_sheet_2000"] = small * 1000;
+    state.counters["ms_per_sheet_10000"] = middle * 1000;
+    state.counters["ms_per_sheet_20000"] = large * 1000;
+    state.counters["ratio"] = large / small;
+    state.counters["ratio_goal"] = 1.3;
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_FindingsGridPerSheet)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

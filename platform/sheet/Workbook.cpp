@@ -66,7 +66,6 @@ Sheet& Workbook::addSheet(const QString& label, int cols, int rows)
 {
     m_sheets.emplace_back(label, cols, rows);
     m_modified = true;
-    m_linkedEpoch = 0;
     return m_sheets.back();
 }
 
@@ -75,7 +74,7 @@ int Workbook::insertSheet(int index, const QString& label, int cols, int rows)
     index = std::clamp(index, 0, sheetCount());
     m_sheets.insert(m_sheets.begin() + index, Sheet(label, cols, rows));
     m_modified = true;
-    m_linkedEpoch = 0;
+    shiftLinked(index, 1);
     return index;
 }
 
@@ -85,7 +84,7 @@ bool Workbook::removeSheet(int index)
         return false;
     m_sheets.erase(m_sheets.begin() + index);
     m_modified = true;
-    m_linkedEpoch = 0;
+    shiftLinked(index, -1);
     return true;
 }
 
@@ -98,7 +97,7 @@ int Workbook::copySheet(int source, int index, const QString& label)
     index = std::clamp(index, 0, sheetCount());
     m_sheets.insert(m_sheets.begin() + index, std::move(copy));
     m_modified = true;
-    m_linkedEpoch = 0;
+    shiftLinked(index, 1); // a marked copy moved the count on: the list is built again anyway
     return index;
 }
 
@@ -110,7 +109,9 @@ bool Workbook::copySheetOver(int dest, int source)
     m_sheets[std::size_t(dest)] = m_sheets[std::size_t(source)];
     m_sheets[std::size_t(dest)].setLabel(label);
     m_modified = true;
-    m_linkedEpoch = 0;
+    // A marked source moved the count on; an unmarked one may have taken the mark of `dest`.
+    if (!m_sheets[std::size_t(dest)].hasExternalRefs())
+        std::erase(m_linked, dest);
     return true;
 }
 
@@ -311,6 +312,15 @@ void Workbook::afterValueChange(int sheet)
     }
     if (!changedDone)
         recalcSheet(sheet);
+}
+
+void Workbook::shiftLinked(int index, int by)
+{
+    if (by < 0)
+        std::erase(m_linked, index);
+    for (int& s : m_linked)
+        if (s >= index)
+            s += by;
 }
 
 const std::vector<int>& Workbook::linkedSheets()

@@ -133,6 +133,10 @@ private:
     // The sheets whose formulas read other sheets (ascending), kept between changes: a value change
     // recalculates them without a pass over every sheet of the workbook.
     const std::vector<int>& linkedSheets();
+    // Keeps the list's indices when a sheet without the mark is inserted at `index` (by 1) or the
+    // sheet at `index` is removed (by -1), so that adding or dropping a sheet does not cost a pass
+    // over every sheet.
+    void shiftLinked(int index, int by);
 
     std::deque<Sheet> m_sheets;   // a deque: adding a sheet keeps references to the others
     std::vector<QByteArray> m_images;

@@ -233,6 +233,35 @@ TEST(Workbook, SheetsThatComeToReadOthersFollowChanges)
     }
 }
 
+// A sheet that reads another keeps following its changes when sheets are inserted, copied in or
+// dropped before it after the workbook last looked.
+TEST(Workbook, SheetsThatReadOthersFollowChangesWhenSheetsMove)
+{
+    const std::function<void(Workbook&)> moves[] = {
+        [](Workbook& b) { b.insertSheet(1, QStringLiteral("新"), 2, 2); },
+        [](Workbook& b) { b.insertSheet(0, QStringLiteral("新"), 2, 2); },
+        [](Workbook& b) { b.copySheet(3, 1, QStringLiteral("复制")); },
+        [](Workbook& b) { b.removeSheet(1); },
+        [](Workbook& b) {
+            b.removeSheet(1);
+            b.insertSheet(1, QStringLiteral("新"), 2, 2);
+            b.insertSheet(1, QStringLiteral("又新"), 2, 2);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        Workbook book = statement();
+        book.addSheet(QStringLiteral("前"), 2, 2);
+        book.addSheet(QStringLiteral("汇总"), 2, 2);
+        book.setCellFormula(2, 1, 1, QStringLiteral("表1!C7*2"));
+        book.addSheet(QStringLiteral("空白"), 2, 2);
+        book.setCellNumber(0, 3, 3, 13); // the workbook has looked at its sheets
+        moves[i](book);
+        const int source = book.indexOfLabel(QStringLiteral("表1"));
+        book.setCellNumber(source, 3, 3, 23);
+        EXPECT_DOUBLE_EQ(book.cellNumber(book.indexOfLabel(QStringLiteral("汇总")), 1, 1), 76) << i;
+    }
+}
+
 TEST(Workbook, PaletteAddsMissingColours)
 {
     Workbook book;
