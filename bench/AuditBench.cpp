@@ -8,7 +8,8 @@
 //                        everything below it in the statement window (shown), against the same records through the same
 //                        checks without the findings grid: the ratio (goal 2), the time from the
 //                        command to its progress window (goal 0.5 s) and the next node opened
-//                        after the audit against the same open on a fresh grid (goal 1);
+//                        after the audit against the same open after the checks alone, whose
+//                        grid is small and whose reads are the same (goal 1);
 //   BM_ChecksPerRecord   the checks of module N of the same 48 records in a workbook of 1,000 and
 //                        of 5,000 topics: the cost per record at both sizes (goal: ratio 1.3);
 //   BM_FindingsGridPerSheet  the findings grid alone, built as the batch audit builds it with 2,000,
@@ -260,19 +261,23 @@ void BM_BatchAudit(benchmark::State& state)
         audit = secondsOf([&] {
             watch.start();
             w->cmdVerifyClick();
+            // The window shows the findings (the event loop runs before the next click).
+            QCoreApplication::processEvents();
         });
         toProgress = watch.shownAfterMs();
         sheets = w->Cell2->GetTotalSheets();
         // The topic opened after the audit, and the same open from the programme node once more.
         nextOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The fresh open runs once the dropped grid is freed, so that it does not share the time
-        // of that release.
+        // of that release, and after the checks alone, so that it finds the database's pages and
+        // the processor's caches as the audit left them.
         vantrel::sheet::waitForReleases();
         openNode(w.get(), programme);
-        freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         // The checks alone: every record through the engine, no grid, in one transaction and one
         // progress window as the command runs them (after the audit: its statements are prepared).
         checks = checkSeconds(records, module);
+        QCoreApplication::processEvents();
+        freshOpen = secondsOf([&] { openNode(w.get(), topic); });
         state.SetIterationTime(audit);
     }
     state.counters["records"] = records.size();

@@ -42,6 +42,9 @@ void TfrmInputData::UnitTreeDblClick()
     }
     runHandler(QStringLiteral("UnitTreeDblClick"), [&] {
         Busy busy(this);
+        // The grids this open drops (a batch audit's findings can hold thousands of sheets) are
+        // freed once it is done, not while it reads and lays out the new node.
+        const vantrel::sheet::ReleaseHold holdReleases;
         const QString previousType = sProjType;
         auto& services = statementServices();
         iBaseFlag = services.GetBaseFlag(sProjID);

@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace vantrel::sheet {
 
@@ -546,6 +548,20 @@ QThreadPool& releasePool()
     return pool;
 }
 
+// The holds alive, and the waits for every release (which a hold does not delay).
+struct ReleaseGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holds = 0;
+    int draining = 0;
+};
+
+ReleaseGate& releaseGate()
+{
+    static ReleaseGate gate;
+    return gate;
+}
+
 } // namespace
 
 void releaseInBackground(Workbook&& book)
@@ -554,12 +570,43 @@ void releaseInBackground(Workbook&& book)
         return;
     auto doomed = std::make_shared<Workbook>(std::move(book));
     book = Workbook();
-    releasePool().start([doomed]() mutable { doomed.reset(); });
+    releasePool().start([doomed]() mutable {
+        ReleaseGate& gate = releaseGate();
+        {
+            std::unique_lock lock(gate.mutex);
+            gate.changed.wait(lock, [&] { return gate.holds == 0 || gate.draining > 0; });
+        }
+        doomed.reset();
+    });
 }
 
 void waitForReleases()
 {
+    ReleaseGate& gate = releaseGate();
+    {
+        const std::lock_guard lock(gate.mutex);
+        ++gate.draining;
+    }
+    gate.changed.notify_all();
     releasePool().waitForDone();
+    const std::lock_guard lock(gate.mutex);
+    --gate.draining;
+}
+
+ReleaseHold::ReleaseHold()
+{
+    const std::lock_guard lock(releaseGate().mutex);
+    ++releaseGate().holds;
+}
+
+ReleaseHold::~ReleaseHold()
+{
+    ReleaseGate& gate = releaseGate();
+    {
+        const std::lock_guard lock(gate.mutex);
+        --gate.holds;
+    }
+    gate.changed.notify_all();
 }
 
 } // namespace vantrel::sheet

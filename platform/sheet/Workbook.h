@@ -155,7 +155,17 @@ private:
 // grid of thousands of sheets does not hold up the one that replaces it. The workbook is plain data
 // (its texts are shared with reference counts that any thread may drop).
 void releaseInBackground(Workbook&& book);
-// Waits until every workbook handed to releaseInBackground is freed.
+// Waits until every workbook handed to releaseInBackground is freed (a hold does not delay it).
 void waitForReleases();
+
+// While one lives, the dropped workbooks wait to be freed: the open that drops a large grid runs
+// without sharing the allocator with its freeing, which starts once the open is done.
+class ReleaseHold {
+public:
+    ReleaseHold();
+    ~ReleaseHold();
+    ReleaseHold(const ReleaseHold&) = delete;
+    ReleaseHold& operator=(const ReleaseHold&) = delete;
+};
 
 } // namespace vantrel::sheet

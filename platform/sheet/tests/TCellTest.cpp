@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTextOption>
 #include <gtest/gtest.h>
@@ -454,6 +455,38 @@ TEST_F(TCellTest, OpenAndCloseFreeTheSheetsShownBefore)
     waitForReleases();
     EXPECT_TRUE(probe.isDetached());
     EXPECT_EQ(cell.GetTotalSheets(), 0);
+}
+
+// While a hold lives (the open of the next node), the sheets dropped stay unfreed, so that their
+// freeing does not share the allocator with the open; they are freed once it ends, and a wait for
+// every release inside a hold still returns.
+TEST_F(TCellTest, SheetsDroppedDuringAHoldAreFreedWhenItEnds)
+{
+    const QString probe = QStringLiteral("审核信息%1").arg(8);
+    const auto fill = [&] {
+        cell.InsertSheet(cell.GetTotalSheets(), 1);
+        cell.SetCellString(1, 1, cell.GetTotalSheets() - 1, probe);
+        ASSERT_FALSE(probe.isDetached());
+    };
+    fill();
+    {
+        const ReleaseHold hold;
+        cell.closefile();
+        // The worker is given time it would need to free them.
+        QThread::msleep(150);
+        EXPECT_FALSE(probe.isDetached());
+    }
+    waitForReleases();
+    EXPECT_TRUE(probe.isDetached());
+
+    fill();
+    {
+        const ReleaseHold hold;
+        const ReleaseHold nested;
+        cell.closefile();
+        waitForReleases();
+        EXPECT_TRUE(probe.isDetached());
+    }
 }
 
 TEST_F(TCellTest, SheetLabelsFollowTheSheets)
