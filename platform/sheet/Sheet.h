@@ -99,6 +99,10 @@ public:
     // Structure. Formulas of this sheet, merges and the repeated title rows follow the change.
     // Inserting at rows() + 1 appends.
     void insertRows(int at, int count);
+    // The same with the new rows made as copies of `pattern` (whole rows, cols() cells each, taken
+    // in turn, repeated as often as needed) instead of blank: each new cell is built once, not made
+    // blank and then overwritten. The copies keep their formulas as they are.
+    void insertRows(int at, int count, const std::vector<Cell>& pattern);
     void deleteRows(int at, int count);
     void insertCols(int at, int count);
     void deleteCols(int at, int count);
@@ -125,6 +129,7 @@ public:
     void rescanFormulas();
 
 private:
+    void insertRowsOf(int at, int count, const std::vector<Cell>* pattern); // nullptr: blank rows
     void mergesChanged()
     {
         m_mergeRowsBuilt = false;

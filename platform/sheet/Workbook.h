@@ -96,6 +96,11 @@ public:
 
     // Row insert/delete and column insert with their formulas and merges (see Sheet).
     void insertRows(int sheet, int at, int count);
+    // Inserts `times` copies of the block's rows at row `at` (1 to the sheet's rows + 1), the block
+    // pasted whole (PasteAll) at column `col`, each copy under the one before: the same as
+    // insertRows(sheet, at, times * block.rows) followed by pasteDown(sheet, col, at, times, block),
+    // with each new cell built once.
+    void insertPasted(int sheet, int col, int at, int times, const CellBlock& block);
     void deleteRows(int sheet, int at, int count);
     void insertCols(int sheet, int at, int count);
     void deleteCols(int sheet, int at, int count);
