@@ -139,19 +139,27 @@ void Sheet::unmerge(const CellRange& range)
     mergesChanged();
 }
 
-const std::vector<int>& Sheet::mergesCrossing(int row) const
+std::span<const int> Sheet::mergesCrossing(int row) const
 {
-    static const std::vector<int> none;
     if (row < 1 || row > m_rows)
-        return none;
+        return {};
     if (!m_mergeRowsBuilt) {
-        m_mergeRows.assign(std::size_t(m_rows), {});
+        // One list for all rows, each row's part after the one before: counted, then filled.
+        m_mergeRowStart.assign(std::size_t(m_rows) + 1, 0);
+        for (const CellRange& m : m_merges)
+            for (int r = std::max(1, m.row1); r <= std::min(m_rows, m.row2); ++r)
+                ++m_mergeRowStart[std::size_t(r)];
+        for (std::size_t r = 1; r < m_mergeRowStart.size(); ++r)
+            m_mergeRowStart[r] += m_mergeRowStart[r - 1];
+        m_mergeRowIndex.assign(std::size_t(m_mergeRowStart.back()), 0);
+        std::vector<int> next(m_mergeRowStart.begin(), m_mergeRowStart.end() - 1);
         for (std::size_t i = 0; i < m_merges.size(); ++i)
             for (int r = std::max(1, m_merges[i].row1); r <= std::min(m_rows, m_merges[i].row2); ++r)
-                m_mergeRows[std::size_t(r - 1)].push_back(int(i));
+                m_mergeRowIndex[std::size_t(next[std::size_t(r - 1)]++)] = int(i);
         m_mergeRowsBuilt = true;
     }
-    return m_mergeRows[std::size_t(row - 1)];
+    const auto* first = m_mergeRowIndex.data() + m_mergeRowStart[std::size_t(row - 1)];
+    return {first, std::size_t(m_mergeRowStart[std::size_t(row)] - m_mergeRowStart[std::size_t(row - 1)])};
 }
 
 const CellRange* Sheet::mergeAt(int col, int row) const

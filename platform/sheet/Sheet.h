@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vantrel::sheet {
@@ -87,7 +88,7 @@ public:
     const CellRange* mergeAt(int col, int row) const;
     // The merges crossing `row`, as indexes into merges() in their order; empty outside the grid.
     // Kept by row once asked, so that a sheet of many merged rows answers each row alike.
-    const std::vector<int>& mergesCrossing(int row) const;
+    std::span<const int> mergesCrossing(int row) const;
     // The area a cell covers: its merge, or the cell alone.
     CellRange areaAt(int col, int row) const;
     // What pasting a block with `blockMerges` (relative to the block: (1, 1) is its top left cell)
@@ -133,7 +134,8 @@ private:
     void mergesChanged()
     {
         m_mergeRowsBuilt = false;
-        m_mergeRows.clear();
+        m_mergeRowStart.clear();
+        m_mergeRowIndex.clear();
     }
 
     struct Row {
@@ -153,7 +155,10 @@ private:
     std::vector<Cell> m_cells;
     std::vector<int> m_colWidths;      // m_cols entries
     std::vector<CellRange> m_merges;
-    mutable std::vector<std::vector<int>> m_mergeRows; // mergesCrossing, built when first asked
+    // mergesCrossing, built when first asked: the merges crossing row r are
+    // m_mergeRowIndex[m_mergeRowStart[r - 1] .. m_mergeRowStart[r]).
+    mutable std::vector<int> m_mergeRowStart;
+    mutable std::vector<int> m_mergeRowIndex;
     mutable bool m_mergeRowsBuilt = false;
     PrintSetup m_print;
     int m_defaultRowHeight = kDefaultRowHeight;

@@ -388,7 +388,7 @@ public:
 private:
     const Sheet& sheet_;
     int row_;
-    const std::vector<int>& crossing_;
+    std::span<const int> crossing_;
 };
 
 // The width of the columns of `area`.
