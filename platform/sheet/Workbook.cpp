@@ -218,11 +218,6 @@ bool Workbook::writeText(int sheet, int col, int row, const QString& text, bool 
     return true;
 }
 
-void Workbook::reserveTexts(qsizetype more)
-{
-    m_texts.reserve(m_texts.size() + more);
-}
-
 bool Workbook::setCellNumber(int sheet, int col, int row, double value)
 {
     if (!hasSheet(sheet))

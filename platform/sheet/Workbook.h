@@ -65,8 +65,6 @@ public:
     // for many cells.
     bool setCellOwnText(int sheet, int col, int row, const QString& text);
     bool setCellNumber(int sheet, int col, int row, double value);
-    // Room for `more` new texts, for a caller about to write that many: the kept texts grow at once.
-    void reserveTexts(qsizetype more);
     bool setCellFormula(int sheet, int col, int row, const QString& formula);   // false when invalid
     bool clearCell(int sheet, int col, int row);
     // The text the cell shows.
