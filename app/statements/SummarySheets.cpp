@@ -47,7 +47,7 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
 
 // One row of the 表4 views, with the texts as its cells show them.
 struct Table4Record {
-    QString id; // indented by three blanks below a record whose ID is not longer (see readTable4)
+    QString id; // indented by three blanks below a record whose ID is not longer (see shownID)
     QString name, unit;
     std::array<double, 5> amounts{};
     double start = 0, end = 0;
