@@ -13,6 +13,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -44,16 +45,42 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
            QStringLiteral(" Where ((sFormat='') or (sFormat='2') or (sFormat IS NULL)) And sTableName=") + quoted(tableName);
 }
 
-// One row of the 表4 views.
+// One row of the 表4 views, with the texts as its cells show them.
 struct Table4Record {
-    QString id, name, unit;
+    QString id; // indented by three blanks below a record whose ID is not longer (see shownID)
+    QString name, unit;
     std::array<double, 5> amounts{};
     double start = 0, end = 0;
 };
 
+// The ID of a record as column 1 shows it, given the length of the previous record's ID (-1 for
+// the first record) and of the node's: indented by three blanks when the previous ID is not longer
+// and this one lies more than one level below the node. `length` becomes this ID's length.
+QString shownID(const vantrel::db::RowReader& rows, int column, qsizetype nodeLength, qsizetype& length)
+{
+    static const QString kIndent = QStringLiteral("   ");
+    const auto indented = [&](qsizetype idLength) {
+        const bool indent = length >= 0 && idLength >= length && idLength > nodeLength + 4;
+        length = idLength;
+        return indent;
+    };
+    // An ID of ASCII characters (every ID the project rules allow) is built in its cell's form at once.
+    QByteArrayView bytes;
+    if (rows.textBytes(column, &bytes) && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+        const QLatin1StringView latin(bytes.data(), bytes.size());
+        if (!indented(latin.size()))
+            return QString(latin);
+        QString id;
+        id.reserve(kIndent.size() + latin.size());
+        return id.append(kIndent).append(latin);
+    }
+    const QString id = rows.asString(column);
+    return indented(id.size()) ? kIndent + id : id;
+}
+
 // The rows of the 表4 statement, read once from first to last: the values the sheet shows, without
-// a copy of every column.
-std::vector<Table4Record> readTable4(const QString& sql)
+// a copy of every column. `nodeLength` is the length of the node's ID, for the indent of column 1.
+std::vector<Table4Record> readTable4(const QString& sql, qsizetype nodeLength)
 {
     std::optional<vantrel::db::RowReader> rows;
     Common->ExecSQLQuery(Datam->cn, rows, sql, {});
@@ -70,9 +97,10 @@ std::vector<Table4Record> readTable4(const QString& sql)
     for (int k = 0; k < 5; ++k)
         amounts[std::size_t(k)] = column(QStringLiteral("F0") + QString::number(k + 1));
     std::vector<Table4Record> out;
+    qsizetype idLength = -1;
     for (; !rows->eof(); rows->next()) {
         Table4Record& r = out.emplace_back();
-        r.id = rows->asString(id);
+        r.id = shownID(*rows, id, nodeLength, idLength);
         r.name = rows->asString(name);
         r.unit = rows->asString(unit);
         for (int k = 0; k < 5; ++k)
@@ -359,7 +387,7 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
         sql += QStringLiteral(" Order by sProjID");
-        const std::vector<Table4Record> records = readTable4(sql);
+        const std::vector<Table4Record> records = readTable4(sql, sProjID.size());
         if (records.empty())
             return;
         const int count = int(records.size());
@@ -369,7 +397,11 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         for (int c = 1; c <= W; ++c)
             if (auto* cell = sheet.cellAt(c, 9))
                 cell->inputMode = vantrel::sheet::InputFree;
-        const auto pattern = book_.copyRange(sheet_, CellRange{1, 9, W, 9});
+        auto pattern = book_.copyRange(sheet_, CellRange{1, 9, W, 9});
+        // Every cell is locked at the end: the rows of the records are made locked at once, and
+        // only the others are locked afterwards.
+        for (auto& cell : pattern.cells)
+            cell.inputMode = vantrel::sheet::InputLocked;
         // The projects of a programme share a few dates: each is converted (a local time, slow to
         // build) once, and each pair of dates joined once; the cells of a pair share its text.
         QHash<double, QString> dateTexts;
@@ -394,32 +426,31 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
                 it = periodTexts.insert({start, end}, dateText(start) + options_.table4DateJoin + dateText(end));
             return *it;
         };
-        // The rows go in at once, and the pattern row is laid over them at once: an insertion walks
-        // every formula of the sheet, a paste every merge.
-        book_.insertRows(sheet_, 10, count);
-        book_.reserveTexts(count);
-        book_.pasteDown(sheet_, 1, 10, count, pattern, vantrel::sheet::PasteAll, false);
-        int r = 10;
-        const QString* previous = nullptr;
+        // The rows go in at once, made from the pattern row: an insertion walks every formula of
+        // the sheet, a paste every merge. The texts are the records' own, or shared (the periods).
+        const int first = 10;
+        book_.insertPasted(sheet_, 1, first, count, pattern);
+        int r = first;
         for (const Table4Record& record : records) {
-            const bool indent = previous && record.id.size() >= previous->size() && record.id.size() > sProjID.size() + 4;
-            book_.setCellOwnText(sheet_, 1, r, indent ? QStringLiteral("   ") + record.id : record.id);
+            book_.setCellOwnText(sheet_, 1, r, record.id);
             book_.setCellOwnText(sheet_, 3, r, record.name);
-            book_.setCellText(sheet_, 4, r, record.unit);
+            book_.setCellOwnText(sheet_, 4, r, record.unit);
             for (int k = 0; k < 5; ++k)
                 book_.setCellNumber(sheet_, 5 + k, r, record.amounts[std::size_t(k)]);
             if (record.end > 0)
                 book_.setCellOwnText(sheet_, 10, r, periodText(record.start, record.end));
             const int best = options_.rowBestHeight ? options_.rowBestHeight(r) : 0;
             sheet.setRowHeight(r, best > 28 ? best + 4 : 32);
-            previous = &record.id;
             ++r;
             progress.step();
         }
-        for (int row = 1; row <= sheet.rows(); ++row)
+        for (int row = 1; row <= sheet.rows(); ++row) {
+            if (row == first)
+                row += count;
             for (int c = 1; c <= W; ++c)
                 if (auto* cell = sheet.cellAt(c, row))
                     cell->inputMode = vantrel::sheet::InputLocked;
+        }
         sheet.setRowHidden(9, true);
         sheet.setRowHidden(sheet.rows(), true);
     });

@@ -884,6 +884,19 @@ QString RowReader::asString(int index) const
     return Field::toString(value(index));
 }
 
+bool RowReader::textBytes(int index, QByteArrayView* bytes) const
+{
+    *bytes = {};
+    if (index < 0 || index >= fieldCount() || eof_)
+        return false;
+    sqlite3_value* v = sqlite3_column_value(query_->get(), index);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    *bytes = QByteArrayView(text, sqlite3_value_bytes(v));
+    return true;
+}
+
 double RowReader::asFloat(int index) const
 {
     if (index >= 0 && index < fieldCount() && !eof_) {

@@ -4,6 +4,7 @@
 // it, and a DataSet that holds the rows of one query with a current record, fields read by name
 // without regard to case, and Null read as 0 or empty text.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -298,6 +299,10 @@ public:
     QString asString(int index) const;
     double asFloat(int index) const;
     int asInteger(int index) const { return static_cast<int>(std::llround(asFloat(index))); }
+    // A text value as the database holds it, UTF-8, valid until the next row: a caller that meets the
+    // same texts on many rows compares them before it converts them. False (and no bytes) when the
+    // value is not a text.
+    bool textBytes(int index, QByteArrayView* bytes) const;
 
 private:
     class Query;

@@ -139,19 +139,27 @@ void Sheet::unmerge(const CellRange& range)
     mergesChanged();
 }
 
-const std::vector<int>& Sheet::mergesCrossing(int row) const
+std::span<const int> Sheet::mergesCrossing(int row) const
 {
-    static const std::vector<int> none;
     if (row < 1 || row > m_rows)
-        return none;
+        return {};
     if (!m_mergeRowsBuilt) {
-        m_mergeRows.assign(std::size_t(m_rows), {});
+        // One list for all rows, each row's part after the one before: counted, then filled.
+        m_mergeRowStart.assign(std::size_t(m_rows) + 1, 0);
+        for (const CellRange& m : m_merges)
+            for (int r = std::max(1, m.row1); r <= std::min(m_rows, m.row2); ++r)
+                ++m_mergeRowStart[std::size_t(r)];
+        for (std::size_t r = 1; r < m_mergeRowStart.size(); ++r)
+            m_mergeRowStart[r] += m_mergeRowStart[r - 1];
+        m_mergeRowIndex.assign(std::size_t(m_mergeRowStart.back()), 0);
+        std::vector<int> next(m_mergeRowStart.begin(), m_mergeRowStart.end() - 1);
         for (std::size_t i = 0; i < m_merges.size(); ++i)
             for (int r = std::max(1, m_merges[i].row1); r <= std::min(m_rows, m_merges[i].row2); ++r)
-                m_mergeRows[std::size_t(r - 1)].push_back(int(i));
+                m_mergeRowIndex[std::size_t(next[std::size_t(r - 1)]++)] = int(i);
         m_mergeRowsBuilt = true;
     }
-    return m_mergeRows[std::size_t(row - 1)];
+    const auto* first = m_mergeRowIndex.data() + m_mergeRowStart[std::size_t(row - 1)];
+    return {first, std::size_t(m_mergeRowStart[std::size_t(row)] - m_mergeRowStart[std::size_t(row - 1)])};
 }
 
 const CellRange* Sheet::mergeAt(int col, int row) const
@@ -206,12 +214,62 @@ void Sheet::pasteMerges(const CellRange& area, int times, const std::vector<Cell
     mergesChanged();
 }
 
+namespace {
+
+// The cells of new rows, each a copy of the next row of a pattern of whole rows, read in turn: a
+// range that a vector inserts by building each element once.
+class PatternCells {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Cell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Cell*;
+    using reference = const Cell&;
+
+    PatternCells() = default;
+    PatternCells(const std::vector<Cell>* pattern, std::size_t index) : pattern_(pattern), index_(index) {}
+    reference operator*() const { return (*pattern_)[offset_]; }
+    pointer operator->() const { return &(*pattern_)[offset_]; }
+    PatternCells& operator++()
+    {
+        ++index_;
+        if (++offset_ == pattern_->size())
+            offset_ = 0;
+        return *this;
+    }
+    PatternCells operator++(int)
+    {
+        PatternCells before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const PatternCells& other) const { return index_ == other.index_; }
+
+private:
+    const std::vector<Cell>* pattern_ = nullptr;
+    std::size_t index_ = 0;  // of the new cell
+    std::size_t offset_ = 0; // into the pattern
+};
+
+} // namespace
+
 void Sheet::insertRows(int at, int count)
+{
+    insertRowsOf(at, count, nullptr);
+}
+
+void Sheet::insertRows(int at, int count, const std::vector<Cell>& pattern)
+{
+    if (!pattern.empty() && m_cols > 0 && pattern.size() % std::size_t(m_cols) == 0)
+        insertRowsOf(at, count, &pattern);
+}
+
+void Sheet::insertRowsOf(int at, int count, const std::vector<Cell>* pattern)
 {
     if (count <= 0 || at < 1 || at > m_rows + 1)
         return;
-    // The formulas move before the rows go in: the new rows are blank, so only the old ones are
-    // read (many rows at a time are inserted for a statement's floating rows).
+    // The formulas move before the rows go in, so that only the old ones are read (many rows at a
+    // time are inserted for a statement's floating rows).
     for (Cell& c : m_cells)
         if (c.hasFormula()) {
             c.formula = formula::shiftRows(c.formula, at, count);
@@ -220,10 +278,15 @@ void Sheet::insertRows(int at, int count)
     m_rowData.insert(m_rowData.begin() + (at - 1), std::size_t(count), Row{});
     // A sheet that grows a row at a time (a findings sheet) keeps little spare room: a quarter
     // more than it holds, not double.
-    const std::size_t needed = m_cells.size() + std::size_t(count) * std::size_t(m_cols);
+    const std::size_t added = std::size_t(count) * std::size_t(m_cols);
+    const std::size_t needed = m_cells.size() + added;
     if (needed > m_cells.capacity())
         m_cells.reserve(std::max(needed, m_cells.size() + m_cells.size() / 4));
-    m_cells.insert(m_cells.begin() + std::ptrdiff_t(cellIndex(1, at)), std::size_t(count) * std::size_t(m_cols), Cell{});
+    const auto where = m_cells.begin() + std::ptrdiff_t(cellIndex(1, at));
+    if (pattern)
+        m_cells.insert(where, PatternCells(pattern, 0), PatternCells(pattern, added));
+    else
+        m_cells.insert(where, added, Cell{});
     m_rows += count;
     for (CellRange& m : m_merges)
         shiftInterval(m.row1, m.row2, at, count);

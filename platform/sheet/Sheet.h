@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vantrel::sheet {
@@ -87,7 +88,7 @@ public:
     const CellRange* mergeAt(int col, int row) const;
     // The merges crossing `row`, as indexes into merges() in their order; empty outside the grid.
     // Kept by row once asked, so that a sheet of many merged rows answers each row alike.
-    const std::vector<int>& mergesCrossing(int row) const;
+    std::span<const int> mergesCrossing(int row) const;
     // The area a cell covers: its merge, or the cell alone.
     CellRange areaAt(int col, int row) const;
     // What pasting a block with `blockMerges` (relative to the block: (1, 1) is its top left cell)
@@ -99,6 +100,10 @@ public:
     // Structure. Formulas of this sheet, merges and the repeated title rows follow the change.
     // Inserting at rows() + 1 appends.
     void insertRows(int at, int count);
+    // The same with the new rows made as copies of `pattern` (whole rows, cols() cells each, taken
+    // in turn, repeated as often as needed) instead of blank: each new cell is built once, not made
+    // blank and then overwritten. The copies keep their formulas as they are.
+    void insertRows(int at, int count, const std::vector<Cell>& pattern);
     void deleteRows(int at, int count);
     void insertCols(int at, int count);
     void deleteCols(int at, int count);
@@ -125,10 +130,12 @@ public:
     void rescanFormulas();
 
 private:
+    void insertRowsOf(int at, int count, const std::vector<Cell>* pattern); // nullptr: blank rows
     void mergesChanged()
     {
         m_mergeRowsBuilt = false;
-        m_mergeRows.clear();
+        m_mergeRowStart.clear();
+        m_mergeRowIndex.clear();
     }
 
     struct Row {
@@ -148,7 +155,10 @@ private:
     std::vector<Cell> m_cells;
     std::vector<int> m_colWidths;      // m_cols entries
     std::vector<CellRange> m_merges;
-    mutable std::vector<std::vector<int>> m_mergeRows; // mergesCrossing, built when first asked
+    // mergesCrossing, built when first asked: the merges crossing row r are
+    // m_mergeRowIndex[m_mergeRowStart[r - 1] .. m_mergeRowStart[r]).
+    mutable std::vector<int> m_mergeRowStart;
+    mutable std::vector<int> m_mergeRowIndex;
     mutable bool m_mergeRowsBuilt = false;
     PrintSetup m_print;
     int m_defaultRowHeight = kDefaultRowHeight;

@@ -181,7 +181,9 @@ public:
     // The height of `text` (+ 4 for the cell's margins) when it surely fits one line of `width`.
     std::optional<double> height(const CellFormat& format, int flags, double width, const QString& text)
     {
-        if (text.size() > 256 || text.contains(u'\n'))
+        // A line break is a character of no line (Line::Other), so a text of several lines is
+        // laid out as well.
+        if (text.size() > 256)
             return std::nullopt;
         Font& font = fontOf(format);
         if (!font.nests)
@@ -260,7 +262,17 @@ private:
         {
             return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).height();
         }
+        // A character met before is looked up in place; one met first is measured.
         const Char& charOf(QChar ch)
+        {
+            if (const auto& page = chars[ch.unicode() >> 8]) {
+                const Char& c = (*page)[ch.unicode() & 0xff];
+                if (c.line != Line::Unknown)
+                    return c;
+            }
+            return measure(ch);
+        }
+        Q_NEVER_INLINE const Char& measure(QChar ch)
         {
             auto& page = chars[ch.unicode() >> 8];
             if (!page)
@@ -376,7 +388,7 @@ public:
 private:
     const Sheet& sheet_;
     int row_;
-    const std::vector<int>& crossing_;
+    std::span<const int> crossing_;
 };
 
 // The width of the columns of `area`.

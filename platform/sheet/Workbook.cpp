@@ -220,11 +220,6 @@ bool Workbook::writeText(int sheet, int col, int row, const QString& text, bool 
     return true;
 }
 
-void Workbook::reserveTexts(qsizetype more)
-{
-    m_texts.reserve(m_texts.size() + more);
-}
-
 bool Workbook::setCellNumber(int sheet, int col, int row, double value)
 {
     if (!hasSheet(sheet))
@@ -477,6 +472,50 @@ void Workbook::insertRows(int sheet, int at, int count)
     if (!hasSheet(sheet))
         return;
     m_sheets[std::size_t(sheet)].insertRows(at, count);
+    afterValueChange(sheet);
+}
+
+void Workbook::insertPasted(int sheet, int col, int at, int times, const CellBlock& block)
+{
+    if (!hasSheet(sheet) || block.isEmpty() || times <= 0)
+        return;
+    Sheet& sh = m_sheets[std::size_t(sheet)];
+    if (at < 1 || at > sh.rows() + 1 || sh.cols() < 1)
+        return;
+    // The block's rows as whole rows of the sheet, as a paste leaves blank rows: the block's cells
+    // in its columns, without their formulas (each copy gets its own, moved), blank cells beside.
+    std::vector<Cell> pattern(std::size_t(block.rows) * std::size_t(sh.cols()));
+    bool formulas = false;
+    for (int r = 1; r <= block.rows; ++r)
+        for (int c = 1; c <= block.cols; ++c) {
+            const int target = col + c - 1;
+            if (target < 1 || target > sh.cols())
+                continue;
+            Cell& cell = pattern[std::size_t(r - 1) * std::size_t(sh.cols()) + std::size_t(target - 1)];
+            cell = block.at(c, r);
+            formulas = formulas || cell.hasFormula();
+            cell.formula.clear();
+            cell.compiled.reset();
+            cell.calcStamp = 0;
+            cell.calcBusy = false;
+        }
+    sh.insertRows(at, times * block.rows, pattern);
+    if (formulas) {
+        const int dcol = col - block.sourceCol;
+        for (int k = 0; k < times; ++k) {
+            const int top = at + k * block.rows;
+            for (int r = 1; r <= block.rows; ++r)
+                for (int c = 1; c <= block.cols; ++c) {
+                    const Cell& source = block.at(c, r);
+                    Cell* target = sh.cellAt(col + c - 1, top + r - 1);
+                    if (!target || !source.hasFormula())
+                        continue;
+                    target->formula = formula::offset(source.formula, dcol, top - block.sourceRow);
+                    sh.noteFormula(target->formula);
+                }
+        }
+    }
+    sh.pasteMerges({col, at, col + block.cols - 1, at + block.rows - 1}, times, block.merges);
     afterValueChange(sheet);
 }
 

@@ -65,8 +65,6 @@ public:
     // for many cells.
     bool setCellOwnText(int sheet, int col, int row, const QString& text);
     bool setCellNumber(int sheet, int col, int row, double value);
-    // Room for `more` new texts, for a caller about to write that many: the kept texts grow at once.
-    void reserveTexts(qsizetype more);
     bool setCellFormula(int sheet, int col, int row, const QString& formula);   // false when invalid
     bool clearCell(int sheet, int col, int row);
     // The text the cell shows.
@@ -96,6 +94,11 @@ public:
 
     // Row insert/delete and column insert with their formulas and merges (see Sheet).
     void insertRows(int sheet, int at, int count);
+    // Inserts `times` copies of the block's rows at row `at` (1 to the sheet's rows + 1), the block
+    // pasted whole (PasteAll) at column `col`, each copy under the one before: the same as
+    // insertRows(sheet, at, times * block.rows) followed by pasteDown(sheet, col, at, times, block),
+    // with each new cell built once.
+    void insertPasted(int sheet, int col, int at, int times, const CellBlock& block);
     void deleteRows(int sheet, int at, int count);
     void insertCols(int sheet, int at, int count);
     void deleteCols(int sheet, int at, int count);

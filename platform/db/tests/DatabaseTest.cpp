@@ -100,6 +100,11 @@ TEST_F(Fixture, RowReaderReadsWhatADataSetReads)
                 const Field f = ds.field(i);
                 EXPECT_EQ(rows.value(i), f.value()) << n << ' ' << i;
                 EXPECT_EQ(rows.asString(i), f.asString()) << n << ' ' << i;
+                QByteArrayView bytes;
+                if (rows.textBytes(i, &bytes))
+                    EXPECT_EQ(QString::fromUtf8(bytes), f.asString()) << n << ' ' << i;
+                else
+                    EXPECT_NE(f.value().typeId(), QMetaType::QString) << n << ' ' << i;
                 EXPECT_EQ(rows.asFloat(i), f.asFloat()) << n << ' ' << i;
                 EXPECT_EQ(rows.asInteger(i), f.asInteger()) << n << ' ' << i;
             }

@@ -113,3 +113,50 @@ TEST(PasteDown, MergesReachingOutOfTheBlock)
     expectSameSheets(bulk.sheet(0), single.sheet(0), "reaching out");
     EXPECT_FALSE(bulk.sheet(0).merges().empty());
 }
+
+// Inserting rows made from a block leaves the sheet exactly as inserting blank rows and pasting the
+// block into them: formulas of the old rows and of the copies moved, formats, input modes, drop
+// lists, merges (the block's, and those the insertion stretches), row heights, recalculated values.
+TEST(PasteDown, InsertedCopiesEqualInsertThenPaste)
+{
+    struct Case {
+        const char* name;
+        CellRange copied;
+        int col;
+        int at;
+        int times;
+        bool manual;
+    };
+    const Case cases[] = {
+        {"one row", {1, 3, 6, 3}, 1, 6, 5, true},
+        {"automatic calculation", {1, 3, 6, 3}, 1, 6, 5, false},
+        {"two rows with a vertical merge", {1, 3, 6, 4}, 1, 5, 4, false},
+        {"inside a merge", {1, 3, 6, 3}, 4, 8, 3, true},
+        {"part of the columns, moved left", {3, 3, 5, 3}, 2, 7, 3, false},
+        {"past the last column", {1, 3, 6, 4}, 3, 9, 2, true},
+        {"appended", {1, 3, 6, 3}, 1, 15, 3, false},
+        {"once", {1, 3, 6, 3}, 1, 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        Workbook bulk = sample(c.manual);
+        Workbook single = sample(c.manual);
+        bulk.sheet(0).setRowHeight(10, 40);
+        single.sheet(0).setRowHeight(10, 40);
+        bulk.sheet(0).setRowHidden(11, true);
+        single.sheet(0).setRowHidden(11, true);
+        const CellBlock block = bulk.copyRange(0, c.copied);
+        bulk.insertPasted(0, c.col, c.at, c.times, block);
+        single.insertRows(0, c.at, c.times * block.rows);
+        single.pasteDown(0, c.col, c.at, c.times, block);
+        expectSameSheets(bulk.sheet(0), single.sheet(0), c.name);
+        for (int r = 1; r <= bulk.sheet(0).rows(); ++r) {
+            EXPECT_EQ(bulk.sheet(0).rowHeight(r), single.sheet(0).rowHeight(r)) << c.name << " row " << r;
+            EXPECT_EQ(bulk.sheet(0).isRowHidden(r), single.sheet(0).isRowHidden(r)) << c.name << " row " << r;
+        }
+        if (c.manual) {
+            bulk.calculateSheet(0);
+            single.calculateSheet(0);
+            expectSameSheets(bulk.sheet(0), single.sheet(0), c.name);
+        }
+    }
+}

@@ -336,7 +336,8 @@ TEST(Workbook, MergesByRowFollowEveryChange)
             for (std::size_t i = 0; i < sh.merges().size(); ++i)
                 if (sh.merges()[i].row1 <= r && r <= sh.merges()[i].row2)
                     crossing.push_back(int(i));
-            EXPECT_EQ(sh.mergesCrossing(r), crossing) << name << ", row " << r;
+            const std::span<const int> kept = sh.mergesCrossing(r);
+            EXPECT_EQ(std::vector<int>(kept.begin(), kept.end()), crossing) << name << ", row " << r;
             for (int c = 1; c <= sh.cols(); ++c) {
                 const CellRange* scanned = nullptr;
                 for (const CellRange& m : sh.merges())
