@@ -13,6 +13,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -81,6 +82,35 @@ std::vector<Table4Record> readTable4(const QString& sql)
         r.end = rows->asFloat(end);
     }
     return out;
+}
+
+// SQLite's order of texts (BINARY, their UTF-8 bytes), that is the order of their code points: the
+// order of UTF-16 units but for a surrogate pair (U+10000 and above), which comes after U+FFFF.
+bool binaryLess(QStringView a, QStringView b)
+{
+    const auto key = [](char16_t c) { return c < 0xD800 ? c : c < 0xE000 ? c + 0x2000 : c - 0x800; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return key(a[i].unicode()) < key(b[i].unicode());
+    return a.size() < b.size();
+}
+
+// The records of several views in the order of their IDs. Each view gives its rows in that order
+// (grouped by the project's key): its run is merged with the rows before it, one linear pass each,
+// instead of a sort of all rows by the statement. More runs than views are sorted as a whole.
+void orderByID(std::vector<Table4Record>& records, qsizetype views)
+{
+    const auto less = [](const Table4Record& a, const Table4Record& b) { return binaryLess(a.id, b.id); };
+    std::vector<std::vector<Table4Record>::iterator> ends;
+    for (auto it = records.begin(); it != records.end() && qsizetype(ends.size()) <= views;)
+        ends.push_back(it = std::is_sorted_until(it, records.end(), less));
+    if (qsizetype(ends.size()) > views) {
+        std::stable_sort(records.begin(), records.end(), less);
+        return;
+    }
+    for (std::size_t k = 1; k < ends.size(); ++k)
+        std::inplace_merge(records.begin(), ends[k - 1], ends[k], less);
 }
 
 } // namespace
@@ -350,7 +380,8 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         if (views.isEmpty())
             return;
         // Each view lists the projects of one level once: no row is in two of them, so the rows are
-        // joined as they are (Union All), not compared to drop doubles.
+        // joined as they are (Union All), not compared to drop doubles, and ordered by ID as they are
+        // read (orderByID).
         QString sql;
         for (const QString& v : views) {
             if (!sql.isEmpty())
@@ -358,8 +389,8 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             sql += QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("4_") + v +
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
-        sql += QStringLiteral(" Order by sProjID");
-        const std::vector<Table4Record> records = readTable4(sql);
+        std::vector<Table4Record> records = readTable4(sql);
+        orderByID(records, views.size());
         if (records.empty())
             return;
         const int count = int(records.size());
