@@ -47,40 +47,47 @@ QString dictionarySql(const QString& dictTable, const QString& tableName)
 
 // One row of the 表4 views, with the texts as its cells show them.
 struct Table4Record {
-    QString id; // indented by three blanks below a record whose ID is not longer (see shownID)
+    QString id; // indented by three blanks below a record whose ID is not longer (see indentIDs)
     QString name, unit;
     std::array<double, 5> amounts{};
     double start = 0, end = 0;
 };
 
-// The ID of a record as column 1 shows it, given the length of the previous record's ID (-1 for
-// the first record) and of the node's: indented by three blanks when the previous ID is not longer
-// and this one lies more than one level below the node. `length` becomes this ID's length.
-QString shownID(const vantrel::db::RowReader& rows, int column, qsizetype nodeLength, qsizetype& length)
+// The blanks that indent an ID in column 1 of 表4.
+const QString kIndent = QStringLiteral("   ");
+
+// The ID of a record read with the indent before it (indentIDs drops the indent where the ID is not
+// indented): the cell's form is built in one go, and kept or cut in place once the order is known.
+QString indentedID(const vantrel::db::RowReader& rows, int column)
 {
-    static const QString kIndent = QStringLiteral("   ");
-    const auto indented = [&](qsizetype idLength) {
-        const bool indent = length >= 0 && idLength >= length && idLength > nodeLength + 4;
-        length = idLength;
-        return indent;
-    };
-    // An ID of ASCII characters (every ID the project rules allow) is built in its cell's form at once.
+    // An ID of ASCII characters (every ID the project rules allow) is built from its bytes at once.
     QByteArrayView bytes;
     if (rows.textBytes(column, &bytes) && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
         const QLatin1StringView latin(bytes.data(), bytes.size());
-        if (!indented(latin.size()))
-            return QString(latin);
         QString id;
         id.reserve(kIndent.size() + latin.size());
         return id.append(kIndent).append(latin);
     }
-    const QString id = rows.asString(column);
-    return indented(id.size()) ? kIndent + id : id;
+    return kIndent + rows.asString(column);
+}
+
+// The IDs of the ordered records as column 1 shows them: indented by three blanks when the previous
+// ID is not longer and this one lies more than one level below the node (`nodeLength` the length of
+// the node's ID); the others lose the indent they were read with.
+void indentIDs(std::vector<Table4Record>& records, qsizetype nodeLength)
+{
+    qsizetype previous = -1;
+    for (Table4Record& r : records) {
+        const qsizetype length = r.id.size() - kIndent.size();
+        if (!(previous >= 0 && length >= previous && length > nodeLength + 4))
+            r.id.remove(0, kIndent.size());
+        previous = length;
+    }
 }
 
 // The rows of the 表4 statement, read once from first to last: the values the sheet shows, without
-// a copy of every column. `nodeLength` is the length of the node's ID, for the indent of column 1.
-std::vector<Table4Record> readTable4(const QString& sql, qsizetype nodeLength)
+// a copy of every column. Each ID keeps the indent it is read with (indentIDs).
+std::vector<Table4Record> readTable4(const QString& sql)
 {
     std::optional<vantrel::db::RowReader> rows;
     Common->ExecSQLQuery(Datam->cn, rows, sql, {});
@@ -97,10 +104,9 @@ std::vector<Table4Record> readTable4(const QString& sql, qsizetype nodeLength)
     for (int k = 0; k < 5; ++k)
         amounts[std::size_t(k)] = column(QStringLiteral("F0") + QString::number(k + 1));
     std::vector<Table4Record> out;
-    qsizetype idLength = -1;
     for (; !rows->eof(); rows->next()) {
         Table4Record& r = out.emplace_back();
-        r.id = shownID(*rows, id, nodeLength, idLength);
+        r.id = indentedID(*rows, id);
         r.name = rows->asString(name);
         r.unit = rows->asString(unit);
         for (int k = 0; k < 5; ++k)
@@ -109,6 +115,37 @@ std::vector<Table4Record> readTable4(const QString& sql, qsizetype nodeLength)
         r.end = rows->asFloat(end);
     }
     return out;
+}
+
+// SQLite's order of texts (BINARY, their UTF-8 bytes), that is the order of their code points: the
+// order of UTF-16 units but for a surrogate pair (U+10000 and above), which comes after U+FFFF.
+bool binaryLess(QStringView a, QStringView b)
+{
+    const auto key = [](char16_t c) { return c < 0xD800 ? c : c < 0xE000 ? c + 0x2000 : c - 0x800; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return key(a[i].unicode()) < key(b[i].unicode());
+    return a.size() < b.size();
+}
+
+// The records of several views in the order of their IDs. Each view gives its rows in that order
+// (grouped by the project's key): its run is merged with the rows before it, one linear pass each,
+// instead of a sort of all rows by the statement. More runs than views are sorted as a whole.
+void orderByID(std::vector<Table4Record>& records, qsizetype views)
+{
+    const auto less = [](const Table4Record& a, const Table4Record& b) {
+        return binaryLess(QStringView(a.id).mid(kIndent.size()), QStringView(b.id).mid(kIndent.size()));
+    };
+    std::vector<std::vector<Table4Record>::iterator> ends;
+    for (auto it = records.begin(); it != records.end() && qsizetype(ends.size()) <= views;)
+        ends.push_back(it = std::is_sorted_until(it, records.end(), less));
+    if (qsizetype(ends.size()) > views) {
+        std::stable_sort(records.begin(), records.end(), less);
+        return;
+    }
+    for (std::size_t k = 1; k < ends.size(); ++k)
+        std::inplace_merge(records.begin(), ends[k - 1], ends[k], less);
 }
 
 } // namespace
@@ -378,7 +415,8 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
         if (views.isEmpty())
             return;
         // Each view lists the projects of one level once: no row is in two of them, so the rows are
-        // joined as they are (Union All), not compared to drop doubles.
+        // joined as they are (Union All), not compared to drop doubles, and ordered by ID as they are
+        // read (orderByID).
         QString sql;
         for (const QString& v : views) {
             if (!sql.isEmpty())
@@ -386,8 +424,9 @@ void SummarySheets::GetSumTable4(const QString& sProjID)
             sql += QStringLiteral("Select * from ") + traits_.viewPrefix + QStringLiteral("4_") + v +
                    QStringLiteral(" Where iYearLX=") + year + subtreeCondition(QStringLiteral("sProjID"), sProjID);
         }
-        sql += QStringLiteral(" Order by sProjID");
-        const std::vector<Table4Record> records = readTable4(sql, sProjID.size());
+        std::vector<Table4Record> records = readTable4(sql);
+        orderByID(records, views.size());
+        indentIDs(records, sProjID.size());
         if (records.empty())
             return;
         const int count = int(records.size());

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using vantrel::sheet::Workbook;
@@ -168,6 +169,49 @@ TEST_F(SummarySheetsTest, Table4OfAProgrammeKeepsItsTextsAndRowHeights)
         QStringLiteral("   2013ZX01001003||课题三||0.00|0.00|0.00|0.00|0.00| @32"),
         QStringLiteral("2013ZX01002||项目二|") + longUnit + QStringLiteral("|3.50|0.00|1.00|2.50|0.00| @48")};
     EXPECT_EQ(actual, expected) << actual.join(QLatin1Char('\n')).toStdString();
+}
+
+// 表4 lists the rows of its views in the database's order of IDs (their UTF-8 bytes), whether each
+// view gives its rows in that order or not: a letter, a character of U+E000 to U+FFFF and one past
+// U+FFFF (a surrogate pair, which UTF-16 would put before U+E000).
+TEST_F(SummarySheetsTest, Table4ListsItsRowsInTheDatabasesOrderOfIDs)
+{
+    const QString pair = QString::fromUtf8("\xF0\xA0\x80\x80"); // U+20000
+    const QString high = QString(QChar(0xE000));
+    const QStringList levelB = {QStringLiteral("2013ZX01001"), QStringLiteral("2013ZX01A01"),
+                                QStringLiteral("2013ZX01") + high + "01", QStringLiteral("2013ZX01") + pair + "01"};
+    const QStringList levelC = {QStringLiteral("2013ZX01001001"), QStringLiteral("2013ZX01A01001"),
+                                QStringLiteral("2013ZX01") + pair + "01001"};
+    const QStringList expected = {levelB[0], levelC[0], levelB[1], levelC[1], levelB[2], levelB[3], levelC[2]};
+    const auto rowsOf = [](QStringList ids) {
+        QList<QVariantList> rows;
+        for (const QString& id : ids)
+            rows.append({id, QStringLiteral("名称"), QStringLiteral("单位"), 2013, 1, 2, 3, 4, 5, 0, 0});
+        return rows;
+    };
+    addProject(QStringLiteral("2013ZX01"), QStringLiteral("专项"), 0);
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "views out of order" : "views in order");
+        QStringList b = levelB, c = levelC;
+        if (shuffled) {
+            std::reverse(b.begin(), b.end());
+            std::swap(c[0], c[2]);
+            user(QStringLiteral("drop table vBN4_B"));
+            user(QStringLiteral("drop table vBN4_C"));
+        }
+        replaceView(QStringLiteral("vBN4_B"), kViewColumns4, rowsOf(b));
+        replaceView(QStringLiteral("vBN4_C"), kViewColumns4, rowsOf(c));
+        Workbook sheets;
+        QString error;
+        ASSERT_TRUE(vantrel::sheet::loadCllFile(programPath(QStringLiteral("cell/Input/BNE.cll")), sheets, &error));
+        const int s = sheets.indexOfLabel(QStringLiteral("表4"));
+        SummarySheets(statementTraits(QStringLiteral("N")), sheets, s, QStringLiteral("专项"), {})
+            .GetSumTable4(QStringLiteral("2013ZX01"));
+        QStringList actual;
+        for (int r = 10; r < 10 + expected.size(); ++r)
+            actual << sheets.cellText(s, 1, r).trimmed();
+        EXPECT_EQ(actual, expected);
+    }
 }
 
 // The progress window of 表4 is up while its records are read, not only once they are counted.
