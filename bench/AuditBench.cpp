@@ -9,7 +9,9 @@
 //                        checks without the findings grid: the ratio (goal 2), the time from the
 //                        command to its progress window (goal 0.5 s) and the next node opened
 //                        after the audit against the same open after the checks alone, whose
-//                        grid is small and whose reads are the same (goal 1);
+//                        grid is small and whose reads are the same (goal 1), and against the same
+//                        open after a second audit whose grid was freed before it (grid_ratio:
+//                        the grid's own share, goal 1);
 //   BM_ChecksPerRecord   the checks of module N of the same 48 records in a workbook of 1,000 and
 //                        of 5,000 topics: the cost per record at both sizes (goal: ratio 1.3);
 //   BM_FindingsGridPerSheet  the findings grid alone, built as the batch audit builds it with 2,000,
@@ -252,7 +254,7 @@ void BM_BatchAudit(benchmark::State& state)
     }
 
     ProgressWatch watch;
-    double checks = 0, audit = 0, toProgress = 0, nextOpen = 0, freshOpen = 0;
+    double checks = 0, audit = 0, toProgress = 0, nextOpen = 0, freshOpen = 0, gridFreedOpen = 0;
     int sheets = 0;
     for (auto _ : state) {
         openNode(w.get(), topic); // its workbook read once, as for any open
@@ -278,6 +280,14 @@ void BM_BatchAudit(benchmark::State& state)
         checks = checkSeconds(records, module);
         QCoreApplication::processEvents();
         freshOpen = secondsOf([&] { openNode(w.get(), topic); });
+        // The grid's own share of the next open: the audit once more, its grid freed before the
+        // same open, which then finds everything else as the audit left it.
+        openNode(w.get(), programme);
+        w->cmdVerifyClick();
+        QCoreApplication::processEvents();
+        w->Cell2->closefile();
+        vantrel::sheet::waitForReleases();
+        gridFreedOpen = secondsOf([&] { openNode(w.get(), topic); });
         state.SetIterationTime(audit);
     }
     state.counters["records"] = records.size();
@@ -291,6 +301,8 @@ void BM_BatchAudit(benchmark::State& state)
     state.counters["to_progress_goal_ms"] = 500;
     state.counters["next_open_ms"] = nextOpen * 1000;
     state.counters["open_ratio"] = nextOpen / freshOpen;
+    state.counters["grid_freed_open_ms"] = gridFreedOpen * 1000;
+    state.counters["grid_ratio"] = nextOpen / gridFreedOpen;
     state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_BatchAudit)
