@@ -500,21 +500,9 @@ void Workbook::insertPasted(int sheet, int col, int at, int times, const CellBlo
             cell.calcBusy = false;
         }
     sh.insertRows(at, times * block.rows, pattern);
-    if (formulas) {
-        const int dcol = col - block.sourceCol;
-        for (int k = 0; k < times; ++k) {
-            const int top = at + k * block.rows;
-            for (int r = 1; r <= block.rows; ++r)
-                for (int c = 1; c <= block.cols; ++c) {
-                    const Cell& source = block.at(c, r);
-                    Cell* target = sh.cellAt(col + c - 1, top + r - 1);
-                    if (!target || !source.hasFormula())
-                        continue;
-                    target->formula = formula::offset(source.formula, dcol, top - block.sourceRow);
-                    sh.noteFormula(target->formula);
-                }
-        }
-    }
+    // Formulas, rare in such rows, are placed as a paste places them, moved for each copy.
+    if (formulas)
+        pasteDown(sheet, col, at, times, block, PasteFormulas, false);
     sh.pasteMerges({col, at, col + block.cols - 1, at + block.rows - 1}, times, block.merges);
     afterValueChange(sheet);
 }
